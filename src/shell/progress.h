@@ -1,0 +1,53 @@
+#pragma once
+// Progress and cancellation for long work. Core code reports through this object and
+// polls cancelled(); the desktop program maps it onto the hourglass, pending events,
+// the main window's Cancelling flag and the Esc key.
+
+#include <QString>
+#include <cstdint>
+
+namespace qx {
+
+class Progress {
+public:
+    virtual ~Progress() = default;
+    // Starts a stage of work of `total` steps (0 when unknown).
+    virtual void begin(const QString& label, std::int64_t total = 0);
+    // Reports `done` steps of the current stage. Returns false once cancelled.
+    virtual bool step(std::int64_t done);
+    virtual void end();
+
+    void cancel() { cancelled_ = true; }
+    bool cancelled() const { return cancelled_; }
+    void resetCancel() { cancelled_ = false; }
+
+    const QString& label() const { return label_; }
+    std::int64_t total() const { return total_; }
+    std::int64_t done() const { return done_; }
+
+protected:
+    QString label_;
+    std::int64_t total_ = 0;
+    std::int64_t done_ = 0;
+    bool cancelled_ = false;
+};
+
+// Progress with no display (command line, tests).
+Progress& silentProgress();
+
+// Desktop progress: wait cursor while running; lets pending events run every few
+// milliseconds so the window stays responsive and Esc / Cancel can be seen.
+class EventLoopProgress : public Progress {
+public:
+    EventLoopProgress();
+    ~EventLoopProgress() override;
+    void begin(const QString& label, std::int64_t total = 0) override;
+    bool step(std::int64_t done) override;
+    void end() override;
+
+private:
+    bool cursorSet_ = false;
+    std::int64_t lastPumpMs_ = 0;
+};
+
+}  // namespace qx
