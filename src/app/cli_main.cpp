@@ -48,7 +48,7 @@ void usage() {
 // Prompts of core code have no one to answer them here: each is printed on stderr and
 // answered with its first button, so scripts never hang.
 class ConsolePrompter : public qx::ScriptedPrompter {
-public:
+  public:
     qx::Answer message(const QString& text, qx::Buttons b, const QString& title,
                        qx::Icon icon) override {
         qx::cli::err(text);
@@ -83,7 +83,8 @@ int main(int argc, char** argv) {
     }
     const auto it = qx::cli::registry().find(args[0].toStdString());
     if (it == qx::cli::registry().end()) {
-        qx::cli::err(QStringLiteral("quarrix-cli: unknown command \"%1\" (see --help)").arg(args[0]));
+        qx::cli::err(
+            QStringLiteral("quarrix-cli: unknown command \"%1\" (see --help)").arg(args[0]));
         return 2;
     }
     args.removeFirst();

@@ -11,10 +11,14 @@ namespace qx {
 namespace {
 QPointer<QWidget> g_parent;
 
-QString titleOr(const QString& t) { return t.isEmpty() ? QStringLiteral("Quarrix") : t; }
+QString titleOr(const QString& t) {
+    return t.isEmpty() ? QStringLiteral("Quarrix") : t;
+}
 }  // namespace
 
-void DialogPrompter::setParentWindow(QWidget* w) { g_parent = w; }
+void DialogPrompter::setParentWindow(QWidget* w) {
+    g_parent = w;
+}
 
 Answer DialogPrompter::message(const QString& text, Buttons buttons, const QString& title,
                                Icon icon) {
@@ -22,16 +26,31 @@ Answer DialogPrompter::message(const QString& text, Buttons buttons, const QStri
     box.setWindowTitle(titleOr(title));
     box.setText(text);
     switch (icon) {
-        case Icon::Information: box.setIcon(QMessageBox::Information); break;
-        case Icon::Question: box.setIcon(QMessageBox::Question); break;
-        case Icon::Warning: box.setIcon(QMessageBox::Warning); break;
-        case Icon::Critical: box.setIcon(QMessageBox::Critical); break;
-        case Icon::None: break;
+        case Icon::Information:
+            box.setIcon(QMessageBox::Information);
+            break;
+        case Icon::Question:
+            box.setIcon(QMessageBox::Question);
+            break;
+        case Icon::Warning:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case Icon::Critical:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case Icon::None:
+            break;
     }
     switch (buttons) {
-        case Buttons::OK: box.setStandardButtons(QMessageBox::Ok); break;
-        case Buttons::OKCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
-        case Buttons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+        case Buttons::OK:
+            box.setStandardButtons(QMessageBox::Ok);
+            break;
+        case Buttons::OKCancel:
+            box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+            break;
+        case Buttons::YesNo:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            break;
         case Buttons::YesNoCancel:
             box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
             break;
@@ -42,19 +61,23 @@ Answer DialogPrompter::message(const QString& text, Buttons buttons, const QStri
     const int r = box.exec();
     if (waiting) QApplication::restoreOverrideCursor();
     switch (r) {
-        case QMessageBox::Yes: return Answer::Yes;
-        case QMessageBox::No: return Answer::No;
-        case QMessageBox::Cancel: return Answer::Cancel;
-        default: return buttons == Buttons::OK ? Answer::OK
-                        : (r == QMessageBox::Ok ? Answer::OK : Answer::Cancel);
+        case QMessageBox::Yes:
+            return Answer::Yes;
+        case QMessageBox::No:
+            return Answer::No;
+        case QMessageBox::Cancel:
+            return Answer::Cancel;
+        default:
+            return buttons == Buttons::OK ? Answer::OK
+                                          : (r == QMessageBox::Ok ? Answer::OK : Answer::Cancel);
     }
 }
 
 std::optional<QString> DialogPrompter::input(const QString& prompt, const QString& title,
                                              const QString& initial) {
     bool ok = false;
-    QString v = QInputDialog::getText(g_parent, titleOr(title), prompt, QLineEdit::Normal,
-                                      initial, &ok);
+    QString v =
+        QInputDialog::getText(g_parent, titleOr(title), prompt, QLineEdit::Normal, initial, &ok);
     if (!ok) return std::nullopt;
     return v;
 }

@@ -7,7 +7,7 @@ namespace qx {
 
 // The prompter of the desktop program: Qt message boxes, input boxes and file dialogs.
 class DialogPrompter : public Prompter {
-public:
+  public:
     // Parent window for the dialogs (the main window); may be null.
     static void setParentWindow(QWidget* w);
 

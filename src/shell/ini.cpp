@@ -78,7 +78,9 @@ QString trimSpaces(const QString& s) {
     return s.mid(b, e - b);
 }
 
-bool isHeader(const QString& trimmed) { return trimmed.startsWith(QLatin1Char('[')); }
+bool isHeader(const QString& trimmed) {
+    return trimmed.startsWith(QLatin1Char('['));
+}
 
 bool headerMatches(const QString& trimmed, const QString& section) {
     return trimmed.compare(trimSpaces(section), Qt::CaseInsensitive) == 0;
@@ -117,8 +119,12 @@ void IniRequest::set(const QString& key, const QString& v) {
     vars.push_back({key, v, {}});
 }
 
-bool IniRequest::read() { return ReadINI(fileName, section, vars); }
-bool IniRequest::write() { return WriteINI(fileName, section, vars); }
+bool IniRequest::read() {
+    return ReadINI(fileName, section, vars);
+}
+bool IniRequest::write() {
+    return WriteINI(fileName, section, vars);
+}
 
 bool ReadINI(const QString& path, const QString& section, IniVars& vars) {
     if (path.isEmpty()) return true;
@@ -261,7 +267,9 @@ QString iniValue(const QString& path, const QString& section, const QString& key
     return v[0].value;
 }
 
-QString iniNumber(double v) { return QString::number(v, 'g', 15); }
+QString iniNumber(double v) {
+    return QString::number(v, 'g', 15);
+}
 
 double iniToDouble(const QString& s, bool* ok) {
     bool good = false;

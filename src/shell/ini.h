@@ -54,8 +54,12 @@ QStringList SplitINIList(const QString& text);
 QString iniValue(const QString& path, const QString& section, const QString& key);
 
 // Booleans in settings files: read case-insensitively against "true".
-inline bool iniTrue(const QString& v) { return v.trimmed().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0; }
-inline QString iniBool(bool b) { return b ? QStringLiteral("True") : QStringLiteral("False"); }
+inline bool iniTrue(const QString& v) {
+    return v.trimmed().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+}
+inline QString iniBool(bool b) {
+    return b ? QStringLiteral("True") : QStringLiteral("False");
+}
 
 // Numbers in files always use "." whatever the user's locale.
 QString iniNumber(double v);

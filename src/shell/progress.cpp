@@ -26,7 +26,9 @@ Progress& silentProgress() {
 
 EventLoopProgress::EventLoopProgress() = default;
 
-EventLoopProgress::~EventLoopProgress() { end(); }
+EventLoopProgress::~EventLoopProgress() {
+    end();
+}
 
 void EventLoopProgress::begin(const QString& label, std::int64_t total) {
     Progress::begin(label, total);

@@ -9,7 +9,7 @@
 namespace qx {
 
 class Progress {
-public:
+  public:
     virtual ~Progress() = default;
     // Starts a stage of work of `total` steps (0 when unknown).
     virtual void begin(const QString& label, std::int64_t total = 0);
@@ -25,7 +25,7 @@ public:
     std::int64_t total() const { return total_; }
     std::int64_t done() const { return done_; }
 
-protected:
+  protected:
     QString label_;
     std::int64_t total_ = 0;
     std::int64_t done_ = 0;
@@ -38,14 +38,14 @@ Progress& silentProgress();
 // Desktop progress: wait cursor while running; lets pending events run every few
 // milliseconds so the window stays responsive and Esc / Cancel can be seen.
 class EventLoopProgress : public Progress {
-public:
+  public:
     EventLoopProgress();
     ~EventLoopProgress() override;
     void begin(const QString& label, std::int64_t total = 0) override;
     bool step(std::int64_t done) override;
     void end() override;
 
-private:
+  private:
     bool cursorSet_ = false;
     std::int64_t lastPumpMs_ = 0;
 };

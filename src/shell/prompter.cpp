@@ -13,17 +13,25 @@ Prompter& defaultPrompter() {
 }
 }  // namespace
 
-Prompter& prompter() { return g_current ? *g_current : defaultPrompter(); }
+Prompter& prompter() {
+    return g_current ? *g_current : defaultPrompter();
+}
 
-void setPrompter(Prompter* p) { g_current = p; }
+void setPrompter(Prompter* p) {
+    g_current = p;
+}
 
 void internalError(const QString& procedure) {
     prompter().message(QStringLiteral("Internal error in ") + procedure, Buttons::OK, QString(),
                        Icon::Critical);
 }
 
-PrompterGuard::PrompterGuard(Prompter* p) : previous_(g_current) { g_current = p; }
-PrompterGuard::~PrompterGuard() { g_current = previous_; }
+PrompterGuard::PrompterGuard(Prompter* p) : previous_(g_current) {
+    g_current = p;
+}
+PrompterGuard::~PrompterGuard() {
+    g_current = previous_;
+}
 
 QStringList ScriptedPrompter::texts() const {
     QStringList out;
@@ -38,8 +46,7 @@ void ScriptedPrompter::clear() {
     paths_.clear();
 }
 
-Answer ScriptedPrompter::message(const QString& text, Buttons buttons, const QString& title,
-                                 Icon) {
+Answer ScriptedPrompter::message(const QString& text, Buttons buttons, const QString& title, Icon) {
     calls_.push_back({QStringLiteral("message"), text, title, buttons});
     if (!answers_.empty()) {
         Answer a = answers_.front();
@@ -51,7 +58,7 @@ Answer ScriptedPrompter::message(const QString& text, Buttons buttons, const QSt
 }
 
 std::optional<QString> ScriptedPrompter::input(const QString& prompt, const QString& title,
-                                                const QString&) {
+                                               const QString&) {
     calls_.push_back({QStringLiteral("input"), prompt, title, Buttons::OKCancel});
     std::optional<QString> result;
     if (!inputs_.empty()) {

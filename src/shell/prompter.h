@@ -15,7 +15,7 @@ enum class Answer { OK, Cancel, Yes, No };
 enum class Icon { None, Information, Question, Warning, Critical };
 
 class Prompter {
-public:
+  public:
     virtual ~Prompter() = default;
     // Modal message box; returns the button pressed.
     virtual Answer message(const QString& text, Buttons buttons = Buttons::OK,
@@ -42,7 +42,7 @@ void internalError(const QString& procedure);
 // A prompter that answers from a script and records every prompt; used by tests and by
 // the command-line jobs (which run with no windows).
 class ScriptedPrompter : public Prompter {
-public:
+  public:
     struct Call {
         QString kind;  // "message", "input", "open", "save", "folder"
         QString text;
@@ -67,7 +67,7 @@ public:
     QString saveFile(const QString& title, const QString& dir, const QString& filter) override;
     QString folder(const QString& title, const QString& dir) override;
 
-private:
+  private:
     QString nextPath();
     std::vector<Call> calls_;
     std::deque<Answer> answers_;
@@ -77,13 +77,13 @@ private:
 
 // Installs a prompter for the lifetime of the guard.
 class PrompterGuard {
-public:
+  public:
     explicit PrompterGuard(Prompter* p);
     ~PrompterGuard();
     PrompterGuard(const PrompterGuard&) = delete;
     PrompterGuard& operator=(const PrompterGuard&) = delete;
 
-private:
+  private:
     Prompter* previous_;
 };
 

@@ -35,7 +35,7 @@ const QByteArray kFixture =
     "Form=DirForm\r\n";
 
 class IniTest : public ::testing::Test {
-protected:
+  protected:
     QTemporaryDir dir;
     QString path() const { return dir.filePath(QStringLiteral("t.ini")); }
     ScriptedPrompter prompts;
@@ -48,9 +48,9 @@ TEST_F(IniTest, ReadMatchesHeadersAndKeysAsSpecified) {
     writeAll(path(), kFixture);
     IniVars v{{"sensitivity", {}, {}}, {"PlotForeGround", {}, {}}, {"GRIDWIDTH", {}, {}}};
     ASSERT_TRUE(ReadINI(path(), "[options]", v));
-    EXPECT_EQ(v[0].value, "3");      // header and key case ignored
-    EXPECT_EQ(v[1].value, "");       // "Key =v" keeps its blank and matches nothing
-    EXPECT_EQ(v[2].value, " 0.5");   // blank after "=" kept
+    EXPECT_EQ(v[0].value, "3");     // header and key case ignored
+    EXPECT_EQ(v[1].value, "");      // "Key =v" keeps its blank and matches nothing
+    EXPECT_EQ(v[2].value, " 0.5");  // blank after "=" kept
     IniVars f{{"Form", {}, {}}};
     ReadINI(path(), "[Forms]", f);
     const QStringList pieces = SplitINIList(f[0].value);
@@ -117,8 +117,8 @@ TEST_F(IniTest, WriteFailureShowsMessageAndKeepsFile) {
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     if (ok) GTEST_SKIP() << "running with rights that ignore folder permissions";
     ASSERT_EQ(prompts.texts().size(), 1);
-    EXPECT_EQ(prompts.texts()[0],
-              "Error: Could not update INI file.  Make sure " + path() + " is not write-protected.");
+    EXPECT_EQ(prompts.texts()[0], "Error: Could not update INI file.  Make sure " + path() +
+                                      " is not write-protected.");
     EXPECT_EQ(readAll(path()), QByteArray("[s]\r\nk=1\r\n"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
 }

@@ -30,5 +30,6 @@ void err(const QString& line);
 
 #define QX_CLI_CONCAT2(a, b) a##b
 #define QX_CLI_CONCAT(a, b) QX_CLI_CONCAT2(a, b)
-#define QX_CLI_COMMAND(name, ...) \
-    static ::qx::cli::Registrar QX_CLI_CONCAT(qx_cli_reg_, __LINE__)(name, ::qx::cli::Command{__VA_ARGS__})
+#define QX_CLI_COMMAND(name, ...)                                     \
+    static ::qx::cli::Registrar QX_CLI_CONCAT(qx_cli_reg_, __LINE__)( \
+        name, ::qx::cli::Command{__VA_ARGS__})
