@@ -5,10 +5,10 @@ cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 ./scripts/build.sh
 BUILD="${QX_BUILD_DIR:-build}"
-DEMO="${QX_DEMO:-$HOME/QuarrixDemo/demo.mdb}"
-mkdir -p "$(dirname "$DEMO")"
-if [ ! -f "$DEMO" ] && "$BUILD/quarrix-cli" --help 2>/dev/null | grep -q '^  demo'; then
-    "$BUILD/quarrix-cli" demo "$DEMO"
+DEMODIR="${QX_DEMO_DIR:-$HOME/QuarrixDemo}"
+DEMO="$DEMODIR/demo.mdb"
+if [ ! -f "$DEMO" ]; then
+    "$BUILD/quarrix-cli" demo "$DEMODIR"
 fi
 if [ -f "$DEMO" ]; then
     exec "$BUILD/quarrix" "$DEMO"

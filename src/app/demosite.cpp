@@ -1,0 +1,394 @@
+#include "app/demosite.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "database/auxtables.h"
+#include "database/coretables.h"
+#include "database/engine.h"
+#include "shell/ini.h"
+
+namespace qx::app {
+
+namespace {
+
+using db::Database;
+
+// The excavated grid: 1 m units, columns K..T east of x = 1000, rows 20..27 north of
+// y = 2000 (site coordinates in metres, elevations about 100 m).
+constexpr int kCols = 10;
+constexpr int kRows = 8;
+constexpr double kX0 = 1000.0;
+constexpr double kY0 = 2000.0;
+constexpr double kDepth = 1.6;  // deposit thickness below the surface
+
+QString unitName(int col, int row) {
+    return QChar(u'K' + col) + QString::number(20 + row);
+}
+
+double surfaceZ(double x, double y) {
+    return 100.25 - 0.045 * (x - kX0) + 0.02 * (y - kY0) * 0.5 +
+           0.03 * std::sin((x - kX0) * 0.9) * std::cos((y - kY0) * 0.7);
+}
+
+QString levelAt(double depth) {
+    if (depth < 0.3) return QStringLiteral("1");
+    if (depth < 0.6) return QStringLiteral("2A");
+    if (depth < 0.9) return QStringLiteral("2B");
+    if (depth < 1.2) return QStringLiteral("3");
+    return QStringLiteral("4");
+}
+
+double mm(double v) {
+    return std::round(v * 1000.0) / 1000.0;
+}
+
+struct Obj {
+    int col = 0, row = 0;
+    QString code, level, excavator;
+    QDate date;
+    double x = 0, y = 0, z = 0;
+    int shots = 1;
+    double dx = 0, dy = 0, dz = 0;  // second-shot offset of an elongated find
+    int id = 0;
+};
+
+struct Hearth {
+    double x, y, depth, radius;
+};
+
+}  // namespace
+
+bool makeDemoSite(const QString& dir, const DemoOptions& opt, DemoSummary* summary, QString* error,
+                  Progress& progress) {
+    if (!QDir().mkpath(dir)) {
+        *error = QStringLiteral("Cannot create the folder ") + dir;
+        return false;
+    }
+    const QString dbPath = QDir(dir).filePath(QStringLiteral("demo.mdb"));
+    const QString iniPath = QDir(dir).filePath(QStringLiteral("demo.ini"));
+    QFile::remove(dbPath);
+    QFile::remove(dbPath + QStringLiteral("-journal"));
+    QFile::remove(iniPath);
+
+    std::mt19937_64 rng(opt.seed);
+    std::uniform_real_distribution<double> uni(0.0, 1.0);
+    std::normal_distribution<double> gauss(0.0, 1.0);
+
+    const std::vector<Hearth> hearths = {{kX0 + 3.4, kY0 + 4.6, 0.45, 0.45},
+                                         {kX0 + 7.2, kY0 + 2.3, 1.05, 0.4},
+                                         {kX0 + 5.1, kY0 + 6.1, 1.35, 0.35}};
+
+    // Find types with their shares; pottery belongs to the upper levels only.
+    struct Code {
+        const char* name;
+        double share;
+    };
+    const Code codes[] = {{"LITHIC", 0.52}, {"BONE", 0.27},    {"CHARCOAL", 0.08},
+                          {"SHELL", 0.06},  {"POTTERY", 0.05}, {"OCHRE", 0.02}};
+    const QStringList excavators = {QStringLiteral("MJ"), QStringLiteral("SK"),
+                                    QStringLiteral("LT"), QStringLiteral("RP"),
+                                    QStringLiteral("EH"), QStringLiteral("AV")};
+    const int seasons = 6;  // 2021..2026, deeper deposits dug in later seasons
+
+    progress.begin(QStringLiteral("Making the demo site"), opt.shots);
+    std::vector<Obj> objs;
+    objs.reserve(static_cast<size_t>(opt.shots));
+    qint64 shotCount = 0;
+    while (shotCount < opt.shots) {
+        Obj o;
+        const double r = uni(rng);
+        double x, y, depth;
+        if (r < 0.18) {
+            const Hearth& h =
+                hearths[static_cast<size_t>(uni(rng) * hearths.size()) % hearths.size()];
+            x = h.x + gauss(rng) * h.radius;
+            y = h.y + gauss(rng) * h.radius;
+            depth = h.depth + gauss(rng) * 0.06;
+        } else {
+            // Denser towards the middle of the grid.
+            x = kX0 + kCols * (0.5 + (uni(rng) + uni(rng) + uni(rng) - 1.5) / 3.0 * 1.9);
+            y = kY0 + kRows * (0.5 + (uni(rng) + uni(rng) - 1.0) / 2.0 * 1.9);
+            depth = kDepth * std::pow(uni(rng), 0.8);
+        }
+        x = std::clamp(x, kX0 + 0.001, kX0 + kCols - 0.001);
+        y = std::clamp(y, kY0 + 0.001, kY0 + kRows - 0.001);
+        depth = std::clamp(depth, 0.01, kDepth - 0.01);
+        o.col = static_cast<int>(x - kX0);
+        o.row = static_cast<int>(y - kY0);
+        o.x = mm(x);
+        o.y = mm(y);
+        o.z = mm(surfaceZ(x, y) - depth);
+        o.level = levelAt(depth);
+        const bool nearHearth = r < 0.18;
+        double c = uni(rng);
+        o.code = QStringLiteral("LITHIC");
+        for (const Code& k : codes) {
+            double share = k.share;
+            if (nearHearth && QLatin1String(k.name) == QLatin1String("CHARCOAL")) share += 0.25;
+            if (c < share) {
+                o.code = QString::fromLatin1(k.name);
+                break;
+            }
+            c -= share;
+        }
+        if (o.code == u"POTTERY" && depth > 0.6) o.code = QStringLiteral("LITHIC");
+        const bool elongated = (o.code == u"LITHIC" || o.code == u"BONE") && uni(rng) < 0.28;
+        if (elongated) {
+            o.shots = uni(rng) < 0.1 ? 3 : 2;
+            const double len = 0.03 + 0.07 * uni(rng);
+            const double bearing = uni(rng) * 2 * M_PI;
+            const double plunge = std::abs(gauss(rng)) * 0.35;
+            o.dx = len * std::cos(plunge) * std::sin(bearing);
+            o.dy = len * std::cos(plunge) * std::cos(bearing);
+            o.dz = -len * std::sin(plunge);
+        }
+        o.excavator =
+            excavators[static_cast<int>(uni(rng) * excavators.size()) % excavators.size()];
+        int season = std::clamp(static_cast<int>(depth / kDepth * seasons + gauss(rng) * 0.3), 0,
+                                seasons - 1);
+        o.date = QDate(2021 + season, 6, 1).addDays(static_cast<int>(uni(rng) * 75));
+        objs.push_back(o);
+        shotCount += o.shots;
+    }
+
+    // Object numbers grow with time within each unit, as they are issued in the field.
+    std::stable_sort(objs.begin(), objs.end(), [](const Obj& a, const Obj& b) {
+        if (a.date != b.date) return a.date < b.date;
+        return a.z > b.z;
+    });
+    std::vector<int> lastId(kCols * kRows, 0);
+    for (Obj& o : objs) o.id = ++lastId[static_cast<size_t>(o.col * kRows + o.row)];
+    // Rows go in in Unit, ID, Suffix order so record counters follow that order.
+    std::sort(objs.begin(), objs.end(), [](const Obj& a, const Obj& b) {
+        const QString ua = unitName(a.col, a.row), ub = unitName(b.col, b.row);
+        if (ua != ub) return ua < ub;
+        return a.id < b.id;
+    });
+
+    Database db;
+    if (!db.create(dbPath)) {
+        *error = db.lastError().description;
+        return false;
+    }
+    auto& core = db::coreState();
+    core.UnitWidth = 15;
+    core.IDWidth = 15;
+    if (!db::CreateSiteTables(db)) {
+        *error = db.lastError().description;
+        return false;
+    }
+    auto addText = [&](const char* name, int size) {
+        db::FieldDef f;
+        f.name = QString::fromLatin1(name);
+        f.type = db::TypeText;
+        f.size = size;
+        return db.catalogue().addField(QStringLiteral("Context"), f);
+    };
+    db::FieldDef date;
+    date.name = QStringLiteral("DATE");
+    date.type = db::TypeDate;
+    if (!addText("CODE", 20) || !addText("LEVEL", 10) || !addText("EXCAVATOR", 20) ||
+        !db.catalogue().addField(QStringLiteral("Context"), date)) {
+        *error = db.lastError().description;
+        return false;
+    }
+
+    {
+        db::Transaction tx(db);
+        db::Statement xyz = db.prepare(QStringLiteral(
+            "INSERT INTO \"XYZ\"(\"Unit\",\"ID\",\"Suffix\",\"Prism\",\"X\",\"Y\",\"Z\") "
+            "VALUES(?,?,?,?,?,?,?)"));
+        db::Statement ctx = db.prepare(QStringLiteral(
+            "INSERT INTO \"Context\"(\"Unit\",\"ID\",\"CODE\",\"LEVEL\",\"EXCAVATOR\",\"DATE\") "
+            "VALUES(?,?,?,?,?,?)"));
+        if (!tx.ok() || !xyz.isValid() || !ctx.isValid()) {
+            *error = db.lastError().description;
+            return false;
+        }
+        qint64 done = 0;
+        for (const Obj& o : objs) {
+            const QString unit = unitName(o.col, o.row);
+            const QString id = db::JustifyID(QString::number(o.id), 15);
+            ctx.bindText(1, unit);
+            ctx.bindText(2, id);
+            ctx.bindText(3, o.code);
+            ctx.bindText(4, o.level);
+            ctx.bindText(5, o.excavator);
+            ctx.bindText(6, o.date.toString(Qt::ISODate));
+            if (!ctx.exec()) {
+                *error = ctx.lastError().description;
+                return false;
+            }
+            ctx.reset();
+            for (int s = 0; s < o.shots; ++s) {
+                const double f = o.shots > 1 ? double(s) / (o.shots - 1) : 0.0;
+                xyz.bindText(1, unit);
+                xyz.bindText(2, id);
+                xyz.bindInt(3, s);
+                xyz.bindDouble(4, 0.15);
+                xyz.bindDouble(5, mm(o.x + o.dx * f));
+                xyz.bindDouble(6, mm(o.y + o.dy * f));
+                xyz.bindDouble(7, mm(o.z + o.dz * f));
+                if (!xyz.exec()) {
+                    *error = xyz.lastError().description;
+                    return false;
+                }
+                xyz.reset();
+            }
+            done += o.shots;
+            if ((done & 0x3FFF) == 0 && !progress.step(done)) {
+                *error = QStringLiteral("Cancelled");
+                return false;
+            }
+        }
+
+        db::Statement unit = db.prepare(QStringLiteral(
+            "INSERT INTO \"Sighter_Units\"(\"Unit\",\"ID\",\"MinX\",\"MaxX\",\"MinY\",\"MaxY\") "
+            "VALUES(?,?,?,?,?,?)"));
+        for (int c = 0; c < kCols; ++c)
+            for (int r = 0; r < kRows; ++r) {
+                unit.bindAll({unitName(c, r),
+                              db::JustifyID(QString::number(lastId[size_t(c * kRows + r)]), 15),
+                              kX0 + c, kX0 + c + 1, kY0 + r, kY0 + r + 1});
+                unit.exec();
+                unit.reset();
+            }
+
+        db::Statement datum = db.prepare(QStringLiteral(
+            "INSERT INTO \"Sighter_Datums\"(\"Name\",\"Day\",\"Time\",\"x\",\"y\",\"z\") "
+            "VALUES(?,?,?,?,?,?)"));
+        const struct {
+            const char* name;
+            double x, y, z;
+        } datums[] = {{"North Pin", 1005.0, 2011.5, 101.05},
+                      {"South Pin", 1004.0, 1996.0, 100.62},
+                      {"East Spike", 1013.5, 2004.0, 99.88}};
+        for (const auto& d : datums) {
+            datum.bindAll({QString::fromLatin1(d.name), QStringLiteral("2021-06-01"),
+                           QStringLiteral("1899-12-30 09:00:00"), d.x, d.y, d.z});
+            datum.exec();
+            datum.reset();
+        }
+
+        db::Statement pole = db.prepare(QStringLiteral(
+            "INSERT INTO \"Sighter_Poles\"(\"Name\",\"Height\",\"Offset\") VALUES(?,?,?)"));
+        for (const auto& p :
+             {std::pair{"STD", 0.15}, std::pair{"LONG", 1.3}, std::pair{"MINI", 0.05}}) {
+            pole.bindAll({QString::fromLatin1(p.first), p.second, 0.0});
+            pole.exec();
+            pole.reset();
+        }
+
+        // A few refits between lithics of one level lying close together.
+        db::Statement refit = db.prepare(QStringLiteral(
+            "INSERT INTO \"Refits\"(\"ObjUnit\",\"ObjID\",\"RefUnit\",\"RefID\",\"RefitType\","
+            "\"SeriesName\",\"Plotted\") VALUES(?,?,?,?,?,?,-1)"));
+        int refits = 0;
+        const char* types[] = {"Refit", "Conjoin", "Block"};
+        for (size_t i = 0; i + 1 < objs.size() && refits < 24; i += 97) {
+            const Obj& a = objs[i];
+            if (a.code != u"LITHIC") continue;
+            for (size_t j = i + 1; j < std::min(objs.size(), i + 400); ++j) {
+                const Obj& b = objs[j];
+                if (b.code != u"LITHIC" || b.level != a.level) continue;
+                if (std::hypot(a.x - b.x, a.y - b.y) > 1.5 ||
+                    (a.col == b.col && a.row == b.row && a.id == b.id))
+                    continue;
+                refit.bindAll({unitName(a.col, a.row), db::JustifyID(QString::number(a.id), 15),
+                               unitName(b.col, b.row), db::JustifyID(QString::number(b.id), 15),
+                               QString::fromLatin1(types[refits % 3]),
+                               QStringLiteral("Series %1").arg(1 + refits / 6)});
+                refit.exec();
+                refit.reset();
+                ++refits;
+                break;
+            }
+        }
+
+        // Feature outlines recorded shot by shot, drawn as an overlay.
+        db::FieldDef counter;
+        counter.name = QStringLiteral("RecordCounter");
+        counter.type = db::TypeLong;
+        counter.autoIncrement = true;
+        auto textField = [](const char* n, int size) {
+            db::FieldDef f;
+            f.name = QString::fromLatin1(n);
+            f.type = db::TypeText;
+            f.size = size;
+            return f;
+        };
+        auto num = [](const char* n, int type) {
+            db::FieldDef f;
+            f.name = QString::fromLatin1(n);
+            f.type = type;
+            return f;
+        };
+        db.catalogue().createTable(QStringLiteral("Features"),
+                                   {textField("Unit", 15), textField("ID", 15),
+                                    num("Suffix", db::TypeInteger), num("X", db::TypeDouble),
+                                    num("Y", db::TypeDouble), num("Z", db::TypeDouble), counter});
+        db::Statement feat = db.prepare(
+            QStringLiteral("INSERT INTO \"Features\"(\"Unit\",\"ID\",\"Suffix\",\"X\",\"Y\",\"Z\") "
+                           "VALUES(?,?,?,?,?,?)"));
+        int fid = 0;
+        for (const Hearth& h : hearths) {
+            ++fid;
+            for (int k = 0; k <= 16; ++k) {
+                const double a = 2 * M_PI * (k % 16) / 16.0;
+                const double rr = h.radius * 1.3 * (1.0 + 0.12 * std::sin(3 * a + fid));
+                const double x = h.x + rr * std::cos(a), y = h.y + rr * std::sin(a);
+                feat.bindAll({QStringLiteral("HEARTH"), db::JustifyID(QString::number(fid), 15), k,
+                              mm(x), mm(y), mm(surfaceZ(x, y) - h.depth)});
+                feat.exec();
+                feat.reset();
+            }
+        }
+        ++fid;
+        for (int k = 0; k < 6; ++k) {  // a line of wall stones along the north edge
+            const double x = kX0 + 1.5 + k * 1.3, y = kY0 + kRows - 0.6 + 0.15 * std::sin(k);
+            feat.bindAll({QStringLiteral("WALL"), db::JustifyID(QString::number(1), 15), k, mm(x),
+                          mm(y), mm(surfaceZ(x, y) - 0.1)});
+            feat.exec();
+            feat.reset();
+        }
+        if (!tx.commit()) {
+            *error = db.lastError().description;
+            return false;
+        }
+    }
+    for (const QString& t : db.catalogue().tables()) db::EnsureIndexes(db, t);
+    db.catalogue().refresh();
+    db.close();
+    progress.end();
+
+    WriteINI(iniPath, QStringLiteral("[images]"),
+             {{QStringLiteral("NoteBookPath"), {}, {}},
+              {QStringLiteral("ImagePath"), {}, {}},
+              {QStringLiteral("ImageType"), {}, {}},
+              {QStringLiteral("OtherImagePath"), {}, {}}});
+    WriteINI(iniPath, QStringLiteral("[general]"),
+             {{QStringLiteral("DateField"), QStringLiteral("Context.DATE"), {}}});
+    WriteINI(iniPath, QStringLiteral("[QuickPlots]"),
+             {{QStringLiteral("QuickPlot1"), QStringLiteral("[Context].[CODE]"), {}},
+              {QStringLiteral("QuickPlot2"), QStringLiteral("[Context].[LEVEL]"), {}}});
+    WriteINI(iniPath, QStringLiteral("[OverLays]"),
+             {{QStringLiteral("Overlay1"), QStringLiteral("Features,True"), {}},
+              {QStringLiteral("Units"), QStringLiteral("True"), {}}});
+
+    if (summary) {
+        summary->shots = shotCount;
+        summary->objects = static_cast<qint64>(objs.size());
+        summary->units = kCols * kRows;
+        summary->databasePath = dbPath;
+        summary->iniPath = iniPath;
+    }
+    return true;
+}
+
+}  // namespace qx::app

@@ -1,0 +1,362 @@
+#include "database/auxtables.h"
+
+#include <QApplication>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "database/coretables.h"
+#include "shell/prompter.h"
+
+namespace qx::db {
+
+namespace {
+
+FieldDef text(const QString& name, int size, bool zeroLength = false) {
+    FieldDef f;
+    f.name = name;
+    f.type = TypeText;
+    f.size = size;
+    f.allowZeroLength = zeroLength;
+    return f;
+}
+
+FieldDef typed(const QString& name, int type) {
+    FieldDef f;
+    f.name = name;
+    f.type = type;
+    return f;
+}
+
+IndexDef index(const QString& name, const QString& fields, bool unique = false,
+               bool primary = false) {
+    IndexDef i;
+    i.name = name;
+    i.fields = fields;
+    i.unique = unique || primary;
+    i.primary = primary;
+    i.required = primary;
+    return i;
+}
+
+int unitW() {
+    return coreState().UnitWidth;
+}
+int idW() {
+    return coreState().IDWidth;
+}
+
+bool create(Database& db, const QString& table, const QVector<FieldDef>& fields,
+            const QVector<IndexDef>& indexes) {
+    const bool ok = db.catalogue().createTable(table, fields, indexes);
+    db.catalogue().refresh();
+    return ok;
+}
+
+// Creation that goes on past a failed step, leaving what it could for the check to complete.
+bool createLenient(Database& db, const QString& table, const QVector<FieldDef>& fields,
+                   const QVector<IndexDef>& indexes) {
+    if (!db.catalogue().createTable(table, fields, {})) {
+        db.catalogue().refresh();
+        return false;
+    }
+    for (const auto& i : indexes) db.catalogue().createIndex(table, i);
+    db.catalogue().refresh();
+    return true;
+}
+
+bool renameIfPresent(Database& db, const QString& oldName, const QString& newName, bool* done) {
+    *done = false;
+    const QString stored = db.catalogue().tableName(oldName);
+    if (stored.isEmpty()) return true;
+    *done = true;
+    const bool ok = db.catalogue().renameTable(stored, newName);
+    db.catalogue().refresh();
+    return ok;
+}
+
+double num(const QVariant& v) {
+    return v.isNull() ? 0.0 : v.toDouble();
+}
+
+// Takes the closed four-corner outlines of the older "units" table over into Sighter_Units.
+void takeOverUnitOutlines(Database& db, const QString& unitsTable) {
+    if (prompter().message(QStringLiteral("Update Sighter_Units table with existing Unit info?"),
+                           Buttons::OKCancel) != Answer::OK)
+        return;
+    const QString t = quoteIdent(unitsTable);
+    db.execute(QStringLiteral("DROP TABLE [$$TempUnits$$]"));
+    db.catalogue().refresh();
+    db.execute(QStringLiteral("Select distinct unit into [$$TempUnits$$] from ") + t);
+    db.catalogue().refresh();
+
+    // The unit value is used the same way (as stored, compared without regard to case)
+    // when testing the outline and when walking its corners.
+    QStringList kept;
+    const Rows units = db.fetchAll(QStringLiteral("SELECT unit FROM [$$TempUnits$$]"));
+    for (int r = 0; r < units.rowCount(); ++r) {
+        const QString unit = units.columns[0][r].toString();
+        const Rows c = db.fetchAll(QStringLiteral("select x, y, z, suffix from ") + t +
+                                       QStringLiteral(" where Unit=? order by suffix"),
+                                   {unit});
+        const int n = c.rowCount();
+        if (n == 0) continue;
+        if (num(c.columns[3][n - 1]) != 4) continue;
+        bool closed = true;
+        for (int k = 0; k < 3; ++k)
+            if (num(c.columns[k][0]) != num(c.columns[k][n - 1])) closed = false;
+        if (closed) kept << unit;
+    }
+
+    if (!IndexExists(db, unitsTable, QStringLiteral("UnitSuffix"))) {
+        db.catalogue().createIndex(
+            unitsTable, index(QStringLiteral("UnitSuffix"), QStringLiteral("Unit;suffix")));
+        db.catalogue().refresh();
+    }
+
+    Recordset out = db.openTable(QStringLiteral("Sighter_Units"));
+    for (const QString& unit : kept) {
+        // Corners of this unit from its suffix-0 row onwards; the walk ends at the next
+        // suffix 0 or where another unit begins.
+        const Rows c =
+            db.fetchAll(QStringLiteral("select x, y, suffix from ") + t +
+                            QStringLiteral(" where Unit=? and suffix>=0 order by suffix"),
+                        {unit});
+        int start = -1;
+        for (int r = 0; r < c.rowCount(); ++r)
+            if (num(c.columns[2][r]) == 0) {
+                start = r;
+                break;
+            }
+        if (start < 0) {
+            prompter().message(QStringLiteral("Unknown error -- Unit not found"));
+            continue;
+        }
+        double minX = std::numeric_limits<double>::max(), maxX = -minX;
+        double minY = minX, maxY = -minX;
+        for (int r = start; r < c.rowCount(); ++r) {
+            if (r > start && num(c.columns[2][r]) == 0) break;
+            const double x = num(c.columns[0][r]), y = num(c.columns[1][r]);
+            minX = std::min(minX, x);
+            maxX = std::max(maxX, x);
+            minY = std::min(minY, y);
+            maxY = std::max(maxY, y);
+        }
+        const long long last = lastNumericId(db, QStringLiteral("Context"), unit);
+        if (!out.addNew()) continue;
+        out.setValue(QStringLiteral("Unit"), unit.trimmed());
+        out.setValue(QStringLiteral("ID"), JustifyID(QString::number(last), idW()));
+        out.setValue(QStringLiteral("MinX"), minX);
+        out.setValue(QStringLiteral("MaxX"), maxX);
+        out.setValue(QStringLiteral("MinY"), minY);
+        out.setValue(QStringLiteral("MaxY"), maxY);
+        if (!out.update()) out.cancelUpdate();
+    }
+    out.close();
+    db.execute(QStringLiteral("DROP TABLE [$$TempUnits$$]"));
+    db.catalogue().refresh();
+}
+
+}  // namespace
+
+long long lastNumericId(Database& db, const QString& table, const QString& unit) {
+    if (!db.catalogue().tableExists(table)) return 0;
+    long long best = 0;
+    db.forEachRow(
+        QStringLiteral("SELECT id FROM ") + quoteIdent(table) + QStringLiteral(" WHERE unit=?"),
+        {unit}, [&](const Statement& s) {
+            const QString id = s.textValue(0).trimmed();
+            if (id.isEmpty() || id[0].isLetter()) return true;
+            bool ok = false;
+            const long long v = id.toLongLong(&ok);
+            if (ok) best = std::max(best, v);
+            return true;
+        });
+    return best;
+}
+
+bool CreateUnitsTable(Database& db) {
+    const bool cursor = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+    if (cursor) QApplication::setOverrideCursor(Qt::WaitCursor);
+    QVector<FieldDef> f{text(QStringLiteral("Unit"), unitW(), true),
+                        text(QStringLiteral("ID"), idW()),
+                        typed(QStringLiteral("SUFFIX"), TypeInteger)};
+    for (const char* n : {"MinX", "MaxX", "MinY", "MaxY", "CenterX", "CenterY", "Radius"})
+        f << typed(QString::fromLatin1(n), TypeDouble);
+    const bool ok = create(db, QStringLiteral("Sighter_Units"), f,
+                           {index(QStringLiteral("UnitName"), QStringLiteral("Unit"), true)});
+    if (ok) {
+        const QString old = db.catalogue().tableName(QStringLiteral("units"));
+        if (!old.isEmpty()) takeOverUnitOutlines(db, old);
+    }
+    if (cursor) QApplication::restoreOverrideCursor();
+    return ok;
+}
+
+bool CreatePolesTable(Database& db) {
+    bool renamed = false;
+    if (!renameIfPresent(db, QStringLiteral("prisms"), QStringLiteral("Sighter_Poles"), &renamed))
+        return false;
+    if (renamed) return true;
+    return create(db, QStringLiteral("Sighter_Poles"),
+                  {text(QStringLiteral("Name"), 15), typed(QStringLiteral("Height"), TypeSingle),
+                   typed(QStringLiteral("Offset"), TypeSingle)},
+                  {index(QStringLiteral("PoleName"), QStringLiteral("Name"), true)});
+}
+
+bool CreateDatumsTable(Database& db) {
+    bool renamed = false;
+    if (!renameIfPresent(db, QStringLiteral("datums"), QStringLiteral("Sighter_Datums"), &renamed))
+        return false;
+    if (renamed) return true;
+    return create(db, QStringLiteral("Sighter_Datums"),
+                  {text(QStringLiteral("Name"), 20), typed(QStringLiteral("Day"), TypeDate),
+                   typed(QStringLiteral("Time"), TypeDate), typed(QStringLiteral("x"), TypeSingle),
+                   typed(QStringLiteral("y"), TypeSingle), typed(QStringLiteral("z"), TypeSingle)},
+                  {index(QStringLiteral("DatumName"), QStringLiteral("Name"), true)});
+}
+
+bool CreateRefitsTable(Database& db) {
+    return createLenient(
+        db, QStringLiteral("Refits"),
+        {text(QStringLiteral("ObjUnit"), unitW()), text(QStringLiteral("ObjID"), idW()),
+         text(QStringLiteral("RefUnit"), unitW()), text(QStringLiteral("RefID"), idW()),
+         text(QStringLiteral("RefitType"), 10), text(QStringLiteral("SeriesName"), 50),
+         typed(QStringLiteral("Color"), TypeDouble), typed(QStringLiteral("Plotted"), TypeBoolean)},
+        {index(QStringLiteral("ObjSqid"), QStringLiteral("ObjUnit;ObjID")),
+         index(QStringLiteral("RefSqid"), QStringLiteral("RefUnit;RefID")),
+         index(QStringLiteral("Name"), QStringLiteral("SeriesName"))});
+}
+
+bool CreateArtifactImagesTable(Database& db) {
+    // ImageNumber is 32-bit: a 16-bit field would stop at 32767 photographs.
+    return createLenient(
+        db, QStringLiteral("ArtifactImages"),
+        {text(QStringLiteral("Unit"), unitW()), text(QStringLiteral("ID"), idW()),
+         typed(QStringLiteral("Suffix"), TypeInteger),
+         typed(QStringLiteral("Checked"), TypeBoolean),
+         typed(QStringLiteral("TbNlCheck"), TypeBoolean),
+         typed(QStringLiteral("ImageNumber"), TypeLong),
+         typed(QStringLiteral("Processed"), TypeBoolean)},
+        {index(QStringLiteral("SqidIndex"), QStringLiteral("Unit;ID")),
+         index(QStringLiteral("SqidSuffixIndex"), QStringLiteral("Unit;ID;suffix")),
+         index(QStringLiteral("ImageNumber"), QStringLiteral("ImageNumber"))});
+}
+
+bool CreatePictureDataTable(Database& db) {
+    return create(
+        db, QStringLiteral("PictureData"),
+        {text(QStringLiteral("PicID"), 10), text(QStringLiteral("PicPath"), 50),
+         text(QStringLiteral("Caption"), 255, true), text(QStringLiteral("ImageType"), 5),
+         text(QStringLiteral("FileName"), 50), text(QStringLiteral("VolumeName"), 50),
+         typed(QStringLiteral("CreationDate"), TypeDate)},
+        {index(QStringLiteral("DupCheck"), QStringLiteral("Filename;Volumename;Creationdate")),
+         index(QStringLiteral("Creation"), QStringLiteral("CreationDate")),
+         index(QStringLiteral("PicID"), QStringLiteral("PicID"), true, true)});
+}
+
+bool CreatePictureSubjectsTable(Database& db) {
+    return create(db, QStringLiteral("PictureSubjects"),
+                  {text(QStringLiteral("PicID"), 10, true), text(QStringLiteral("Keyword"), 50),
+                   text(QStringLiteral("Category"), 255)},
+                  {index(QStringLiteral("Category"), QStringLiteral("Category")),
+                   index(QStringLiteral("Keyword"), QStringLiteral("Keyword")),
+                   index(QStringLiteral("PicID"), QStringLiteral("PicID"))});
+}
+
+bool CreatePicturesSelectedTable(Database& db) {
+    return create(
+        db, QStringLiteral("PicturesSelected"),
+        {text(QStringLiteral("PicID"), 10), typed(QStringLiteral("ImageNumber"), TypeLong)},
+        {index(QStringLiteral("ImageNumber"), QStringLiteral("ImageNumber")),
+         index(QStringLiteral("PicID"), QStringLiteral("PicID"), true, true)});
+}
+
+bool CreateBadImagesTable(Database& db) {
+    return create(db, QStringLiteral("Bad Images"), {text(QStringLiteral("Squid"), 50, true)},
+                  {index(QStringLiteral("Squid"), QStringLiteral("Squid"))});
+}
+
+bool CreateTrayBoxTable(Database& db) {
+    return create(db, QStringLiteral("tray-box contents"),
+                  {text(QStringLiteral("TrayID"), 10), typed(QStringLiteral("BoxID"), TypeInteger),
+                   text(QStringLiteral("Unit"), unitW()), text(QStringLiteral("ID"), idW())},
+                  {index(QStringLiteral("TrayID"), QStringLiteral("TrayID")),
+                   index(QStringLiteral("BoxID"), QStringLiteral("boxID")),
+                   index(QStringLiteral("Unit"), QStringLiteral("Unit")),
+                   index(QStringLiteral("ID"), QStringLiteral("ID")),
+                   index(QStringLiteral("SQIDIndex"), QStringLiteral("unit;ID")),
+                   index(QStringLiteral("SQuID"), QStringLiteral("unit;ID"))});
+}
+
+bool CreateLabelDefsTable(Database& db) {
+    return create(
+        db, QStringLiteral("LabelDefs"),
+        {text(QStringLiteral("TableField"), 50), text(QStringLiteral("Value"), 50),
+         text(QStringLiteral("LabelName"), 50)},
+        {index(QStringLiteral("LabelDefs"), QStringLiteral("tablefield;value;labelname"))});
+}
+
+bool CreatePlotfileTable(Database& db, const QString& table) {
+    FieldDef counter = typed(QStringLiteral("recordCounter"), TypeLong);
+    counter.autoIncrement = true;
+    return create(
+        db, table,
+        {text(QStringLiteral("Unit"), unitW()), text(QStringLiteral("ID"), idW()),
+         typed(QStringLiteral("x"), TypeSingle), typed(QStringLiteral("y"), TypeSingle),
+         typed(QStringLiteral("z"), TypeSingle), typed(QStringLiteral("suffix"), TypeSingle),
+         typed(QStringLiteral("plotfile"), TypeBoolean), counter},
+        {});
+}
+
+QStringList siteTableNames() {
+    return {QStringLiteral("XYZ"),
+            QStringLiteral("Context"),
+            QStringLiteral("PictureData"),
+            QStringLiteral("PictureSubjects"),
+            QStringLiteral("PicturesSelected"),
+            QStringLiteral("ArtifactImages"),
+            QStringLiteral("Sighter_Poles"),
+            QStringLiteral("Sighter_Datums"),
+            QStringLiteral("Sighter_Units"),
+            QStringLiteral("Last Import"),
+            QStringLiteral("Refits"),
+            QStringLiteral("Bad Images"),
+            QStringLiteral("tray-box contents")};
+}
+
+bool isProtectedTable(const QString& name) {
+    static const QStringList names = {
+        "XYZ",        "Context",           "Sighter_Units", "Sighter_Poles",   "Sighter_Datums",
+        "Refits",     "ArtifactImages",    "PictureData",   "PictureSubjects", "PicturesSelected",
+        "Bad Images", "tray-box contents", "LabelDefs",     "Field Errors"};
+    return names.contains(name.trimmed(), Qt::CaseInsensitive);
+}
+
+bool CreateSiteTables(Database& db) {
+    Transaction tx(db);
+    if (!tx.ok()) return false;
+    auto& cat = db.catalogue();
+    auto missing = [&](const char* n) { return !cat.tableExists(QString::fromLatin1(n)); };
+    bool ok = true;
+    if (missing("XYZ")) ok = ok && CreateXYZTable(db, unitW(), idW());
+    if (missing("Context")) ok = ok && CreateContextTable(db, unitW(), idW());
+    if (missing("PictureData")) ok = ok && CreatePictureDataTable(db);
+    if (missing("PictureSubjects")) ok = ok && CreatePictureSubjectsTable(db);
+    if (missing("PicturesSelected")) ok = ok && CreatePicturesSelectedTable(db);
+    if (missing("ArtifactImages")) ok = ok && CreateArtifactImagesTable(db);
+    if (missing("Sighter_Poles")) ok = ok && CreatePolesTable(db);
+    if (missing("Sighter_Datums")) ok = ok && CreateDatumsTable(db);
+    if (missing("Sighter_Units")) ok = ok && CreateUnitsTable(db);
+    if (missing("Last Import")) ok = ok && CreatePlotfileTable(db, QStringLiteral("Last Import"));
+    if (missing("Refits")) ok = ok && CreateRefitsTable(db);
+    if (missing("Bad Images")) ok = ok && CreateBadImagesTable(db);
+    if (missing("tray-box contents")) ok = ok && CreateTrayBoxTable(db);
+    if (!ok) return false;
+    for (const QString& t : cat.tables())
+        if (!t.startsWith(QLatin1String("msys"), Qt::CaseInsensitive)) EnsureIndexes(db, t);
+    cat.refresh();
+    return tx.commit();
+}
+
+}  // namespace qx::db

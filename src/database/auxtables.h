@@ -1,0 +1,40 @@
+#pragma once
+// The auxiliary tables of a site database: units, poles and datums shared with the field
+// program, refits, image tables, labels, trays and the "Last Import" plotfile. Each creator
+// works with the current key widths (coreState()) and expects the table to be missing.
+
+#include <QString>
+#include <QStringList>
+
+#include "database/engine.h"
+
+namespace qx::db {
+
+bool CreateUnitsTable(Database& db);   // also takes over an older "units" outline table
+bool CreatePolesTable(Database& db);   // renames "prisms" when present
+bool CreateDatumsTable(Database& db);  // renames "datums" when present
+bool CreateRefitsTable(Database& db);
+bool CreateArtifactImagesTable(Database& db);
+bool CreatePictureDataTable(Database& db);
+bool CreatePictureSubjectsTable(Database& db);
+bool CreatePicturesSelectedTable(Database& db);
+bool CreateBadImagesTable(Database& db);
+bool CreateTrayBoxTable(Database& db);
+bool CreateLabelDefsTable(Database& db);
+bool CreatePlotfileTable(Database& db, const QString& table);
+
+// Every table of a prepared site database, core tables first, in creation order.
+QStringList siteTableNames();
+
+// Tables the program itself maintains; no table-naming dialog may replace them.
+bool isProtectedTable(const QString& name);
+
+// Largest ID of a unit whose trimmed text does not begin with a letter, compared
+// numerically ("310" beats "B12" and "99"); 0 when there is none. Unit bound as a value.
+long long lastNumericId(Database& db, const QString& table, const QString& unit);
+
+// Creates the core tables and every auxiliary table that is missing, then the standard
+// indexes; one transaction. Used for new databases.
+bool CreateSiteTables(Database& db);
+
+}  // namespace qx::db
