@@ -1,10 +1,32 @@
 // quarrix: the desktop program.
 
 #include <QApplication>
+#include <QTimer>
 #include <clocale>
 #include <cstdio>
 
+#include "app/commandline.h"
+#include "app/mdimain.h"
+#include "shell/appstate.h"
+#include "shell/dialogprompter.h"
+
 int main(int argc, char** argv) {
+    QStringList raw;
+    for (int i = 1; i < argc; ++i) raw << QString::fromLocal8Bit(argv[i]);
+    const qx::CommandLine cl = qx::parseCommandLine(raw);
+    if (!cl.error.isEmpty()) {
+        std::fprintf(stderr, "quarrix: %s\n%s", qPrintable(cl.error), qPrintable(qx::usageText()));
+        return 2;
+    }
+    if (cl.help) {
+        std::fputs(qPrintable(qx::usageText()), stdout);
+        return 0;
+    }
+    if (cl.version) {
+        std::printf("quarrix %s\n", QX_VERSION);
+        return 0;
+    }
+
     QApplication app(argc, argv);
     // Numbers in files, SQL and settings always use "."; the user's own locale settings
     // are left untouched outside this process.
@@ -12,10 +34,16 @@ int main(int argc, char** argv) {
     QLocale::setDefault(QLocale::c());
     QCoreApplication::setApplicationName(QStringLiteral("quarrix"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QX_VERSION));
-    const QStringList args = QCoreApplication::arguments();
-    if (args.contains(QLatin1String("--version"))) {
-        std::printf("quarrix %s\n", QX_VERSION);
-        return 0;
+
+    qx::MDImain w(qx::resolveProgramIniFile(cl.iniFile));
+    qx::DialogPrompter::setParentWindow(&w);
+    w.startUp(cl.database);
+    if (!cl.screenshot.isEmpty()) {
+        QTimer::singleShot(700, &w, [&w, &cl] {
+            const bool saved = w.grab().save(cl.screenshot);
+            w.close();
+            QCoreApplication::exit(saved ? 0 : 1);
+        });
     }
-    return 0;
+    return app.exec();
 }

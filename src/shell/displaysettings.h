@@ -1,0 +1,69 @@
+#pragma once
+// Display options shared by the main window and every plot window: colours, grid, point
+// size, pick tolerance and the draw flags chosen on the options bar and the Draw menu.
+// Loaded from "[options]" of the program settings file at start-up and written back at
+// shut-down; the plot windows read them while drawing.
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+#include "shell/ini.h"
+
+namespace qx {
+
+// Colours are 32-bit blue-green-red values (255 is pure red).
+using BgrColor = std::uint32_t;
+
+enum class MouseAction { Pick, Zoom, Pan, Measure, Highlight, Section };
+enum class ViewDirection { Plan, Side, Front };
+enum class DrawOption { Multipoint, Pixels, Suffix0, TwoShots };
+
+struct DisplaySettings {
+    BgrColor HighlightColor = 255;
+    BgrColor DefaultPointColor = 65535;
+    BgrColor PlotBackColor = 986895;
+    BgrColor OverlayColor = 16776960;
+    BgrColor GridColor = 10461087;
+    BgrColor UnitsColor = 16776960;
+    BgrColor DatumsColor = 16711935;
+    BgrColor LabelColor = 16711680;
+    BgrColor TitleColor = 16711680;
+    double GridSpacing = 1.0;  // world units; 0 means no grid, never negative
+    int PointSize = 1;         // pixels, at least 1
+    int Sensitivity = 2;       // pick tolerance in pixels, at least 1
+    bool ShowGrid = false;
+    bool ScaleToFit = true;  // false: plots keep their scale when resized
+    bool ClipObjects = true;
+    double SamplingFraction = 1.0;
+
+    MouseAction mouseAction = MouseAction::Pick;
+    ViewDirection viewDirection = ViewDirection::Plan;
+    DrawOption drawOption = DrawOption::Pixels;
+    bool numberedOnly = false;  // "#'d Only"
+};
+
+// The program-wide display settings.
+DisplaySettings& displaySettings();
+
+// Keys of "[options]" read at start-up.
+QStringList displayOptionKeys();
+
+// Applies the "[options]" values of `options` (a request over displayOptionKeys()) to
+// `s`: blank values keep the defaults; unreadable colours are ignored; Gridwidth that is
+// negative or not a number becomes 1; Pixelwidth below 1 becomes 1; Sensitivity 0 keeps
+// the default.
+void applyDisplayOptions(DisplaySettings& s, const IniRequest& options);
+
+// Window and bar states written with the display settings at shut-down.
+struct ShellFlags {
+    bool buttonBar = true;
+    bool optionsBar = true;
+    bool toolBox = false;
+    bool subsetManager = false;
+};
+
+// The sixteen "[options]" pairs written at shut-down, in their fixed order.
+IniVars shutdownOptions(const DisplaySettings& s, const ShellFlags& f);
+
+}  // namespace qx
