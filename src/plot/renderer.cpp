@@ -1,0 +1,370 @@
+#include "plot/renderer.h"
+
+#include <QPainter>
+#include <QPen>
+#include <cmath>
+#include <memory>
+
+#include "shell/surface.h"
+
+namespace qx::plot {
+
+bool sampled(std::int32_t rc, double f) {
+    if (!(f < 1.0)) return true;
+    // splitmix32-style mix of the record counter: uniform, stable, no state.
+    std::uint32_t h = std::uint32_t(rc) * 0x9E3779B9u;
+    h ^= h >> 16;
+    h *= 0x85EBCA6Bu;
+    h ^= h >> 13;
+    h *= 0xC2B2AE35u;
+    h ^= h >> 16;
+    return double(h) / 4294967296.0 <= f;
+}
+
+namespace {
+
+// Direct access to an RGB32 image plus a painter opened only when a figure needs one.
+class Canvas {
+  public:
+    Canvas(QImage& img, int pointSize) : img_(img), w_(img.width()), h_(img.height()) {
+        bits_ = reinterpret_cast<std::uint32_t*>(img.bits());
+        stride_ = img.bytesPerLine() / 4;
+        size_ = std::max(1, pointSize);
+        if (size_ > 1) {
+            // A dot of width w is a disc of diameter w centred on the pixel.
+            const double r = size_ / 2.0, c = (size_ - 1) / 2.0;
+            for (int j = 0; j < size_; ++j)
+                for (int i = 0; i < size_; ++i) {
+                    const double dx = i - c, dy = j - c;
+                    if (dx * dx + dy * dy <= r * r + 1e-9)
+                        stamp_.push_back({i - size_ / 2, j - size_ / 2});
+                }
+        }
+    }
+    int width() const { return w_; }
+    int height() const { return h_; }
+    bool inside(double px, double py) const { return px >= 0 && py >= 0 && px < w_ && py < h_; }
+
+    void pixel(int x, int y, std::uint32_t c) {
+        if (unsigned(x) < unsigned(w_) && unsigned(y) < unsigned(h_)) bits_[y * stride_ + x] = c;
+    }
+    // A point of the current point size at device (px, py).
+    void dot(double px, double py, std::uint32_t c) {
+        const int x = int(std::floor(px)), y = int(std::floor(py));
+        if (size_ == 1) return pixel(x, y, c);
+        for (const auto& o : stamp_) pixel(x + o.first, y + o.second, c);
+    }
+    void line(QPointF a, QPointF b, std::uint32_t c) {
+        const double m = size_ + 2.0;
+        if (!clip(a, b, -m, -m, w_ + m, h_ + m)) return;
+        if (size_ > 1) {
+            QPainter& p = painter();
+            QPen pen{QColor::fromRgb(c)};
+            pen.setCosmetic(true);
+            pen.setWidth(size_);
+            pen.setCapStyle(Qt::RoundCap);
+            p.setPen(pen);
+            p.drawLine(a, b);
+            return;
+        }
+        bresenham(int(std::floor(a.x())), int(std::floor(a.y())), int(std::floor(b.x())),
+                  int(std::floor(b.y())), c);
+    }
+    // Circle outline of device radius r; below a pixel it is a dot.
+    void circle(double px, double py, double r, std::uint32_t c) {
+        if (!(r >= 1.0) || !std::isfinite(r)) return dot(px, py, c);
+        if (px + r < 0 || py + r < 0 || px - r > w_ || py - r > h_) return;
+        if (r > 1e6) return;  // larger than any screen: nothing of the outline is visible
+        QPainter& p = painter();
+        QPen pen{QColor::fromRgb(c)};
+        pen.setCosmetic(true);
+        pen.setWidth(size_);
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QPointF(px, py), r, r);
+    }
+    void dottedRow(int y, std::uint32_t c) {
+        if (unsigned(y) >= unsigned(h_)) return;
+        std::uint32_t* row = bits_ + std::ptrdiff_t(y) * stride_;
+        for (int x = 0; x < w_; x += 2) row[x] = c;
+    }
+    void dottedColumn(int x, std::uint32_t c) {
+        if (unsigned(x) >= unsigned(w_)) return;
+        for (int y = 0; y < h_; y += 2) bits_[std::ptrdiff_t(y) * stride_ + x] = c;
+    }
+
+  private:
+    QPainter& painter() {
+        if (!painter_) {
+            painter_ = std::make_unique<QPainter>(&img_);
+            painter_->setRenderHint(QPainter::Antialiasing, false);
+        }
+        return *painter_;
+    }
+    static bool clip(QPointF& a, QPointF& b, double x0, double y0, double x1, double y1) {
+        double t0 = 0, t1 = 1;
+        const double dx = b.x() - a.x(), dy = b.y() - a.y();
+        const double p[4] = {-dx, dx, -dy, dy};
+        const double q[4] = {a.x() - x0, x1 - a.x(), a.y() - y0, y1 - a.y()};
+        for (int i = 0; i < 4; ++i) {
+            if (p[i] == 0) {
+                if (q[i] < 0) return false;
+            } else {
+                const double t = q[i] / p[i];
+                if (p[i] < 0)
+                    t0 = std::max(t0, t);
+                else
+                    t1 = std::min(t1, t);
+            }
+        }
+        if (t0 > t1) return false;
+        const QPointF s = a;
+        a = QPointF(s.x() + t0 * dx, s.y() + t0 * dy);
+        b = QPointF(s.x() + t1 * dx, s.y() + t1 * dy);
+        return true;
+    }
+    void bresenham(int x0, int y0, int x1, int y1, std::uint32_t c) {
+        const int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
+        const int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
+        int err = dx + dy;
+        for (;;) {
+            pixel(x0, y0, c);
+            if (x0 == x1 && y0 == y1) break;
+            const int e2 = 2 * err;
+            if (e2 >= dy) err += dy, x0 += sx;
+            if (e2 <= dx) err += dx, y0 += sy;
+        }
+    }
+
+    QImage& img_;
+    std::uint32_t* bits_;
+    std::ptrdiff_t stride_;
+    int w_, h_, size_;
+    std::vector<std::pair<int, int>> stamp_;
+    std::unique_ptr<QPainter> painter_;
+};
+
+struct Frame {
+    const PointSet& ps;
+    const double* H;
+    const double* V;
+    const double* D;
+    Viewport vp;
+    double sx, sy;
+    ViewBox clip;
+    Frame(const PointSet& p, const RenderRequest& rq)
+        : ps(p), vp(rq.viewport), sx(rq.viewport.sx()), sy(rq.viewport.sy()), clip(rq.clip) {
+        const AxisMap m = axisMap(rq.plane);
+        H = p.axis(m.h);
+        V = p.axis(m.v);
+        D = p.axis(m.d);
+    }
+    double px(std::int32_t r) const { return (H[r] - vp.e.left) * sx; }
+    double py(std::int32_t r) const { return (vp.e.top - V[r]) * sy; }
+    QPointF dev(std::int32_t r) const { return {px(r), py(r)}; }
+    bool inClip(std::int32_t r) const {
+        return clip.h.containsClosed(H[r]) && clip.v.containsClosed(V[r]) &&
+               clip.d.containsClosed(D[r]);
+    }
+};
+
+void drawMultipoint(Canvas& cv, PointSet& ps, std::int32_t first, std::int32_t last, bool circles,
+                    const RenderRequest& rq, RenderCounters& n) {
+    const Frame f(ps, rq);
+    const PlotOptions& o = rq.options;
+    const bool twoShots = o.option == DrawOption::TwoShots;
+    const double singleRadius = 0.0125 * f.sx;
+    for (std::int32_t r = first; r <= last;) {
+        const std::int32_t e = ps.objectEnd(r, last);
+        for (std::int32_t k = r; k < e; ++k) ps.set(k, PointSet::OnScreen, false);
+        // The object stands or falls with its first shot: an excluded, hidden or unnumbered
+        // first shot takes its further shots with it.
+        const Bgr colour = ps.colour(r);
+        if (ps.excluded(r) || colour == rq.colors.background ||
+            (o.numberedOnly && !ps.numbered(r)) || (twoShots && e - r != 2)) {
+            r = e;
+            continue;
+        }
+        if (o.clipObjects) {
+            bool any = false;
+            for (std::int32_t k = r; k < e && !any; ++k) any = !ps.excluded(k) && f.inClip(k);
+            if (!any) {
+                r = e;
+                continue;
+            }
+        }
+        const std::uint32_t c = bgrToPixel(colour);
+        if (e - r == 1) {
+            cv.circle(f.px(r), f.py(r), circles ? std::abs(f.D[r]) * f.sx : singleRadius, c);
+        } else {
+            if (circles)
+                cv.circle(f.px(r), f.py(r), std::abs(f.D[r]) * f.sx, c);
+            else
+                cv.dot(f.px(r), f.py(r), c);
+            std::int32_t prev = r;
+            for (std::int32_t k = r + 1; k < e; ++k) {
+                if (ps.excluded(k)) {  // an excluded shot breaks the line
+                    prev = 0;
+                    continue;
+                }
+                if (prev)
+                    cv.line(f.dev(prev), f.dev(k), c);
+                else
+                    cv.dot(f.px(k), f.py(k), c);  // a run restarting after a gap
+                prev = k;
+            }
+            const std::int32_t lastShot = e - 1;
+            if (e - r >= 3 && prev == lastShot &&
+                std::hypot(f.H[lastShot] - f.H[r], f.V[lastShot] - f.V[r]) < 0.3)
+                cv.line(f.dev(lastShot), f.dev(r), c);
+        }
+        ++n.objectsDrawn;
+        for (std::int32_t k = r; k < e; ++k) {
+            if (!ps.excluded(k) && cv.inside(f.px(k), f.py(k))) {
+                ps.set(k, PointSet::OnScreen, true);
+                ++n.pointsOnScreen;
+            }
+        }
+        r = e;
+    }
+}
+
+void drawPixels(Canvas& cv, PointSet& ps, std::int32_t first, std::int32_t last, bool circles,
+                const RenderRequest& rq, RenderCounters& n) {
+    const Frame f(ps, rq);
+    const PlotOptions& o = rq.options;
+    const bool suffix0 = o.option == DrawOption::Suffix0;
+    const bool sampling = o.samplingFraction < 1.0;
+    const Bgr bg = rq.colors.background;
+    std::uint8_t* flags = ps.flags();
+    const std::int32_t* suffix = ps.suffixes();
+    const Bgr* colours = ps.colours();
+    // Flags that make a point invisible before any geometry is looked at.
+    const std::uint8_t reject = PointSet::Excluded;
+    const double W = cv.width(), Hh = cv.height();
+    for (std::int32_t r = first; r <= last; ++r) {
+        std::uint8_t fl = std::uint8_t(flags[r] & ~PointSet::OnScreen);
+        flags[r] = fl;
+        if ((fl & reject) || colours[r] == bg) continue;
+        if (o.numberedOnly && !(fl & PointSet::Numbered)) continue;
+        if (suffix0 && suffix[r] != 0) continue;
+        if (sampling && !sampled(r, o.samplingFraction)) continue;
+        if (suffix[r] == 0) ++n.objectsDrawn;
+        if (o.clipObjects && !f.inClip(r)) continue;
+        const double px = f.px(r), py = f.py(r);
+        const std::uint32_t c = bgrToPixel(colours[r]);
+        if (circles)
+            cv.circle(px, py, std::abs(f.D[r]) * f.sx, c);
+        else
+            cv.dot(px, py, c);
+        if (px >= 0 && py >= 0 && px < W && py < Hh) {
+            flags[r] = std::uint8_t(fl | PointSet::OnScreen);
+            ++n.pointsOnScreen;
+        }
+    }
+}
+
+}  // namespace
+
+void plotSubset(QImage& img, PointSet& ps, std::int32_t first, std::int32_t last, bool circles,
+                const RenderRequest& rq, RenderCounters& counters) {
+    first = std::max<std::int32_t>(first, 1);
+    last = std::min(last, ps.maxRecordCounter());
+    if (first > last || img.isNull()) return;
+    // Circles take the depth coordinate as radius, which only means something in plan view.
+    circles = circles && rq.plane == ViewPlane::Plan;
+    Canvas cv(img, rq.options.pointSize);
+    if (rq.options.multipoint())
+        drawMultipoint(cv, ps, first, last, circles, rq, counters);
+    else
+        drawPixels(cv, ps, first, last, circles, rq, counters);
+}
+
+bool drawGrid(QImage& img, const RenderRequest& rq) {
+    const double s = rq.options.gridSpacing;
+    if (!(s > 0) || !std::isfinite(s)) return false;
+    const ScreenEdges& e = rq.viewport.e;
+    const double v0 = std::floor(e.bottom - 5), v1 = std::floor(e.top + 5);
+    const double h0 = std::floor(e.left - 5), h1 = std::floor(e.right + 5);
+    const double nv = (v1 - v0) / s, nh = (h1 - h0) / s;
+    if (!(nv <= kMaxGridLines) || !(nh <= kMaxGridLines)) return false;
+    Canvas cv(img, 1);
+    const std::uint32_t c = bgrToPixel(rq.colors.grid);
+    const double sx = rq.viewport.sx(), sy = rq.viewport.sy();
+    for (long k = 0; k <= long(nv); ++k) {
+        const double v = v0 + double(k) * s;
+        const double y = (e.top - v) * sy;
+        if (y >= 0 && y < img.height()) cv.dottedRow(int(std::floor(y)), c);
+    }
+    for (long k = 0; k <= long(nh); ++k) {
+        const double h = h0 + double(k) * s;
+        const double x = (h - e.left) * sx;
+        if (x >= 0 && x < img.width()) cv.dottedColumn(int(std::floor(x)), c);
+    }
+    return true;
+}
+
+RenderCounters render(QImage& img, PointSet& ps, const std::vector<Subset>& subsets,
+                      const RenderRequest& rq) {
+    const QSize size = rq.viewport.client;
+    if (img.size() != size || img.format() != QImage::Format_RGB32)
+        img = QImage(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    img.fill(QColor::fromRgb(bgrToPixel(rq.colors.background)));
+    if (rq.options.showGrid && rq.options.gridSpacing != 0) drawGrid(img, rq);
+    RenderCounters n;
+    for (const Subset& s : subsets) {
+        if (s.plotted)
+            plotSubset(img, ps, s.first, s.last(), s.circles, rq, n);
+        else
+            ps.clearFlag(PointSet::OnScreen, s.first, s.last());
+    }
+    return n;
+}
+
+void plotOne2(QImage& img, PointSet& ps, std::int32_t rc, Bgr colour, const RenderRequest& rq) {
+    if (!ps.valid(rc) || ps.excluded(rc) || img.isNull()) return;
+    const Frame f(ps, rq);
+    Canvas cv(img, rq.options.pointSize);
+    const std::uint32_t c = bgrToPixel(colour);
+    const bool erase = colour == rq.colors.background;
+    std::int32_t e = rc + 1;
+    while (e <= ps.maxRecordCounter() && ps.suffix(e) >= 1) ++e;
+    auto mark = [&](std::int32_t k) {
+        ps.set(k, PointSet::OnScreen, !erase && cv.inside(f.px(k), f.py(k)));
+    };
+    if (rq.options.multipoint()) {
+        if (e - rc == 1) {
+            cv.circle(f.px(rc), f.py(rc), 0.0125 * f.sx, c);
+        } else {
+            cv.dot(f.px(rc), f.py(rc), c);
+            std::int32_t prev = rc;
+            for (std::int32_t k = rc + 1; k < e; ++k) {
+                if (ps.excluded(k)) {
+                    prev = 0;
+                    continue;
+                }
+                if (prev)
+                    cv.line(f.dev(prev), f.dev(k), c);
+                else
+                    cv.dot(f.px(k), f.py(k), c);  // a run restarting after a gap
+                prev = k;
+            }
+            const std::int32_t lastShot = e - 1;
+            if (e - rc >= 3 && prev == lastShot &&
+                std::hypot(f.H[lastShot] - f.H[rc], f.V[lastShot] - f.V[rc]) < 0.1)
+                cv.line(f.dev(lastShot), f.dev(rc), c);
+        }
+        for (std::int32_t k = rc; k < e; ++k)
+            if (!ps.excluded(k)) mark(k);
+        return;
+    }
+    const bool suffix0 = rq.options.option == DrawOption::Suffix0;
+    for (std::int32_t k = rc; k < (suffix0 ? rc + 1 : e); ++k) {
+        if (ps.excluded(k)) continue;
+        if (!f.clip.h.containsOpen(f.H[k]) || !f.clip.v.containsOpen(f.V[k])) continue;
+        cv.dot(f.px(k), f.py(k), c);
+        mark(k);
+    }
+}
+
+}  // namespace qx::plot
