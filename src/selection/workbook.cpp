@@ -1,0 +1,454 @@
+#include "selection/workbook.h"
+
+#include <QDateTime>
+#include <algorithm>
+#include <set>
+
+#include "database/auxtables.h"
+#include "database/coretables.h"
+#include "database/site.h"
+#include "selection/catalogue.h"
+#include "shell/prompter.h"
+
+namespace qx::sel {
+
+using db::quoteIdent;
+
+namespace {
+
+db::FieldDef field(const QString& name, int type, int size = 0, bool zeroLength = false) {
+    db::FieldDef f;
+    f.name = name;
+    f.type = type;
+    f.size = size;
+    f.allowZeroLength = zeroLength;
+    return f;
+}
+
+db::IndexDef index(const QString& name, const QString& fields) {
+    db::IndexDef i;
+    i.name = name;
+    i.fields = fields;
+    return i;
+}
+
+QString now() { return db::canonicalDate(QDateTime::currentDateTime()); }
+
+bool dropIfPresent(db::Database& db, const QString& table) {
+    if (!db.catalogue().tableExists(table)) return false;
+    db.catalogue().deleteTable(db.catalogue().tableName(table));
+    return true;
+}
+
+}  // namespace
+
+WorkbookStore::WorkbookStore(db::Database& db, CurrentPlotState& state, LoadColours colours)
+    : db_(db), st_(state), colours_(colours) {}
+
+bool WorkbookStore::createTables(const QString& name) {
+    auto& cat = db_.catalogue();
+    const bool defOk = cat.createTable(
+        defTable(name),
+        {field(QStringLiteral("Subset Name"), db::TypeText, 50),
+         field(QStringLiteral("Subset Number"), db::TypeInteger),
+         field(QStringLiteral("Creation Date"), db::TypeDate),
+         field(QStringLiteral("Last Modified Date"), db::TypeDate),
+         field(QStringLiteral("Plot Color"), db::TypeLong),
+         field(QStringLiteral("Query"), db::TypeMemo, 0, true),
+         field(QStringLiteral("Notes"), db::TypeMemo, 0, true),
+         field(QStringLiteral("Starting Record"), db::TypeLong),
+         field(QStringLiteral("N Records"), db::TypeLong),
+         field(QStringLiteral("Plotted"), db::TypeBoolean)},
+        {index(QStringLiteral("SubSet Name"), QStringLiteral("Subset Name")),
+         index(QStringLiteral("Nrecs"), QStringLiteral("N Records")),
+         index(QStringLiteral("LastModified"), QStringLiteral("Last Modified Date")),
+         index(QStringLiteral("Color"), QStringLiteral("Plot Color"))});
+    if (!defOk) {
+        cat.refresh();
+        return false;
+    }
+    auto& core = db::coreState();
+    db::FieldDef counter = field(QStringLiteral("recordCounter"), db::TypeLong);
+    counter.autoIncrement = true;
+    const bool dataOk = cat.createTable(
+        dataTable(name),
+        {field(QStringLiteral("Unit"), db::TypeText, core.UnitWidth),
+         field(QStringLiteral("ID"), db::TypeText, core.IDWidth),
+         field(QStringLiteral("x"), db::TypeSingle), field(QStringLiteral("y"), db::TypeSingle),
+         field(QStringLiteral("z"), db::TypeSingle), field(QStringLiteral("suffix"), db::TypeSingle),
+         field(QStringLiteral("plotfile"), db::TypeBoolean), counter,
+         field(QStringLiteral("Subset Number"), db::TypeInteger)});
+    cat.refresh();
+    // The standard indexes are built after the first subset's rows are in (much faster
+    // than maintaining them row by row); see LoadSubset.
+    return dataOk;
+}
+
+bool WorkbookStore::CreateWorkbook() {
+    auto& cat = db_.catalogue();
+    cat.refresh();
+    if (!st_.WorkbookName.isEmpty()) {
+        if (st_.origin != PlotOrigin::Temporary) st_.origin = PlotOrigin::Opened;
+        dropIfPresent(db_, defTable(st_.WorkbookName));
+        dropIfPresent(db_, dataTable(st_.WorkbookName));
+        cat.refresh();
+    } else {
+        st_.origin = PlotOrigin::UnnamedWorkbook;
+        for (int n = 1;; ++n) {
+            const QString candidate = QStringLiteral("WorkBook%1").arg(n);
+            const bool def = cat.tableExists(defTable(candidate));
+            const bool data = cat.tableExists(dataTable(candidate));
+            if (def && data) continue;
+            // Half a workbook is an orphan: delete it and use the name.
+            if (def) dropIfPresent(db_, defTable(candidate));
+            if (data) dropIfPresent(db_, dataTable(candidate));
+            cat.refresh();
+            st_.WorkbookName = candidate.toLower();
+            break;
+        }
+    }
+    return createTables(st_.WorkbookName);
+}
+
+QString WorkbookStore::AskWorkbookName(const QString& defaultName) {
+    QString current = defaultName;
+    for (;;) {
+        const auto answer = prompter().input(QStringLiteral("Enter WorkBook Name"),
+                                             QStringLiteral("New WorkBook"), current);
+        if (!answer || answer->trimmed().isEmpty()) return QString();
+        const QString name = answer->trimmed().toLower();
+        current = name;
+        QString trimmed;
+        const int check = db::CheckTableName(db_, dataTable(name), &trimmed);
+        if (check == 1) continue;
+        if (check == 0 && !db_.catalogue().tableExists(defTable(name))) return name;
+        const Answer a = prompter().message(
+            QStringLiteral("A Workbook with this name already exists.  Overwrite?"),
+            Buttons::YesNoCancel);
+        if (a == Answer::Yes) {
+            dropIfPresent(db_, dataTable(name));
+            dropIfPresent(db_, defTable(name));
+            db_.catalogue().refresh();
+            return name;
+        }
+        // Cancel must not let the caller replace the existing workbook.
+        if (a == Answer::Cancel) return QString();
+    }
+}
+
+void WorkbookStore::reopenExtents() {
+    const TableExtents e = ReadExtents(db_, st_.WorkbookDataTable);
+    st_.table = Box3{};
+    if (e.rows > 0) {
+        st_.table[Axis::X] = Range(e.minX, e.maxX);
+        st_.table[Axis::Y] = Range(e.minY, e.maxY);
+        st_.table[Axis::Z] = Range(e.minZ, e.maxZ);
+    }
+    tableMax_ = e.maxRecordCounter;
+    tableRows_ = e.rows;
+}
+
+bool WorkbookStore::ReadWorkbook() {
+    st_.WorkbookDataTable = dataTable(st_.WorkbookName);
+    if (!db_.catalogue().tableExists(st_.WorkbookDataTable) ||
+        !db_.catalogue().tableExists(defTable(st_.WorkbookName)))
+        return false;
+    reopenExtents();
+    if (!PointSet::plausibleSize(tableMax_, tableRows_)) {
+        prompter().message(QStringLiteral("The record order of ") + st_.WorkbookDataTable +
+                           QStringLiteral(" must be rebuilt (Tools > Optimize Performance)."));
+        return false;
+    }
+    st_.points.redim(static_cast<std::int32_t>(tableMax_));
+    st_.points.recordsLoaded = 0;
+    st_.data = Box3{};
+    st_.subsets.clear();
+    const db::Rows defs = db_.fetchAll(
+        QStringLiteral("SELECT [Subset Name], [Subset Number], [Plot Color], [Starting Record], "
+                       "[N Records], Plotted, Notes FROM ") +
+        quoteIdent(defTable(st_.WorkbookName)) + QStringLiteral(" ORDER BY [Subset Name]"));
+    for (int r = 0; r < defs.rowCount(); ++r) {
+        Subset s;
+        s.name = defs.columns[0][r].toString();
+        s.number = static_cast<std::int16_t>(defs.columns[1][r].toInt());
+        s.colour = defs.columns[2][r].isNull() ? -1 : defs.columns[2][r].toInt();
+        s.first = defs.columns[3][r].toInt();
+        s.count = defs.columns[4][r].toInt();
+        s.plotted = defs.columns[5][r].toInt() != 0;
+        s.circles = defs.columns[6][r].toString() == u"Spatial Distribution Data";
+        st_.subsets.push_back(s);
+        if (!ReadWBdata(st_.subsets.size() - 1)) return false;
+    }
+    if (st_.data.empty()) {
+        st_.data = st_.table;
+        st_.view = st_.data;
+    }
+    return true;
+}
+
+bool WorkbookStore::ReadWBdata(std::size_t k) {
+    if (k >= st_.subsets.size()) return false;
+    Subset& s = st_.subsets[k];
+    if (s.first == 0 || s.count == 0) return true;
+    const std::int32_t last = s.last();
+    if (s.first < 1 || last > st_.points.maxRecordCounter()) {
+        prompter().message(
+            QStringLiteral("Internal error in ReadWBdata -- Close window and retry the plot."));
+        FixWorkbook(st_.WorkbookName);
+        return false;
+    }
+    const Bgr colour = s.colour < 0 ? colours_.defaultPointColor : static_cast<Bgr>(s.colour);
+    PointSet& ps = st_.points;
+    // Read by the subset's counter range: rows deleted inside it leave their slots
+    // excluded instead of pulling in the next subset's rows.
+    const bool ok = db_.forEachRow(
+        QStringLiteral("SELECT recordCounter, x, y, z, suffix, id FROM ") +
+            quoteIdent(st_.WorkbookDataTable) +
+            QStringLiteral(" WHERE recordCounter BETWEEN ? AND ? ORDER BY recordCounter"),
+        {s.first, last}, [&](const db::Statement& row) {
+            const auto rc = static_cast<std::int32_t>(row.intValue(0));
+            auto opt = [&](int c) -> std::optional<double> {
+                if (row.isNull(c)) return std::nullopt;
+                return row.doubleValue(c);
+            };
+            std::optional<std::int32_t> suffix;
+            if (!row.isNull(4)) suffix = static_cast<std::int32_t>(row.doubleValue(4));
+            if (ps.setRow(rc, opt(1), opt(2), opt(3), suffix, colour, idIsNumbered(row.textValue(5))))
+                ++ps.recordsLoaded;
+            return true;
+        });
+    if (!ok) {
+        prompter().message(db_.lastError().description);
+        return false;
+    }
+    st_.finishSubset(k);
+    return true;
+}
+
+int WorkbookStore::nextSubsetNumber(const std::vector<Subset>& subsets) {
+    std::set<int> used;
+    for (const auto& s : subsets) used.insert(s.number);
+    int n = 1;
+    while (used.count(n)) ++n;
+    return n;
+}
+
+bool WorkbookStore::splitAtFrom(const QString& sql, QString* selectList, QString* fromOn) {
+    // The first FROM at the top level, outside brackets, quotes and parentheses.
+    const QString low = sql.toLower();
+    int depth = 0;
+    QChar quote;
+    for (int i = 0; i < low.size(); ++i) {
+        const QChar c = low[i];
+        if (!quote.isNull()) {
+            if (c == quote) quote = QChar();
+            continue;
+        }
+        if (c == u'\'' || c == u'"') {
+            quote = c;
+            continue;
+        }
+        if (c == u'[') {
+            quote = u']';
+            continue;
+        }
+        if (c == u'(') ++depth;
+        if (c == u')') --depth;
+        if (depth == 0 && low.mid(i, 4) == u"from" && i > 0 && low[i - 1].isSpace() &&
+            (i + 4 >= low.size() || low[i + 4].isSpace() || low[i + 4] == u'[' || low[i + 4] == u'(')) {
+            *selectList = sql.left(i).trimmed();
+            *fromOn = sql.mid(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool WorkbookStore::LoadSubset(Mode mode, const QString& name, bool pasted, qint64* rowsAdded) {
+    if (rowsAdded) *rowsAdded = 0;
+    QString query = st_.PlotQuery.trimmed();
+    while (query.endsWith(u';')) query.chop(1);
+    QString selectList, fromOn;
+    if (!splitAtFrom(query, &selectList, &fromOn)) {
+        prompter().message(QStringLiteral("Invalid SQL statement"));
+        return false;
+    }
+
+    int number = 0;
+    if (mode == AddSubset) {
+        // A workbook is created only when no plot is open; otherwise the subset joins it.
+        if (st_.WorkbookDataTable.isEmpty()) {
+            if (st_.origin == PlotOrigin::NewPlot) st_.WorkbookName.clear();
+            if (!CreateWorkbook() || !ReadWorkbook()) return false;
+        }
+        QString subsetName = name;
+        for (const auto& s : st_.subsets)
+            if (s.name.compare(subsetName, Qt::CaseInsensitive) == 0) subsetName.clear();
+        number = nextSubsetNumber(st_.subsets);
+        Subset s;
+        s.name = subsetName.isEmpty() ? QStringLiteral("Subset%1").arg(number) : subsetName;
+        s.number = static_cast<std::int16_t>(number);
+        s.colour = -1;
+        s.plotted = true;
+        st_.subsets.push_back(s);
+        st_.currentSubset = static_cast<int>(st_.subsets.size()) - 1;
+    } else {
+        if (st_.currentSubset < 0 || st_.currentSubset >= int(st_.subsets.size())) return false;
+        number = st_.subsets[size_t(st_.currentSubset)].number;
+    }
+    Subset& sub = st_.subsets[size_t(st_.currentSubset)];
+    const QString data = quoteIdent(st_.WorkbookDataTable);
+    const QString def = quoteIdent(defTable(st_.WorkbookName));
+
+    db::Transaction tx(db_);
+    if (mode == RefillSubset)
+        db_.execute(QStringLiteral("DELETE FROM ") + data + QStringLiteral(" WHERE [Subset Number]=?"), {number});
+    // The query is wrapped, not spliced, so a trailing ORDER BY, a bracketed name holding
+    // "from" or unqualified column names cannot break the insert.
+    const QString insert = QStringLiteral("INSERT INTO ") + data +
+                           QStringLiteral(" (Unit, ID, x, y, z, suffix, [Subset Number]) "
+                                          "SELECT q.Unit, q.id, q.x, q.y, q.z, q.suffix, ") +
+                           QString::number(number) + QStringLiteral(" FROM (") + query +
+                           QStringLiteral(") AS q ORDER BY q.Unit, q.id, q.suffix");
+    if (!db_.execute(insert)) {
+        const QString why = db_.lastError().description;
+        tx.rollback();
+        if (mode == AddSubset) st_.subsets.pop_back();
+        st_.currentSubset = static_cast<int>(st_.subsets.size()) - 1;
+        prompter().message(why);
+        return false;
+    }
+    const db::Rows range = db_.fetchAll(QStringLiteral("SELECT min(recordcounter), max(recordcounter) FROM ") +
+                                            data + QStringLiteral(" WHERE [Subset Number]=?"),
+                                        {number});
+    const qint64 first = range.rowCount() ? range.columns[0][0].toLongLong() : 0;
+    const qint64 last = range.rowCount() ? range.columns[1][0].toLongLong() : 0;
+    sub.first = static_cast<std::int32_t>(first);
+    sub.count = first > 0 ? static_cast<std::int32_t>(last - first + 1) : 0;
+    if (rowsAdded) *rowsAdded = sub.count;
+
+    const QString storedQuery = pasted ? QStringLiteral(" ") : query;
+    if (mode == RefillSubset) {
+        if (!db_.execute(QStringLiteral("UPDATE ") + def +
+                             QStringLiteral(" SET [Starting Record]=?, [N Records]=?, "
+                                            "[Last Modified Date]=?, Query=? WHERE [Subset Name]=?"),
+                         {sub.first, sub.count, now(), storedQuery, sub.name}) ||
+            db_.rowsAffected() == 0) {
+            tx.rollback();
+            prompter().message(QStringLiteral("internal error in editing loadsubset"));
+            return false;
+        }
+    } else {
+        const bool ok = db_.execute(
+            QStringLiteral("INSERT INTO ") + def +
+                QStringLiteral(" ([Subset Name], [Subset Number], [Plot Color], [Starting Record], "
+                               "[N Records], Plotted, [Creation Date], [Last Modified Date], Query, "
+                               "Notes) VALUES (?, ?, -1, ?, ?, True, ?, ?, ?, ?)"),
+            {sub.name, number, sub.first, sub.count, now(), now(),
+             sub.circles ? QStringLiteral(" ") : storedQuery,
+             sub.circles ? QStringLiteral("Spatial Distribution Data") : QStringLiteral(" ")});
+        if (!ok) {
+            const QString why = db_.lastError().description;
+            tx.rollback();
+            st_.subsets.pop_back();
+            prompter().message(why);
+            return false;
+        }
+    }
+    if (!tx.commit()) return false;
+
+    // Temporary plots are deleted on closing; indexing their data would only cost time.
+    if (st_.origin != PlotOrigin::Temporary && st_.origin != PlotOrigin::NoRecords &&
+        !db::IndexExists(db_, st_.WorkbookDataTable, QStringLiteral("SqidSuffixIndex")))
+        db::EnsureIndexes(db_, st_.WorkbookDataTable);
+
+    reopenExtents();
+    if (tableMax_ == 0) return true;
+    if (!PointSet::plausibleSize(tableMax_, tableRows_)) return false;
+    st_.points.redimPreserve(static_cast<std::int32_t>(tableMax_));
+    if (mode == RefillSubset) {
+        // Stale rows of the old range stay excluded.
+        sub.extents = Box3{};
+    }
+    return ReadWBdata(size_t(st_.currentSubset));
+}
+
+bool WorkbookStore::FixWorkbook(const QString& workbook) {
+    const QString data = dataTable(workbook);
+    const QString def = defTable(workbook);
+    if (!db_.catalogue().tableExists(data)) return false;
+    const QString d = quoteIdent(data);
+    db::Transaction tx(db_);
+    const QString tmp = QStringLiteral("$$temptable$$");
+    dropIfPresent(db_, tmp);
+    db_.catalogue().refresh();
+    // Rebuild into a fresh table in subset order; shots of XYZ objects are taken afresh,
+    // rows that are not XYZ shots are carried over as they are.
+    bool ok = db_.execute(QStringLiteral("SELECT * INTO [$$temptable$$] FROM ") + d +
+                          QStringLiteral(" WHERE 1=0"));
+    ok = ok && db_.catalogue().deleteField(tmp, QStringLiteral("recordCounter"));
+    db_.catalogue().refresh();
+    ok = ok && db_.execute(
+                   QStringLiteral("INSERT INTO [$$temptable$$] (Unit, ID, x, y, z, suffix, [Subset Number]) "
+                                  "SELECT xyz.Unit, xyz.id, xyz.x, xyz.y, xyz.z, xyz.suffix, k.[Subset Number] "
+                                  "FROM xyz INNER JOIN (SELECT DISTINCT Unit, id, [Subset Number] FROM ") +
+                   d + QStringLiteral(") AS k ON xyz.Unit = k.Unit AND xyz.id = k.id"));
+    ok = ok && db_.execute(
+                   QStringLiteral("INSERT INTO [$$temptable$$] (Unit, ID, x, y, z, suffix, [Subset Number]) "
+                                  "SELECT w.Unit, w.ID, w.x, w.y, w.z, w.suffix, w.[Subset Number] FROM ") +
+                   d +
+                   QStringLiteral(" AS w WHERE NOT EXISTS (SELECT 1 FROM xyz WHERE xyz.Unit = w.Unit AND "
+                                  "xyz.id = w.ID)"));
+    ok = ok && db_.execute(QStringLiteral("DELETE FROM ") + d);
+    ok = ok && db_.execute(QStringLiteral("INSERT INTO ") + d +
+                           QStringLiteral(" (Unit, ID, x, y, z, suffix, [Subset Number]) SELECT Unit, ID, x, "
+                                          "y, z, suffix, [Subset Number] FROM [$$temptable$$] ORDER BY "
+                                          "[Subset Number], Unit, ID, suffix"));
+    if (ok) dropIfPresent(db_, tmp);
+    if (ok && db_.catalogue().tableExists(def)) {
+        const db::Rows defs = db_.fetchAll(QStringLiteral("SELECT [Subset Number] FROM ") + quoteIdent(def));
+        for (int r = 0; r < defs.rowCount() && ok; ++r) {
+            const QVariant n = defs.columns[0][r];
+            const db::Rows m = db_.fetchAll(QStringLiteral("SELECT min(recordcounter), max(recordcounter) FROM ") + d +
+                                                QStringLiteral(" WHERE [Subset Number]=?"),
+                                            {n});
+            if (m.rowCount() == 0 || m.columns[0][0].isNull())
+                ok = db_.execute(QStringLiteral("DELETE FROM ") + quoteIdent(def) +
+                                     QStringLiteral(" WHERE [Subset Number]=?"),
+                                 {n});
+            else
+                ok = db_.execute(QStringLiteral("UPDATE ") + quoteIdent(def) +
+                                     QStringLiteral(" SET [Starting Record]=?, [N Records]=? WHERE [Subset Number]=?"),
+                                 {m.columns[0][0], m.columns[1][0].toLongLong() - m.columns[0][0].toLongLong() + 1, n});
+        }
+    }
+    if (!ok) {
+        const QString why = db_.lastError().description;
+        tx.rollback();
+        db_.catalogue().refresh();
+        prompter().message(why);
+        return false;
+    }
+    const bool committed = tx.commit();
+    db_.catalogue().refresh();
+    return committed;
+}
+
+void WorkbookStore::ClosePlot(const std::function<bool()>& askSave) {
+    const QString name = st_.WorkbookName;
+    bool drop = false;
+    switch (st_.origin) {
+        case PlotOrigin::Temporary:
+        case PlotOrigin::NoRecords: drop = true; break;
+        case PlotOrigin::UnnamedWorkbook: drop = askSave && !askSave(); break;
+        default: break;
+    }
+    if (drop && !name.isEmpty()) {
+        dropIfPresent(db_, defTable(name));
+        dropIfPresent(db_, dataTable(name));
+        db_.catalogue().refresh();
+    }
+    st_.reset();
+}
+
+}  // namespace qx::sel

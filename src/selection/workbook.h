@@ -1,0 +1,66 @@
+#pragma once
+// Workbooks: every plot is a named collection of subsets stored in the site database as a
+// definition table ("WBdef_" + name, one row per subset) and a data table ("WBdata_" + name,
+// one row per shot tagged with its subset number). Each subset's rows occupy one contiguous
+// range of record counters in Unit, ID, Suffix order.
+
+#include <QString>
+#include <functional>
+
+#include "database/engine.h"
+#include "selection/pointset.h"
+
+namespace qx::sel {
+
+// Default point colour used for subsets whose colour is -1.
+struct LoadColours {
+    Bgr defaultPointColor = 65535;
+};
+
+class WorkbookStore {
+public:
+    WorkbookStore(db::Database& db, CurrentPlotState& state, LoadColours colours = {});
+
+    static QString defTable(const QString& workbook) { return QStringLiteral("WBdef_") + workbook; }
+    static QString dataTable(const QString& workbook) { return QStringLiteral("WBdata_") + workbook; }
+
+    // Creates the two tables for state.WorkbookName, or for the first free automatic name
+    // "WorkBook<n>" when it is empty (orphaned halves of a name are deleted and reused).
+    // A named workbook's existing tables are replaced.
+    bool CreateWorkbook();
+    // Asks for a new workbook name; empty when the user cancels.
+    QString AskWorkbookName(const QString& defaultName);
+    // Reads every subset of state.WorkbookName into the point set.
+    bool ReadWorkbook();
+    // Reads subset k (0-based) by its record-counter range.
+    bool ReadWBdata(std::size_t k);
+
+    enum Mode { AddSubset = 1, RefillSubset = 2 };
+    // Adds state.PlotQuery as a new subset (mode 1) or refills the current one (mode 2).
+    // `rowsAdded` receives the subset's row count. False with a message on failure.
+    bool LoadSubset(Mode mode, const QString& name, bool pasted = false, qint64* rowsAdded = nullptr);
+    // Renumbers the data table so every subset is contiguous again; rows that are not shots
+    // of XYZ are kept as they are. One transaction.
+    bool FixWorkbook(const QString& workbook);
+
+    // What closing the plot does to its tables by PlotOrigin: 5 and 8 delete them, 1 asks
+    // "Save WorkBook?" through `askSave` (No deletes them), 2 keeps them. The state is reset.
+    void ClosePlot(const std::function<bool()>& askSave = {});
+
+    // The "Subset Number" a new subset gets: the lowest from 1 not in use.
+    static int nextSubsetNumber(const std::vector<Subset>& subsets);
+    // Splits a SELECT at its top-level FROM: the select list and the rest. False when there
+    // is no FROM ("Invalid SQL statement").
+    static bool splitAtFrom(const QString& sql, QString* selectList, QString* fromOn);
+
+private:
+    bool createTables(const QString& name);
+    void reopenExtents();
+    db::Database& db_;
+    CurrentPlotState& st_;
+    qint64 tableMax_ = 0;
+    qint64 tableRows_ = 0;
+    LoadColours colours_;
+};
+
+}  // namespace qx::sel
