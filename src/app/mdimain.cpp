@@ -111,8 +111,11 @@ QString menuKey(const QString& caption) {
     QString out;
     out.reserve(caption.size());
     for (int i = 0; i < caption.size(); ++i) {
-        if (caption[i] == QLatin1Char('&')) {
-            if (i + 1 < caption.size() && caption[i + 1] == QLatin1Char('&')) {
+        // "&&" is a literal "&"; "&x" marks a mnemonic; an "&" before a blank or at the end
+        // is plain text, so keys already free of mnemonics map to themselves.
+        if (caption[i] == QLatin1Char('&') && i + 1 < caption.size() &&
+            caption[i + 1] != QLatin1Char(' ')) {
+            if (caption[i + 1] == QLatin1Char('&')) {
                 out += QLatin1Char('&');
                 ++i;
             }
