@@ -43,14 +43,23 @@ class Canvas {
     }
     int width() const { return w_; }
     int height() const { return h_; }
-    bool inside(double px, double py) const { return px >= 0 && py >= 0 && px < w_ && py < h_; }
+    // Points exactly on the right or bottom edge (the fitted data extents end there) belong
+    // to the last column or row rather than to the pixel just outside.
+    static int index(double p, int n) {
+        const int i = int(std::floor(p));
+        return (i == n && p < n + 0.5) ? n - 1 : i;
+    }
+    bool inside(double px, double py) const {
+        return px >= 0 && py >= 0 && px < w_ + 0.5 && py < h_ + 0.5 && index(px, w_) < w_ &&
+               index(py, h_) < h_;
+    }
 
     void pixel(int x, int y, std::uint32_t c) {
         if (unsigned(x) < unsigned(w_) && unsigned(y) < unsigned(h_)) bits_[y * stride_ + x] = c;
     }
     // A point of the current point size at device (px, py).
     void dot(double px, double py, std::uint32_t c) {
-        const int x = int(std::floor(px)), y = int(std::floor(py));
+        const int x = index(px, w_), y = index(py, h_);
         if (size_ == 1) return pixel(x, y, c);
         for (const auto& o : stamp_) pixel(x + o.first, y + o.second, c);
     }
@@ -241,7 +250,6 @@ void drawPixels(Canvas& cv, PointSet& ps, std::int32_t first, std::int32_t last,
     const Bgr* colours = ps.colours();
     // Flags that make a point invisible before any geometry is looked at.
     const std::uint8_t reject = PointSet::Excluded;
-    const double W = cv.width(), Hh = cv.height();
     for (std::int32_t r = first; r <= last; ++r) {
         std::uint8_t fl = std::uint8_t(flags[r] & ~PointSet::OnScreen);
         flags[r] = fl;
@@ -257,7 +265,7 @@ void drawPixels(Canvas& cv, PointSet& ps, std::int32_t first, std::int32_t last,
             cv.circle(px, py, std::abs(f.D[r]) * f.sx, c);
         else
             cv.dot(px, py, c);
-        if (px >= 0 && py >= 0 && px < W && py < Hh) {
+        if (cv.inside(px, py)) {
             flags[r] = std::uint8_t(fl | PointSet::OnScreen);
             ++n.pointsOnScreen;
         }

@@ -1,0 +1,660 @@
+#include "plot/controller.h"
+
+#include <QPaintEngine>
+#include <QPainterPathStroker>
+#include <cmath>
+
+#include "shell/prompter.h"
+#include "shell/surface.h"
+
+namespace qx::plot {
+
+PlotController::PlotController(CurrentPlotState& state) : state_(state) {}
+
+QString PlotController::standardCaption() const {
+    return QString::fromLatin1(axes().caption) + QStringLiteral(" (") + state_.WorkbookName +
+           QStringLiteral(")");
+}
+
+double PlotController::tolerance() const {
+    double s = options.sensitivity;
+    if (!(s > 0)) s = 2;  // unset: the default
+    if (s < 1) s = 10;
+    return s / 100.0;
+}
+
+// ---------------------------------------------------------------- view transitions
+
+void PlotController::plotAll(Replot how, bool sizeToData) {
+    const AxisMap m = axes();
+    Box3& world = state_.view;
+    const bool wasMarked = marked_ != 0;
+    marked_ = 0;
+    if (how == Replot::Zooming) {
+        view_.requested.h = view_.zoomH;
+        view_.requested.v = view_.zoomV;
+        world[m.h] = view_.zoomH;
+        world[m.v] = view_.zoomV;
+        view_.requested.d = world[m.d];
+    } else if (how == Replot::ChangingScale) {
+        view_.requested = toView(world, m);
+        view_.lastH = view_.zoomH = view_.requested.h;
+        view_.lastV = view_.zoomV = view_.requested.v;
+    }
+    const double w = view_.requested.h.width(), h = view_.requested.v.width();
+    if (w > 0 && h > 0 && std::isfinite(w) && std::isfinite(h)) {
+        if (sizeToData && maxWindowHeight > 0) {
+            const SizedWindow s =
+                sizeWindowToData(view_.requested.h, view_.requested.v, maxWindowHeight);
+            view_.requested.h = s.h;
+            view_.requested.v = s.v;
+            if (s.client.isValid() && s.client != vp_.client) {
+                vp_.client = s.client;
+                if (onResizeRequest) onResizeRequest(s.client);
+            }
+        }
+        if (const auto e = fitEqualUnits(view_.requested.h, view_.requested.v, vp_.client)) {
+            view_.screen = *e;
+            view_.fitted = true;
+        }
+    }
+    view_.clip = view_.requested;
+    renderCache();
+    caption(standardCaption());
+    if (wasMarked) reDisplay();
+}
+
+void PlotController::renderCache() {
+    vp_.e = view_.screen;
+    if (!view_.fitted || vp_.client.isEmpty()) return;
+    RenderRequest rq;
+    rq.viewport = vp_;
+    rq.plane = view_.plane;
+    rq.clip = view_.clip;
+    rq.options = options;
+    rq.colors = colors;
+    counters_ = render(image_, state_.points, state_.subsets, rq);
+    index_.invalidate();
+    status(3, QStringLiteral("Records ") + QString::number(state_.points.recordsLoaded));
+    status(4, QStringLiteral("Objects: ") + QString::number(counters_.objectsDrawn));
+    status(5, QStringLiteral("On Screen: ") + QString::number(counters_.pointsOnScreen));
+    const double pct = std::clamp(options.samplingFraction, 0.0, 1.0) * 100;
+    status(6, QStringLiteral("Sampling: ") + QString::number(pct, 'g', 3) + QStringLiteral("%"));
+    update();
+}
+
+void PlotController::setClientSize(QSize client) {
+    if (client.isEmpty()) return;  // minimised
+    if (client == vp_.client && !image_.isNull()) return;
+    const QSize old = vp_.client;
+    vp_.client = client;
+    if (!view_.fitted || !hasPlot()) return;
+    if (view_.resize == ResizeMode::ScaleToFit) {
+        if (const auto e = fitEqualUnits(view_.requested.h, view_.requested.v, client))
+            view_.screen = *e;
+    } else {
+        // Keep the world size of a pixel: the window shows more or less at right and bottom.
+        const double ux = (view_.screen.right - view_.screen.left) / old.width();
+        const double uy = (view_.screen.top - view_.screen.bottom) / old.height();
+        view_.screen.right = view_.screen.left + client.width() * ux;
+        view_.screen.bottom = view_.screen.top - client.height() * uy;
+        const AxisMap m = axes();
+        state_.view[m.h].hi = view_.screen.right;
+        state_.view[m.v].lo = view_.screen.bottom;
+        view_.clip.h.hi = view_.screen.right;
+        view_.clip.v.lo = view_.screen.bottom;
+    }
+    renderCache();
+}
+
+void PlotController::showPlot() {
+    view_.fitPending = true;
+    setPlane(view_.plane);
+}
+
+void PlotController::setPlane(ViewPlane p) {
+    view_.plane = p;
+    if (!hasPlot()) return;
+    bool sizeToData = false;
+    if (view_.fitPending) {
+        state_.recomputeDataExtents();
+        state_.view = state_.fitExtents();
+        view_.fitPending = false;
+        sizeToData = true;
+    }
+    plotAll(Replot::ChangingScale, sizeToData);
+}
+
+void PlotController::setAction(MouseAction a) {
+    if (a == MouseAction::Section && !axes().sectionAllowed) return;
+    action_ = a;
+}
+
+void PlotController::refresh() {
+    plotAll(Replot::Refresh);
+}
+
+void PlotController::zoomToFit() {
+    state_.recomputeDataExtents();
+    state_.view = state_.fitExtents();
+    view_.requested = toView(state_.view, axes());
+    plotAll(Replot::ChangingScale, true);
+}
+
+void PlotController::zoomOriginal() {
+    const AxisMap m = axes();
+    state_.recomputeDataExtents();
+    view_.zoomH = state_.data[m.h];
+    view_.zoomV = state_.data[m.v];
+    state_.view = state_.data;
+    plotAll(Replot::Zooming);
+}
+
+void PlotController::zoomIn() {
+    plotAll(Replot::Zooming);
+}
+
+void PlotController::previousZoom() {
+    view_.zoomH = view_.lastH;
+    view_.zoomV = view_.lastV;
+    plotAll(Replot::Zooming);
+}
+
+void PlotController::zoomOut(int times) {
+    for (auto& r : state_.view.r) r = zoomOutRange(r, times);
+    const AxisMap m = axes();
+    view_.zoomH = state_.view[m.h];
+    view_.zoomV = state_.view[m.v];
+    plotAll(Replot::Zooming);
+}
+
+void PlotController::clickZoom(double x, double y, bool in) {
+    const AxisMap m = axes();
+    const auto box = clickZoomBox(x, y, state_.view[m.h], in, view_.screen);
+    view_.zoomH = box.first;
+    view_.zoomV = box.second;
+    state_.view[m.d] = state_.data[m.d];
+    plotAll(Replot::Zooming);
+}
+
+bool PlotController::coordinateZoom(double hMin, double hMax, double vMin, double vMax) {
+    const auto z = narrowCoordinateZoom(hMin, hMax, vMin, vMax);
+    if (!z) {
+        prompter().message(QStringLiteral("Invalid range!"));
+        return false;
+    }
+    view_.lastH = view_.zoomH;
+    view_.lastV = view_.zoomV;
+    view_.zoomH = z->first;
+    view_.zoomV = z->second;
+    zoomIn();
+    return true;
+}
+
+void PlotController::section() {
+    if (!axes().sectionAllowed) return;
+    if (onSection) onSection(view_.zoomH, view_.zoomV);
+    action_ = MouseAction::Pick;
+}
+
+// ---------------------------------------------------------------- mouse and keys
+
+void PlotController::mousePress(QPointF pos, Qt::MouseButton button) {
+    const QPointF w = toWorld(pos);
+    currentX_ = w.x();
+    currentY_ = w.y();
+    if (action_ == MouseAction::Zoom) {
+        if (hasPlot() && view_.fitted) clickZoom(w.x(), w.y(), button == Qt::LeftButton);
+        return;
+    }
+    if (button != Qt::LeftButton) return;
+    eraseMark();
+    zooming_ = measuring_ = bandMoved_ = false;
+    if (action_ == MouseAction::Pan) {
+        panning_ = true;
+        panStart_ = pos;
+        panOffset_ = QPointF();
+        return;
+    }
+    if (action_ == MouseAction::Measure)
+        measuring_ = true;
+    else
+        zooming_ = true;
+    dragStart_ = dragEnd_ = pos;
+    update();
+}
+
+void PlotController::mouseMove(QPointF pos, Qt::MouseButtons buttons) {
+    if (action_ == MouseAction::Zoom || pos == lastPos_) return;
+    lastPos_ = pos;
+    const QPointF w = toWorld(pos);
+    currentX_ = w.x();
+    currentY_ = w.y();
+    if (buttons & Qt::LeftButton) {
+        if (zooming_) {
+            bandMoved_ = true;
+            dragEnd_ = pos;
+            update();
+        } else if (measuring_) {
+            dragEnd_ = pos;
+            const QPointF s = toWorld(dragStart_);
+            status(2, measureText(s.x(), s.y(), w.x(), w.y()));
+            update();
+        } else if (panning_) {
+            panOffset_ = pos - panStart_;
+            update();
+        }
+        return;
+    }
+    const double x = std::round(w.x() * 1000) / 1000, y = std::round(w.y() * 1000) / 1000;
+    if (autoId && hasPlot()) pickAt(x, y);
+    const AxisMap m = axes();
+    status(2, QString::fromLatin1(m.hName) + QStringLiteral(":") + QString::number(x, 'f', 3) +
+                  QStringLiteral("   ") + QString::fromLatin1(m.vName) + QStringLiteral(":") +
+                  QString::number(y, 'f', 3));
+    if (view_.plane == ViewPlane::Plan) {
+        const QString unit = source_ ? source_->unitAt(x, y) : QString();
+        status(1, unit.isEmpty() ? QString() : QStringLiteral("Unit:  ") + unit);
+    }
+}
+
+void PlotController::mouseRelease(QPointF pos, Qt::MouseButton button) {
+    if (action_ == MouseAction::Zoom) return;
+    const QPointF w = toWorld(pos);
+    currentX_ = w.x();
+    currentY_ = w.y();
+    if (panning_) {
+        panning_ = false;
+        const double dx = (pos.x() - panStart_.x()) / vp_.sx();
+        const double dy = (pos.y() - panStart_.y()) / vp_.sy();
+        panOffset_ = QPointF();
+        // The world point grabbed stays under the cursor.
+        view_.screen.left -= dx;
+        view_.screen.right -= dx;
+        view_.screen.top += dy;
+        view_.screen.bottom += dy;
+        view_.clip.h = Range(view_.screen.left, view_.screen.right);
+        view_.clip.v = Range(view_.screen.bottom, view_.screen.top);
+        const AxisMap m = axes();
+        state_.view[m.h] = view_.clip.h;
+        state_.view[m.v] = view_.clip.v;
+        renderCache();
+        return;
+    }
+    if (button == Qt::RightButton) {
+        if (onPopupMenu) onPopupMenu(pos);
+        return;
+    }
+    if (button != Qt::LeftButton) return;
+    if (measuring_) {
+        measuring_ = false;
+        update();
+        return;
+    }
+    if (!zooming_) return;
+    zooming_ = false;
+    const bool moved = bandMoved_;
+    bandMoved_ = false;
+    update();
+    const QPointF a = toWorld(dragStart_);
+    const Range h(std::min(a.x(), w.x()), std::max(a.x(), w.x()));
+    const Range v(std::min(a.y(), w.y()), std::max(a.y(), w.y()));
+    const double sw = view_.screen.right - view_.screen.left;
+    const double sh = std::abs(view_.screen.top - view_.screen.bottom);
+    if (moved && (h.width() > 0.05 * sw || v.width() > 0.05 * sh)) {
+        const Range oldH = view_.zoomH, oldV = view_.zoomV;
+        view_.zoomH = h;
+        view_.zoomV = v;
+        if (action_ == MouseAction::Highlight) {
+            selectPoints(h, v);
+        } else if (action_ == MouseAction::Section) {
+            section();
+        } else {
+            view_.lastH = oldH;
+            view_.lastV = oldV;
+            zoomIn();
+        }
+        return;
+    }
+    if (hasPlot()) pickAt(currentX_, currentY_);
+}
+
+bool PlotController::keyPress(int key, Qt::KeyboardModifiers mods) {
+    if (key == Qt::Key_Shift) {
+        setAction(MouseAction::Zoom);
+        return true;
+    }
+    if (key == Qt::Key_Control) {
+        setAction(MouseAction::Pan);
+        return true;
+    }
+    if (mods & Qt::ControlModifier) {
+        setAction(MouseAction::Pan);
+        switch (key) {
+            case Qt::Key_A:
+                autoId = !autoId;
+                return true;
+            case Qt::Key_F:
+                findObject();
+                return true;
+            case Qt::Key_R:
+                reDisplay();
+                return true;
+            default:
+                if (onKeyCommand) onKeyCommand(key);
+                return true;
+        }
+    }
+    const ViewPlane p = view_.plane;
+    switch (key) {
+        case Qt::Key_Down:
+            if (p == ViewPlane::Plan) setPlane(ViewPlane::Front);
+            return true;
+        case Qt::Key_Up:
+            if (p != ViewPlane::Plan) setPlane(ViewPlane::Plan);
+            return true;
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+            setPlane(p == ViewPlane::Side ? ViewPlane::Front : ViewPlane::Side);
+            return true;
+        case Qt::Key_F1:
+            if (onKeyCommand) onKeyCommand(key);
+            return true;
+        case Qt::Key_Escape:
+            return true;  // painting is synchronous: nothing to abort
+        default:
+            return false;
+    }
+}
+
+bool PlotController::keyRelease(int key) {
+    if (key == Qt::Key_Shift || key == Qt::Key_Control) {
+        setAction(MouseAction::Pick);
+        return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- painting
+
+QPainterPath PlotController::markPath() const {
+    QPainterPath path;
+    const PointSet& ps = state_.points;
+    if (!marked_ || !ps.valid(marked_)) return path;
+    const AxisMap m = axes();
+    const std::int32_t e = ps.objectEnd(marked_);
+    QPainterPath lines;
+    std::int32_t prev = 0;
+    for (std::int32_t k = marked_; k < e; ++k) {
+        if (ps.excluded(k)) {
+            prev = 0;
+            continue;
+        }
+        const QPointF d = vp_.toDevice(ps.coord(m.h, k), ps.coord(m.v, k));
+        if (std::abs(d.x()) > 1e6 || std::abs(d.y()) > 1e6) continue;
+        path.addEllipse(d, 5, 5);  // a dot of pen width 10
+        if (prev)
+            lines.lineTo(d);
+        else
+            lines.moveTo(d);
+        prev = k;
+    }
+    const std::int32_t last = e - 1;
+    if (e - marked_ > 2 && !ps.excluded(last) &&
+        std::hypot(ps.coord(m.h, last) - ps.coord(m.h, marked_),
+                   ps.coord(m.v, last) - ps.coord(m.v, marked_)) < 0.1)
+        lines.lineTo(vp_.toDevice(ps.coord(m.h, marked_), ps.coord(m.v, marked_)));
+    QPainterPathStroker stroker;
+    stroker.setWidth(2);
+    // One filled outline: overlapping dots and lines invert once.
+    return path.united(stroker.createStroke(lines)).simplified();
+}
+
+void PlotController::paint(QPainter& p) const {
+    if (!panOffset_.isNull()) {
+        p.fillRect(QRect(QPoint(0, 0), vp_.client), toQColor(colors.background));
+    }
+    p.drawImage(panOffset_, image_);
+    const bool raster = p.paintEngine() && p.paintEngine()->type() == QPaintEngine::Raster;
+    p.setCompositionMode(raster ? QPainter::RasterOp_NotDestination
+                                : QPainter::CompositionMode_Difference);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    if (zooming_ && bandMoved_) {
+        QPen pen(Qt::white, 1, Qt::DotLine);
+        pen.setCosmetic(true);
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(dragStart_, dragEnd_).normalized());
+    }
+    if (measuring_) {
+        QPen pen(Qt::white, 1, Qt::DotLine);
+        pen.setCosmetic(true);
+        p.setPen(pen);
+        p.drawLine(dragStart_, dragEnd_);
+    }
+    if (marked_ && panOffset_.isNull()) p.fillPath(markPath(), Qt::white);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+// ---------------------------------------------------------------- picking
+
+std::int32_t PlotController::pickAt(double x, double y) {
+    currentX_ = x;
+    currentY_ = y;
+    PointSet& ps = state_.points;
+    if (!index_.valid() && view_.fitted) index_.build(ps, view_.plane, vp_);
+    const std::int32_t rc = index_.pick(ps, x, y, tolerance());
+    if (!rc) {
+        if (picked_.record && onDisplayed) onDisplayed(PickedObject{});
+        eraseMark();
+        reDisplayEnabled_ = false;
+        caption(standardCaption());
+        return 0;
+    }
+    picked_.record = rc;
+    if (source_) {
+        if (const auto u = source_->unitIdOf(rc)) {
+            picked_.unit = u->unit;
+            picked_.id = u->id;
+        }
+    }
+    reDisplayEnabled_ = true;
+    displayID();
+    return rc;
+}
+
+void PlotController::eraseMark() {
+    if (!marked_) return;
+    marked_ = 0;
+    caption(standardCaption());
+    update();
+}
+
+void PlotController::drawArtifact(std::int32_t first) {
+    eraseMark();
+    const PointSet& ps = state_.points;
+    if (!hasPlot() || !ps.valid(first) || !ps.onScreen(first)) return;
+    marked_ = first;
+    caption(picked_.unit + QStringLiteral("-") + picked_.id.trimmed() + QStringLiteral(" (") +
+            QString::number(picked_.suffix) + QStringLiteral(")"));
+    update();
+}
+
+void PlotController::displayID() {
+    eraseMark();
+    PointSet& ps = state_.points;
+    const std::int32_t rc = picked_.record;
+    if (rc > 0 && ps.valid(rc)) {
+        const AxisMap m = axes();
+        currentX_ = ps.coord(m.h, rc);
+        currentY_ = ps.coord(m.v, rc);
+        picked_.suffix = ps.suffix(rc);
+        const std::int32_t first = ps.objectFirst(rc);
+        if (action_ != MouseAction::Highlight) {
+            reDisplayEnabled_ = true;
+            drawArtifact(first);
+        } else {
+            const Bgr c = ps.colour(first);
+            Bgr to = currentColor;
+            if (highlightChoice == HighlightChoice::UnSelect) to = colors.point;
+            if (highlightChoice == HighlightChoice::Invert)
+                to = c != colors.point ? colors.point : currentColor;
+            ps.setColour(first, to);
+            RenderRequest rq{vp_, view_.plane, view_.clip, options, colors};
+            plotOne2(image_, ps, first, to, rq);
+            update();
+        }
+    }
+    if (rc != lastDisplayed_ && onDisplayed) onDisplayed(picked_);
+    lastDisplayed_ = rc;
+}
+
+void PlotController::reDisplay() {
+    if (picked_.record > 0 && hasPlot()) displayID();
+}
+
+void PlotController::getSquid(const QString& unit, const QString& id, std::int32_t suffix) {
+    picked_.unit = unit;
+    picked_.id = id.toUpper();
+    picked_.suffix = suffix;
+    if (!hasPlot() || !source_) return;
+    const PointSet& ps = state_.points;
+    std::int32_t rc = source_->findInPlot(unit, picked_.id);
+    if (rc > 0 && suffix != 0) {
+        const std::int32_t e = ps.objectEnd(rc);
+        std::int32_t k = rc;
+        while (k < e && ps.suffix(k) != suffix) ++k;
+        rc = k < e ? k : 0;
+    }
+    picked_.record = ps.valid(rc) ? rc : 0;
+    reDisplayEnabled_ = picked_.record > 0;
+    displayID();
+}
+
+void PlotController::findObject() {
+    Prompter& pr = prompter();
+    for (;;) {
+        const auto answer =
+            pr.input(QStringLiteral("Input as Unit-ID"), QStringLiteral("Find Object"));
+        if (!answer) return;
+        const QString text = answer->trimmed().toUpper();
+        if (text.isEmpty()) return;
+        const int dash = int(text.lastIndexOf(QLatin1Char('-')));
+        if (dash < 0) {
+            pr.message(QStringLiteral("Enter as Unit-ID"));
+            return;
+        }
+        const QString unit = text.left(dash).trimmed(), id = text.mid(dash + 1).trimmed();
+        if (verifyCheckDigit && !verifyCheckDigit(unit, id)) {
+            if (pr.message(QStringLiteral("Parity error -- rescan"), Buttons::OKCancel) ==
+                Answer::OK)
+                continue;
+            return;
+        }
+        if (!source_) return;
+        if (hasPlot()) {
+            const std::int32_t rc = source_->findInPlot(unit, id);
+            if (state_.points.valid(rc)) {
+                picked_ = PickedObject{rc, unit, id, state_.points.suffix(rc)};
+                reDisplayEnabled_ = true;
+                displayID();
+                return;
+            }
+        }
+        if (!source_->existsInDatabase(unit, id)) {
+            pr.message(QStringLiteral("Artifact not in database"));
+            return;
+        }
+        if (hasPlot()) pr.message(QStringLiteral("Artifact not found in current view."));
+        if (onFoundOutsidePlot) onFoundOutsidePlot(unit, id);
+        return;
+    }
+}
+
+// ---------------------------------------------------------------- highlighting
+
+void PlotController::selectPoints(const Range& h, const Range& v) {
+    PointSet& ps = state_.points;
+    const AxisMap m = axes();
+    const Range d = state_.view[m.d];
+    const bool twoShots = options.option == DrawOption::TwoShots;
+    for (std::int32_t r = 1; r <= ps.maxRecordCounter();) {
+        const std::int32_t e = ps.objectEnd(r);
+        const std::int32_t first = r;
+        r = e;
+        if (!ps.onScreen(first) || ps.excluded(first) || ps.colour(first) == colors.background)
+            continue;
+        if (twoShots && e - first != 2) continue;
+        bool inside = false;
+        for (std::int32_t k = first; k < e && !inside; ++k)
+            inside = !ps.excluded(k) && h.containsClosed(ps.coord(m.h, k)) &&
+                     v.containsClosed(ps.coord(m.v, k)) && d.containsClosed(ps.coord(m.d, k));
+        if (!inside) continue;
+        bool select = highlightChoice == HighlightChoice::Select;
+        if (highlightChoice == HighlightChoice::Invert) select = ps.colour(first) == colors.point;
+        ps.setColour(first, select ? colors.highlight : colors.point);
+        ps.set(first, PointSet::Selected, select);
+    }
+    renderCache();
+}
+
+void PlotController::excludeObjectOrPoint(std::int32_t r, bool whole) {
+    PointSet& ps = state_.points;
+    const std::int32_t e = whole ? ps.objectEnd(r) : r + 1;
+    for (std::int32_t k = r; k < e; ++k) ps.exclude(k);
+}
+
+void PlotController::removeHighlighted() {
+    PointSet& ps = state_.points;
+    const bool objects = options.multipoint();
+    for (std::int32_t r = 1; r <= ps.maxRecordCounter(); ++r) {
+        if (!ps.onScreen(r) || ps.excluded(r)) continue;
+        if (objects && ps.suffix(r) != 0) continue;  // decided by the object's first shot
+        if (ps.colour(r) == colors.highlight) excludeObjectOrPoint(r, objects);
+    }
+    renderCache();
+}
+
+void PlotController::keepOnlyHighlighted() {
+    PointSet& ps = state_.points;
+    const bool objects = options.multipoint();
+    for (std::int32_t r = 1; r <= ps.maxRecordCounter(); ++r) {
+        if (!ps.onScreen(r) || ps.excluded(r)) continue;
+        if (objects && ps.suffix(r) != 0) continue;
+        if (ps.colour(r) != colors.highlight) excludeObjectOrPoint(r, objects);
+    }
+    renderCache();
+}
+
+void PlotController::clearHighlighting() {
+    PointSet& ps = state_.points;
+    for (std::int32_t r = 1; r <= ps.maxRecordCounter(); ++r)
+        if (ps.onScreen(r) && !ps.excluded(r) && ps.colour(r) == colors.highlight)
+            ps.setColour(r, ps.pointColor(r));
+    renderCache();
+}
+
+void PlotController::selectAll() {
+    PointSet& ps = state_.points;
+    for (std::int32_t r = 1; r <= ps.maxRecordCounter(); ++r)
+        if (ps.onScreen(r)) ps.setColour(r, currentColor);
+    refresh();
+}
+
+void PlotController::selectClear() {
+    PointSet& ps = state_.points;
+    for (std::int32_t r = 1; r <= ps.maxRecordCounter(); ++r)
+        if (ps.onScreen(r)) ps.setColour(r, colors.point);
+    refresh();
+}
+
+VisibleArea PlotController::visibleArea() const {
+    const AxisMap m = axes();
+    VisibleArea a{
+        view_.clip.h, view_.clip.v, QString::fromLatin1(m.hName), QString::fromLatin1(m.vName), {}};
+    for (const Subset& s : state_.subsets)
+        if (s.plotted) a.subsetNumbers.push_back(s.number);
+    return a;
+}
+
+}  // namespace qx::plot

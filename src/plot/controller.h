@@ -1,0 +1,202 @@
+#pragma once
+// The plot window's logic without the widget: view state and its transitions (fit, zooms,
+// pan, resize), the cached image, the transient overlay (rubber band, measuring line, the
+// picked object's mark), picking, highlighting and the status read-outs. frmPlot forwards
+// its events here; tests drive it with device coordinates directly.
+//
+// Driving it:
+//     PlotController c(state);            // state filled by a loader
+//     c.setDataSource(&tables);           // unit/ID look-ups in the plot's data tables
+//     c.onStatus = ...; c.onUpdate = ...; // and the other callbacks the host needs
+//     c.setClientSize(size);
+//     c.showPlot();                       // fit to the data and draw
+//     c.mousePress(pos, Qt::LeftButton); c.mouseMove(pos2, Qt::LeftButton); ...
+//     painter.drawImage(...) via c.paint(painter) in the host's paint handler.
+
+#include <QImage>
+#include <QLineF>
+#include <QPainter>
+#include <QRectF>
+#include <functional>
+#include <optional>
+
+#include "plot/pickindex.h"
+#include "plot/renderer.h"
+#include "plot/view.h"
+#include "selection/pointset.h"
+
+namespace qx::plot {
+
+enum class MouseAction : std::uint8_t { Pick, Highlight, Section, Measure, Zoom, Pan };
+// What a highlight does to an object (the plotfile editor's choice; Select otherwise).
+enum class HighlightChoice : std::uint8_t { Select, UnSelect, Invert };
+enum class ResizeMode : std::uint8_t { ScaleToFit, KeepScale };
+
+// What the plot needs from its data tables; implemented over the database by the loader.
+class PlotDataSource {
+  public:
+    virtual ~PlotDataSource() = default;
+    struct UnitId {
+        QString unit, id;
+    };
+    virtual std::optional<UnitId> unitIdOf(std::int32_t rc) = 0;
+    // Record counter of the first shot of (unit, id) in the plot's data table; 0 if absent.
+    // The id arrives upper-cased and unjustified; justification is the source's business.
+    virtual std::int32_t findInPlot(const QString& unit, const QString& id) = 0;
+    virtual bool existsInDatabase(const QString& unit, const QString& id) = 0;
+    // The excavation unit under a plan-view position, empty when none.
+    virtual QString unitAt(double /*x*/, double /*y*/) { return {}; }
+};
+
+struct PickedObject {
+    std::int32_t record = 0;  // CurrentRecord
+    QString unit, id;         // CurrentUnit, CurrentID
+    std::int32_t suffix = 0;  // CurrentSuffix
+};
+
+// The visible area as the remove/keep-visible commands must use it: the box actually on
+// screen and the numbers (not list positions) of the plotted subsets.
+struct VisibleArea {
+    Range h, v;
+    QString hName, vName;
+    std::vector<std::int16_t> subsetNumbers;
+};
+
+struct ViewState {
+    ViewPlane plane = ViewPlane::Plan;
+    ViewBox requested;    // the requested view box
+    Range zoomH, zoomV;   // the zoom request (StartZoom/StopZoom)
+    Range lastH, lastV;   // the last-zoom box for "Previous Zoom"
+    ViewBox clip;         // ClipBox
+    ScreenEdges screen;   // after fitting
+    bool fitted = false;  // screen edges hold a valid scale
+    ResizeMode resize = ResizeMode::ScaleToFit;
+    bool fitPending = true;
+};
+
+class PlotController {
+  public:
+    explicit PlotController(CurrentPlotState& state);
+
+    PlotOptions options;
+    DrawColors colors;
+    Bgr currentColor = 255;  // CurrentColor of the colour choice
+    HighlightChoice highlightChoice = HighlightChoice::Select;
+    bool autoId = false;
+    int maxWindowHeight = 0;  // usable MDI height for sizing the window to the data
+
+    void setDataSource(PlotDataSource* s) { source_ = s; }
+    // Check-digit test for typed Unit-IDs; absent means every entry passes.
+    std::function<bool(const QString& unit, const QString& id)> verifyCheckDigit;
+
+    // --- Callbacks to the host
+    std::function<void(int panel, const QString& text)> onStatus;  // panels 1..6
+    std::function<void()> onUpdate;                                // repaint needed
+    std::function<void(const QString&)> onCaption;
+    std::function<void(const PickedObject&)> onDisplayed;  // new pick (record 0: cleared)
+    std::function<void(const Range& h, const Range& v)> onSection;
+    std::function<void(QSize client)> onResizeRequest;   // size the window to the data
+    std::function<void(QPointF devicePos)> onPopupMenu;  // the "PFs" menu
+    std::function<void(int key)> onKeyCommand;           // Ctrl+letter and F1 for others
+    std::function<void(const QString& unit, const QString& id)> onFoundOutsidePlot;
+
+    // --- View
+    const ViewState& view() const { return view_; }
+    const Viewport& viewport() const { return vp_; }
+    const QImage& image() const { return image_; }
+    RenderCounters counters() const { return counters_; }
+    AxisMap axes() const { return axisMap(view_.plane); }
+    QString standardCaption() const;
+    void setResizeMode(ResizeMode m) { view_.resize = m; }
+
+    void setClientSize(QSize client);
+    // First display of a loaded plot: fit to the data in the current view.
+    void showPlot();
+    void setPlane(ViewPlane p);
+    void setAction(MouseAction a);
+    MouseAction action() const { return action_; }
+    void refresh();  // draw again with the same view
+    void zoomToFit();
+    void zoomOriginal();
+    void zoomIn();
+    void previousZoom();
+    void zoomOut(int times);
+    void clickZoom(double x, double y, bool in);
+    // "Zoom to Exact Coordinates"; false (after "Invalid range!") when a range is empty.
+    bool coordinateZoom(double hMin, double hMax, double vMin, double vMax);
+    void section();  // through the current zoom request (plan view only)
+
+    // --- Mouse and keys, device coordinates of the client area
+    void mousePress(QPointF pos, Qt::MouseButton button);
+    void mouseMove(QPointF pos, Qt::MouseButtons buttons);
+    void mouseRelease(QPointF pos, Qt::MouseButton button);
+    bool keyPress(int key, Qt::KeyboardModifiers mods);
+    bool keyRelease(int key);
+
+    // Cached image shifted by any pan in progress, then the overlay inverted over it.
+    void paint(QPainter& p) const;
+    bool bandShown() const { return zooming_ && bandMoved_; }
+    bool measuring() const { return measuring_; }
+    bool panning() const { return panning_; }
+
+    // --- Picked object
+    const PickedObject& picked() const { return picked_; }
+    double currentX() const { return currentX_; }
+    double currentY() const { return currentY_; }
+    std::int32_t markedFirstShot() const { return marked_; }
+    bool reDisplayEnabled() const { return reDisplayEnabled_; }
+    std::int32_t pickAt(double x, double y);  // XYZFindObject
+    void displayID();
+    void reDisplay();
+    void eraseMark();
+    void getSquid(const QString& unit, const QString& id, std::int32_t suffix);
+    void findObject();
+
+    // --- Highlighting
+    void selectPoints(const Range& h, const Range& v);
+    void removeHighlighted();
+    void keepOnlyHighlighted();
+    void clearHighlighting();
+    void selectAll();
+    void selectClear();
+    VisibleArea visibleArea() const;
+
+  private:
+    enum class Replot { Refresh, Zooming, ChangingScale };
+    void plotAll(Replot how, bool sizeToData = false);
+    void renderCache();
+    void status(int panel, const QString& text) {
+        if (onStatus) onStatus(panel, text);
+    }
+    void update() {
+        if (onUpdate) onUpdate();
+    }
+    void caption(const QString& c) {
+        if (onCaption) onCaption(c);
+    }
+    QPointF toWorld(QPointF pos) const { return vp_.toWorld(pos); }
+    double tolerance() const;
+    void drawArtifact(std::int32_t first);
+    QPainterPath markPath() const;
+    bool hasPlot() const { return state_.points.maxRecordCounter() > 0; }
+    void excludeObjectOrPoint(std::int32_t r, bool whole);
+
+    CurrentPlotState& state_;
+    PlotDataSource* source_ = nullptr;
+    ViewState view_;
+    Viewport vp_;
+    QImage image_;
+    RenderCounters counters_;
+    mutable PickIndex index_;
+    MouseAction action_ = MouseAction::Pick;
+
+    PickedObject picked_;
+    double currentX_ = 0, currentY_ = 0;
+    std::int32_t marked_ = 0, lastDisplayed_ = 0;
+    bool reDisplayEnabled_ = false;
+
+    bool zooming_ = false, measuring_ = false, panning_ = false, bandMoved_ = false;
+    QPointF dragStart_, dragEnd_, panStart_, panOffset_, lastPos_{-1e300, -1e300};
+};
+
+}  // namespace qx::plot

@@ -1,0 +1,50 @@
+#pragma once
+// The plot window: a thin widget hosting PlotController in an MDI child. It forwards mouse,
+// keys and resizes, paints the controller's cached image and overlay, and offers the
+// "PFs" pop-up menu.
+
+#include <QWidget>
+
+#include "plot/controller.h"
+
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+
+namespace qx::plot {
+
+class frmPlot : public QWidget {
+    Q_OBJECT
+  public:
+    explicit frmPlot(CurrentPlotState& state, QWidget* parent = nullptr);
+    ~frmPlot() override;
+
+    // Creates the window as a child of area (no minimise button) and makes it the current
+    // plot of state.
+    static frmPlot* open(QMdiArea* area, CurrentPlotState& state);
+
+    PlotController& controller() { return controller_; }
+    QMenu* popupMenu() { return pfs_; }
+
+  Q_SIGNALS:
+    void statusText(int panel, const QString& text);
+    void pickedChanged(const qx::plot::PickedObject& picked);
+
+  protected:
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+    void mouseMoveEvent(QMouseEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+    void keyPressEvent(QKeyEvent*) override;
+    void keyReleaseEvent(QKeyEvent*) override;
+
+  private:
+    void buildMenu();
+
+    CurrentPlotState& state_;
+    PlotController controller_;
+    QMenu* pfs_ = nullptr;
+};
+
+}  // namespace qx::plot
