@@ -12,6 +12,7 @@
 // qint64, reals as double, blobs as QByteArray. Yes/no values are stored as -1/0 and dates
 // as ISO text "yyyy-mm-dd" (midnight) or "yyyy-mm-dd hh:mm:ss".
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -116,6 +117,9 @@ struct QueryDef {
 QString declaredType(const FieldDef& f);
 // Jet type code and size of a declared SQLite type (foreign types mapped by affinity).
 void jetTypeOf(const QString& declType, int* type, int* size);
+
+// Jet's text of a number: integral values without ".0", else up to 15 significant digits.
+QString jetNumberText(double d);
 
 // Canonical ISO text of a date/time ("yyyy-mm-dd" at midnight, else with " hh:mm:ss").
 QString canonicalDate(const QDateTime& dt);
@@ -336,6 +340,8 @@ class Database {
     bool check(const QString& jetSql);
     // The translated SQLite text of a Jet statement (empty + lastError on failure).
     QString translate(const QString& jetSql);
+    // True when the statement returns rows (SELECT without INTO, TRANSFORM).
+    bool returnsRows(const QString& jetSql);
 
     // Prepared statements. prepareJet translates first; prepare takes SQLite's dialect.
     Statement prepare(const QString& sqliteSql);

@@ -1,0 +1,581 @@
+// The catalogue over SQLite's schema. Jet index names are per table while SQLite's share
+// one namespace with tables: an index is stored under the physical name "<table>.<index>"
+// (with "~n" appended when that is taken, e.g. by a renamed table's index) and its Jet name
+// and primary/required flags live in MSysQxIndexes. Jet names cannot contain ".", so the
+// physical names never collide with the program's tables.
+
+#include <sqlite3.h>
+
+#include "database/engine_p.h"
+
+namespace qx::db {
+
+namespace {
+
+bool fail(Database& db, int number, const QString& text) {
+    db.setError(number, text);
+    return false;
+}
+
+bool metaExists(Database& db) {
+    Statement st = db.prepare(
+        QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type='table' AND name='MSysQxIndexes'"));
+    return st.isValid() && st.next();
+}
+
+QString logicalIndexName(Database& db, const QString& table, const QString& phys, bool haveMeta,
+                         bool* primary, bool* required) {
+    *primary = *required = false;
+    if (haveMeta) {
+        Statement st = db.prepare(
+            QStringLiteral("SELECT \"Name\", \"IsPrimary\", \"IsRequired\" FROM \"MSysQxIndexes\" "
+                           "WHERE \"PhysName\" = ?"));
+        st.bindText(1, phys);
+        if (st.next()) {
+            *primary = st.intValue(1) != 0;
+            *required = st.intValue(2) != 0;
+            return st.textValue(0);
+        }
+    }
+    const QString prefix = table + u'.';
+    if (phys.startsWith(prefix, Qt::CaseInsensitive)) return phys.mid(prefix.size());
+    return phys;
+}
+
+QString fieldDdl(const FieldDef& f) {
+    QString s = quoteIdent(f.name) + u' ';
+    if (f.autoIncrement) return s + QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+    s += declaredType(f);
+    if (f.type == TypeText || f.type == TypeMemo || f.type == TypeChar)
+        s += QStringLiteral(" COLLATE NOCASE");
+    if (f.required) s += QStringLiteral(" NOT NULL");
+    if (!f.defaultValue.isNull()) {
+        const QVariant& v = f.defaultValue;
+        if (v.metaType().id() == QMetaType::QString)
+            s += QStringLiteral(" DEFAULT ") + quoteLiteral(v.toString());
+        else if (v.metaType().id() == QMetaType::Bool)
+            s += v.toBool() ? QStringLiteral(" DEFAULT -1") : QStringLiteral(" DEFAULT 0");
+        else
+            s += QStringLiteral(" DEFAULT ") + v.toString();
+    }
+    return s;
+}
+
+bool writeFieldMeta(Database& db, const QString& table, const FieldDef& f) {
+    if (f.type != TypeText && f.type != TypeMemo && f.type != TypeChar) return true;
+    if (!ensureMetaTables(db)) return false;
+    return execNative(db,
+                      QStringLiteral("INSERT OR REPLACE INTO \"MSysQxFields\" VALUES (?, ?, ?)"),
+                      {table, f.name, f.allowZeroLength ? 1 : 0});
+}
+
+}  // namespace
+
+QString physicalIndexName(Database& db, const QString& table, const QString& index) {
+    const QString base = table + u'.' + index;
+    QString name = base;
+    for (int n = 2;; ++n) {
+        Statement st =
+            db.prepare(QStringLiteral("SELECT 1 FROM sqlite_schema WHERE name = ? COLLATE NOCASE"));
+        st.bindText(1, name);
+        if (!st.next()) return name;
+        name = base + QStringLiteral("~%1").arg(n);
+    }
+}
+
+const Error& Catalogue::lastError() const {
+    return db_.lastError();
+}
+void Catalogue::refresh() {}
+
+QStringList Catalogue::tables() {
+    QStringList r;
+    Statement st = db_.prepare(
+        QStringLiteral("SELECT name FROM sqlite_schema WHERE type='table' AND name NOT LIKE "
+                       "'MSys%' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+                       "ORDER BY name COLLATE NOCASE"));
+    while (st.next()) r << st.textValue(0);
+    return r;
+}
+
+QString Catalogue::tableName(const QString& table) {
+    Statement st = db_.prepare(QStringLiteral(
+        "SELECT name FROM sqlite_schema WHERE type='table' AND name = ? COLLATE NOCASE"));
+    if (!st.isValid()) return {};
+    st.bindText(1, table);
+    return st.next() ? st.textValue(0) : QString();
+}
+
+bool Catalogue::tableExists(const QString& table) {
+    return !tableName(table).isEmpty();
+}
+
+QVector<FieldDef> Catalogue::fields(const QString& tableIn) {
+    QVector<FieldDef> r;
+    const QString table = tableName(tableIn);
+    if (table.isEmpty()) {
+        fail(db_, ErrNoSuchTable,
+             QStringLiteral("The engine cannot find the input table or query '%1'.").arg(tableIn));
+        return r;
+    }
+    const bool haveMeta = metaExists(db_);
+    Statement st =
+        db_.prepare(QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk FROM "
+                                   "pragma_table_xinfo(?) WHERE hidden = 0"));
+    st.bindText(1, table);
+    Statement zl;
+    if (haveMeta)
+        zl =
+            db_.prepare(QStringLiteral("SELECT \"AllowZeroLength\" FROM \"MSysQxFields\" "
+                                       "WHERE \"TableName\" = ? AND \"FieldName\" = ?"));
+    const QByteArray tb = table.toUtf8();
+    while (st.next()) {
+        FieldDef f;
+        f.name = st.textValue(0);
+        jetTypeOf(st.textValue(1), &f.type, &f.size);
+        f.required = st.intValue(2) != 0;
+        if (!st.isNull(3)) f.defaultValue = st.textValue(3);
+        if (st.intValue(4) > 0) {
+            int autoinc = 0;
+            const QByteArray fb = f.name.toUtf8();
+            sqlite3_table_column_metadata(db_.handle(), nullptr, tb.constData(), fb.constData(),
+                                          nullptr, nullptr, nullptr, nullptr, &autoinc);
+            f.autoIncrement = autoinc != 0;
+        }
+        f.allowZeroLength = true;
+        if (zl.isValid() && (f.type == TypeText || f.type == TypeMemo || f.type == TypeChar)) {
+            zl.reset();
+            zl.bindText(1, table);
+            zl.bindText(2, f.name);
+            if (zl.next()) f.allowZeroLength = zl.intValue(0) != 0;
+        }
+        r << f;
+    }
+    return r;
+}
+
+std::optional<FieldDef> Catalogue::field(const QString& table, const QString& name) {
+    for (const FieldDef& f : fields(table))
+        if (f.name.compare(name, Qt::CaseInsensitive) == 0) return f;
+    return std::nullopt;
+}
+
+QVector<IndexDef> Catalogue::indexes(const QString& tableIn) {
+    QVector<IndexDef> r;
+    const QString table = tableName(tableIn);
+    if (table.isEmpty()) return r;
+    const bool haveMeta = metaExists(db_);
+    Statement st = db_.prepare(QStringLiteral(
+        "SELECT name, \"unique\", origin FROM pragma_index_list(?) ORDER BY seq DESC"));
+    st.bindText(1, table);
+    QVector<QPair<QString, QPair<bool, QString>>> list;
+    while (st.next()) list.append({st.textValue(0), {st.intValue(1) != 0, st.textValue(2)}});
+    for (const auto& [phys, info] : list) {
+        IndexDef ix;
+        ix.unique = info.first;
+        ix.name = logicalIndexName(db_, table, phys, haveMeta, &ix.primary, &ix.required);
+        if (info.second == u"pk") {
+            ix.name = QStringLiteral("PrimaryKey");
+            ix.primary = ix.required = true;
+        }
+        Statement cols = db_.prepare(QStringLiteral(
+            "SELECT name, \"desc\" FROM pragma_index_xinfo(?) WHERE key = 1 ORDER BY seqno"));
+        cols.bindText(1, phys);
+        QStringList f;
+        while (cols.next()) f << (cols.intValue(1) ? u'-' + cols.textValue(0) : cols.textValue(0));
+        ix.fields = f.join(u';');
+        r << ix;
+    }
+    return r;
+}
+
+std::optional<IndexDef> Catalogue::index(const QString& table, const QString& name) {
+    for (const IndexDef& i : indexes(table))
+        if (i.name.compare(name, Qt::CaseInsensitive) == 0) return i;
+    return std::nullopt;
+}
+
+// Physical name of a per-table index name; empty when absent.
+static QString physicalOf(Database& db, const QString& table, const QString& name) {
+    const bool haveMeta = metaExists(db);
+    Statement st = db.prepare(QStringLiteral("SELECT name FROM pragma_index_list(?)"));
+    st.bindText(1, table);
+    while (st.next()) {
+        bool p, r;
+        const QString phys = st.textValue(0);
+        if (logicalIndexName(db, table, phys, haveMeta, &p, &r)
+                .compare(name, Qt::CaseInsensitive) == 0)
+            return phys;
+    }
+    return {};
+}
+
+QVector<QueryDef> Catalogue::queries() {
+    QVector<QueryDef> r;
+    if (!metaExists(db_)) return r;
+    Statement st = db_.prepare(QStringLiteral(
+        "SELECT \"Name\", \"SQL\" FROM \"MSysQxQueries\" ORDER BY \"Name\" COLLATE NOCASE"));
+    while (st.next()) r << QueryDef{st.textValue(0), st.textValue(1)};
+    return r;
+}
+
+std::optional<QueryDef> Catalogue::query(const QString& name) {
+    for (const QueryDef& q : queries())
+        if (q.name.compare(name, Qt::CaseInsensitive) == 0) return q;
+    return std::nullopt;
+}
+
+static bool nameTaken(Database& db, const QString& name, const QString& except = {}) {
+    if (!except.isEmpty() && name.compare(except, Qt::CaseInsensitive) == 0) return false;
+    if (db.catalogue().tableExists(name)) {
+        db.setError(ErrTableExists, QStringLiteral("Table '%1' already exists.").arg(name));
+        return true;
+    }
+    if (db.catalogue().query(name)) {
+        db.setError(ErrObjectExists, QStringLiteral("Object '%1' already exists.").arg(name));
+        return true;
+    }
+    return false;
+}
+
+bool Catalogue::createTable(const QString& table, const QVector<FieldDef>& fields,
+                            const QVector<IndexDef>& indexes) {
+    db_.clearError();
+    if (table.trimmed().isEmpty() || fields.isEmpty())
+        return fail(db_, ErrSyntax, QStringLiteral("A table needs a name and at least one field."));
+    if (nameTaken(db_, table)) return false;
+    QStringList cols;
+    for (const FieldDef& f : fields) cols << fieldDdl(f);
+    Transaction tx(db_);
+    if (!tx.ok() || !ensureMetaTables(db_)) return false;
+    if (!execNative(db_, QStringLiteral("CREATE TABLE %1(%2)")
+                             .arg(quoteIdent(table), cols.join(QStringLiteral(", ")))))
+        return false;
+    for (const FieldDef& f : fields)
+        if (!writeFieldMeta(db_, table, f)) return false;
+    for (const IndexDef& ix : indexes)
+        if (!createIndex(table, ix)) return false;
+    return tx.commit();
+}
+
+bool Catalogue::createIndex(const QString& tableIn, const IndexDef& ix) {
+    db_.clearError();
+    const QString table = tableName(tableIn);
+    if (table.isEmpty())
+        return fail(
+            db_, ErrNoSuchTable,
+            QStringLiteral("The engine cannot find the input table or query '%1'.").arg(tableIn));
+    if (ix.name.isEmpty() || ix.name.contains(u'.'))
+        return fail(db_, ErrSyntax, QStringLiteral("Invalid index name '%1'.").arg(ix.name));
+    if (!physicalOf(db_, table, ix.name).isEmpty())
+        return fail(
+            db_, 3375,
+            QStringLiteral("Table '%1' already has an index named '%2'.").arg(table, ix.name));
+    const QVector<FieldDef> fs = fields(table);
+    QStringList cols;
+    for (QString f : ix.fields.split(u';', Qt::SkipEmptyParts)) {
+        f = f.trimmed();
+        bool desc = false;
+        if (f.startsWith(u'-')) {
+            desc = true;
+            f.remove(0, 1);
+        } else if (f.startsWith(u'+')) {
+            f.remove(0, 1);
+        }
+        const bool known = std::any_of(fs.begin(), fs.end(), [&](const FieldDef& d) {
+            return d.name.compare(f, Qt::CaseInsensitive) == 0;
+        });
+        if (!known)
+            return fail(db_, ErrItemNotFound,
+                        QStringLiteral("Item not found in this collection: field '%1'.").arg(f));
+        cols << quoteIdent(f) + (desc ? QStringLiteral(" DESC") : QString());
+    }
+    if (cols.isEmpty()) return fail(db_, ErrSyntax, QStringLiteral("An index needs fields."));
+    Transaction tx(db_);
+    if (!tx.ok() || !ensureMetaTables(db_)) return false;
+    const QString phys = physicalIndexName(db_, table, ix.name);
+    if (!execNative(db_,
+                    QStringLiteral("CREATE %1INDEX %2 ON %3(%4)")
+                        .arg(ix.unique || ix.primary ? QStringLiteral("UNIQUE ") : QString(),
+                             quoteIdent(phys), quoteIdent(table), cols.join(QStringLiteral(", ")))))
+        return false;
+    if (!execNative(db_,
+                    QStringLiteral("INSERT OR REPLACE INTO \"MSysQxIndexes\" VALUES (?, ?, ?, ?)"),
+                    {phys, ix.name, ix.primary ? 1 : 0, ix.required ? 1 : 0}))
+        return false;
+    return tx.commit();
+}
+
+bool Catalogue::deleteIndex(const QString& tableIn, const QString& index) {
+    db_.clearError();
+    const QString table = tableName(tableIn);
+    const QString phys = table.isEmpty() ? QString() : physicalOf(db_, table, index);
+    if (phys.isEmpty())
+        return fail(db_, ErrItemNotFound, QStringLiteral("Item not found in this collection."));
+    Transaction tx(db_);
+    if (!execNative(db_, QStringLiteral("DROP INDEX ") + quoteIdent(phys))) return false;
+    if (metaExists(db_))
+        execNative(db_, QStringLiteral("DELETE FROM \"MSysQxIndexes\" WHERE \"PhysName\" = ?"),
+                   {phys});
+    return tx.commit();
+}
+
+bool Catalogue::deleteTable(const QString& tableIn) {
+    db_.clearError();
+    const QString table = tableName(tableIn);
+    if (table.isEmpty())
+        return fail(
+            db_, ErrNoSuchTable,
+            QStringLiteral("The engine cannot find the input table or query '%1'.").arg(tableIn));
+    QStringList phys;
+    {
+        Statement st = db_.prepare(QStringLiteral("SELECT name FROM pragma_index_list(?)"));
+        st.bindText(1, table);
+        while (st.next()) phys << st.textValue(0);
+    }
+    Transaction tx(db_);
+    if (!execNative(db_, QStringLiteral("DROP TABLE ") + quoteIdent(table))) return false;
+    if (metaExists(db_)) {
+        for (const QString& p : phys)
+            execNative(db_, QStringLiteral("DELETE FROM \"MSysQxIndexes\" WHERE \"PhysName\" = ?"),
+                       {p});
+        execNative(db_, QStringLiteral("DELETE FROM \"MSysQxFields\" WHERE \"TableName\" = ?"),
+                   {table});
+    }
+    return tx.commit();
+}
+
+bool Catalogue::renameTable(const QString& fromIn, const QString& to) {
+    db_.clearError();
+    const QString from = tableName(fromIn);
+    if (from.isEmpty())
+        return fail(
+            db_, ErrNoSuchTable,
+            QStringLiteral("The engine cannot find the input table or query '%1'.").arg(fromIn));
+    if (to.trimmed().isEmpty() || nameTaken(db_, to, from)) {
+        if (!lastError()) fail(db_, ErrSyntax, QStringLiteral("Invalid table name."));
+        return false;
+    }
+    const QVector<IndexDef> ixs = indexes(from);
+    Transaction tx(db_);
+    if (!tx.ok() || !ensureMetaTables(db_)) return false;
+    // Physical index names stay; their Jet names are pinned in the metadata first.
+    for (const IndexDef& ix : ixs) {
+        const QString phys = physicalOf(db_, from, ix.name);
+        if (phys.isEmpty() || ix.name == u"PrimaryKey") continue;
+        if (!execNative(
+                db_, QStringLiteral("INSERT OR REPLACE INTO \"MSysQxIndexes\" VALUES (?, ?, ?, ?)"),
+                {phys, ix.name, ix.primary ? 1 : 0, ix.required ? 1 : 0}))
+            return false;
+    }
+    if (!execNative(
+            db_,
+            QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoteIdent(from), quoteIdent(to))))
+        return false;
+    if (!execNative(
+            db_,
+            QStringLiteral("UPDATE \"MSysQxFields\" SET \"TableName\" = ? WHERE \"TableName\" = ?"),
+            {to, from}))
+        return false;
+    return tx.commit();
+}
+
+// Rebuilds a table with new field definitions. `exprs` gives, per new field, the SQL that
+// computes it from the old row (empty: NULL). Rows keep their order and rowids when the
+// new table keeps an auto-increment field; indexes and the counter are carried over.
+static bool rebuildTable(Database& db, const QString& table, const QVector<FieldDef>& newFields,
+                         const QStringList& exprs, const QStringList& dropIndexesOn) {
+    Catalogue& cat = db.catalogue();
+    const QVector<IndexDef> ixs = cat.indexes(table);
+    qint64 seq = -1;
+    {
+        Statement st = db.prepare(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"));
+        if (st.isValid()) {
+            st.bindText(1, table);
+            if (st.next()) seq = st.intValue(0);
+        }
+    }
+    Transaction tx(db);
+    if (!tx.ok()) return false;
+    const QString tmp = QStringLiteral("qx_rebuild_") + table;
+    QStringList cols, names, sel;
+    for (int i = 0; i < newFields.size(); ++i) {
+        cols << fieldDdl(newFields[i]);
+        names << quoteIdent(newFields[i].name);
+        sel << (exprs.value(i).isEmpty() ? QStringLiteral("NULL") : exprs[i]);
+    }
+    if (!execNative(db,
+                    QStringLiteral("CREATE TABLE %1(%2)").arg(quoteIdent(tmp), cols.join(", "))) ||
+        !execNative(db,
+                    QStringLiteral("INSERT INTO %1(%2) SELECT %3 FROM %4 ORDER BY rowid")
+                        .arg(quoteIdent(tmp), names.join(", "), sel.join(", "), quoteIdent(table))))
+        return false;
+    if (!cat.deleteTable(table)) return false;
+    if (!execNative(
+            db,
+            QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoteIdent(tmp), quoteIdent(table))))
+        return false;
+    if (seq >= 0)
+        execNative(db,
+                   QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, ?) WHERE name = ?"),
+                   {seq, table});
+    for (const FieldDef& f : newFields)
+        if (!writeFieldMeta(db, table, f)) return false;
+    for (const IndexDef& ix : ixs) {
+        if (ix.name == u"PrimaryKey") continue;
+        bool skip = false;
+        for (const QString& f : ix.fields.split(u';'))
+            if (dropIndexesOn.contains(f.startsWith(u'-') ? f.mid(1) : f, Qt::CaseInsensitive))
+                skip = true;
+        if (!skip && !cat.createIndex(table, ix)) return false;
+    }
+    return tx.commit();
+}
+
+bool Catalogue::addField(const QString& tableIn, const FieldDef& f) {
+    db_.clearError();
+    const QString table = tableName(tableIn);
+    if (table.isEmpty())
+        return fail(
+            db_, ErrNoSuchTable,
+            QStringLiteral("The engine cannot find the input table or query '%1'.").arg(tableIn));
+    const QVector<FieldDef> fs = fields(table);
+    for (const FieldDef& e : fs)
+        if (e.name.compare(f.name, Qt::CaseInsensitive) == 0)
+            return fail(db_, 3191,
+                        QStringLiteral("Cannot define field more than once: '%1'.").arg(f.name));
+    if (f.autoIncrement) {
+        // SQLite cannot add a primary key column: rebuild, numbering rows in table order.
+        QVector<FieldDef> nf = fs;
+        QStringList ex;
+        for (const FieldDef& e : fs) ex << quoteIdent(e.name);
+        nf << f;
+        ex << QString();
+        return rebuildTable(db_, table, nf, ex, {});
+    }
+    Transaction tx(db_);
+    if (!execNative(
+            db_,
+            QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quoteIdent(table), fieldDdl(f))) ||
+        !writeFieldMeta(db_, table, f))
+        return false;
+    return tx.commit();
+}
+
+bool Catalogue::deleteField(const QString& tableIn, const QString& field) {
+    db_.clearError();
+    const QString table = tableName(tableIn);
+    const QVector<FieldDef> fs = fields(tableIn);
+    const auto it = std::find_if(fs.begin(), fs.end(), [&](const FieldDef& d) {
+        return d.name.compare(field, Qt::CaseInsensitive) == 0;
+    });
+    if (table.isEmpty() || it == fs.end())
+        return fail(db_, ErrItemNotFound, QStringLiteral("Item not found in this collection."));
+    if (fs.size() == 1)
+        return fail(db_, ErrUnsupported,
+                    QStringLiteral("Cannot delete the only field of a table."));
+    const QString name = it->name;
+    const bool needsRebuild = it->autoIncrement;
+    Transaction tx(db_);
+    for (const IndexDef& ix : indexes(table)) {
+        for (QString f : ix.fields.split(u';')) {
+            if (f.startsWith(u'-')) f.remove(0, 1);
+            if (f.compare(name, Qt::CaseInsensitive) == 0 && ix.name != u"PrimaryKey") {
+                if (!deleteIndex(table, ix.name)) return false;
+                break;
+            }
+        }
+    }
+    bool done = false;
+    if (!needsRebuild)
+        done = execNative(db_, QStringLiteral("ALTER TABLE %1 DROP COLUMN %2")
+                                   .arg(quoteIdent(table), quoteIdent(name)));
+    if (!done) {
+        db_.clearError();
+        QVector<FieldDef> nf;
+        QStringList ex;
+        for (const FieldDef& e : fs)
+            if (e.name != name) {
+                nf << e;
+                ex << quoteIdent(e.name);
+            }
+        if (!rebuildTable(db_, table, nf, ex, {name})) return false;
+    }
+    if (metaExists(db_))
+        execNative(
+            db_,
+            QStringLiteral(
+                "DELETE FROM \"MSysQxFields\" WHERE \"TableName\" = ? AND \"FieldName\" = ?"),
+            {table, name});
+    return tx.commit();
+}
+
+bool Catalogue::renameField(const QString& tableIn, const QString& from, const QString& to) {
+    db_.clearError();
+    const QString table = tableName(tableIn);
+    const auto f = field(tableIn, from);
+    if (table.isEmpty() || !f)
+        return fail(db_, ErrItemNotFound, QStringLiteral("Item not found in this collection."));
+    Transaction tx(db_);
+    if (!execNative(db_, QStringLiteral("ALTER TABLE %1 RENAME COLUMN %2 TO %3")
+                             .arg(quoteIdent(table), quoteIdent(f->name), quoteIdent(to))))
+        return false;
+    if (metaExists(db_))
+        execNative(db_,
+                   QStringLiteral("UPDATE \"MSysQxFields\" SET \"FieldName\" = ? WHERE "
+                                  "\"TableName\" = ? AND \"FieldName\" = ?"),
+                   {to, table, f->name});
+    return tx.commit();
+}
+
+bool Catalogue::alterField(const QString& tableIn, const QString& field, const FieldDef& def) {
+    db_.clearError();
+    const QString table = tableName(tableIn);
+    const QVector<FieldDef> fs = fields(tableIn);
+    if (table.isEmpty())
+        return fail(db_, ErrItemNotFound, QStringLiteral("Item not found in this collection."));
+    QVector<FieldDef> nf;
+    QStringList ex;
+    bool found = false;
+    for (const FieldDef& e : fs) {
+        if (e.name.compare(field, Qt::CaseInsensitive) == 0) {
+            found = true;
+            nf << def;
+            QString x = quoteIdent(e.name);
+            if (def.type == TypeText || def.type == TypeChar)
+                x = QStringLiteral("substr(jet_cstr(%1), 1, %2)").arg(x).arg(def.size);
+            else if (def.type == TypeMemo)
+                x = QStringLiteral("jet_cstr(%1)").arg(x);
+            ex << QStringLiteral("CASE WHEN %1 IS NULL THEN NULL ELSE %2 END")
+                      .arg(quoteIdent(e.name), x);
+        } else {
+            nf << e;
+            ex << quoteIdent(e.name);
+        }
+    }
+    if (!found)
+        return fail(db_, ErrItemNotFound, QStringLiteral("Item not found in this collection."));
+    return rebuildTable(db_, table, nf, ex, {});
+}
+
+bool Catalogue::createQuery(const QString& name, const QString& jetSql) {
+    db_.clearError();
+    if (name.trimmed().isEmpty())
+        return fail(db_, ErrSyntax, QStringLiteral("Invalid query name."));
+    if (nameTaken(db_, name)) return false;
+    if (!ensureMetaTables(db_)) return false;
+    db_.impl()->translations.clear();
+    return execNative(db_, QStringLiteral("INSERT INTO \"MSysQxQueries\" VALUES (?, ?)"),
+                      {name, jetSql});
+}
+
+bool Catalogue::deleteQuery(const QString& name) {
+    db_.clearError();
+    if (!query(name))
+        return fail(db_, ErrItemNotFound, QStringLiteral("Item not found in this collection."));
+    db_.impl()->translations.clear();
+    return execNative(db_, QStringLiteral("DELETE FROM \"MSysQxQueries\" WHERE \"Name\" = ?"),
+                      {name});
+}
+
+}  // namespace qx::db

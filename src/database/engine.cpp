@@ -1,0 +1,1028 @@
+#include "database/engine.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include "database/engine_p.h"
+
+namespace qx::db {
+
+QString quoteIdent(const QString& name) {
+    QString s = name;
+    s.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + s + u'"';
+}
+
+QString quoteLiteral(const QString& text) {
+    QString s = text;
+    s.replace(u'\'', QStringLiteral("''"));
+    return u'\'' + s + u'\'';
+}
+
+QString canonicalDate(const QDateTime& dt) {
+    if (dt.time() == QTime(0, 0)) return dt.date().toString(QStringLiteral("yyyy-MM-dd"));
+    return dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+QString declaredType(const FieldDef& f) {
+    switch (f.type) {
+        case TypeBoolean:
+            return QStringLiteral("BOOLEAN");
+        case TypeByte:
+            return QStringLiteral("TINYINT");
+        case TypeInteger:
+            return QStringLiteral("SMALLINT");
+        case TypeLong:
+            return QStringLiteral("INTEGER");
+        case TypeCurrency:
+            return QStringLiteral("CURRENCY");
+        case TypeSingle:
+            return QStringLiteral("REAL");
+        case TypeDouble:
+            return QStringLiteral("DOUBLE");
+        case TypeDate:
+            return QStringLiteral("DATETIME");
+        case TypeText:
+            return QStringLiteral("VARCHAR(%1)").arg(f.size > 0 ? f.size : 255);
+        case TypeBinary:
+            return QStringLiteral("BLOB");
+        case TypeMemo:
+            return QStringLiteral("LONGTEXT");
+        case TypeGuid:
+            return QStringLiteral("GUID");
+        case TypeBigInt:
+            return QStringLiteral("BIGINT");
+        case TypeChar:
+            return QStringLiteral("CHAR(%1)").arg(f.size > 0 ? f.size : 255);
+        case TypeNumeric:
+            return QStringLiteral("NUMERIC");
+        case TypeDecimal:
+            return QStringLiteral("DECIMAL");
+        case TypeFloat:
+            return QStringLiteral("FLOAT");
+    }
+    return QStringLiteral("DOUBLE");
+}
+
+static int fixedSize(int type) {
+    switch (type) {
+        case TypeBoolean:
+        case TypeByte:
+            return 1;
+        case TypeInteger:
+            return 2;
+        case TypeLong:
+        case TypeSingle:
+            return 4;
+        case TypeCurrency:
+        case TypeDouble:
+        case TypeDate:
+        case TypeBigInt:
+        case TypeFloat:
+            return 8;
+        case TypeGuid:
+            return 16;
+        case TypeNumeric:
+        case TypeDecimal:
+            return 17;
+    }
+    return 0;
+}
+
+void jetTypeOf(const QString& declIn, int* type, int* size) {
+    const QString decl = declIn.trimmed().toUpper();
+    QString base = decl;
+    int n = 0;
+    const qsizetype paren = decl.indexOf(u'(');
+    if (paren >= 0) {
+        base = decl.left(paren);
+        const qsizetype close = decl.indexOf(u')', paren);
+        n = decl.mid(paren + 1, close < 0 ? -1 : close - paren - 1)
+                .section(u',', 0, 0)
+                .trimmed()
+                .toInt();
+    }
+    // Column constraints that may trail a declared type are not part of it.
+    base = base.section(QLatin1String(" COLLATE"), 0, 0);
+    base = base.simplified();
+    int t = 0;
+    if (base == u"BOOLEAN" || base == u"BOOL" || base == u"BIT" || base == u"YESNO")
+        t = TypeBoolean;
+    else if (base == u"TINYINT" || base == u"BYTE")
+        t = TypeByte;
+    else if (base == u"SMALLINT" || base == u"SHORT")
+        t = TypeInteger;
+    else if (base == u"INTEGER" || base == u"INT" || base == u"LONG" || base == u"MEDIUMINT")
+        t = TypeLong;
+    else if (base == u"CURRENCY" || base == u"MONEY")
+        t = TypeCurrency;
+    else if (base == u"REAL" || base == u"SINGLE")
+        t = TypeSingle;
+    else if (base == u"DOUBLE" || base == u"DOUBLE PRECISION")
+        t = TypeDouble;
+    else if (base == u"DATETIME" || base == u"DATE" || base == u"TIMESTAMP" || base == u"TIME")
+        t = TypeDate;
+    else if (base == u"LONGTEXT" || base == u"MEMO" || base == u"CLOB")
+        t = TypeMemo;
+    else if (base == u"BLOB" || base == u"LONGBINARY" || base == u"BINARY" || base.isEmpty())
+        t = TypeBinary;
+    else if (base == u"GUID")
+        t = TypeGuid;
+    else if (base == u"BIGINT")
+        t = TypeBigInt;
+    else if (base == u"CHAR" || base == u"NCHAR" || base == u"CHARACTER")
+        t = TypeChar;
+    else if (base == u"NUMERIC")
+        t = TypeNumeric;
+    else if (base == u"DECIMAL")
+        t = TypeDecimal;
+    else if (base == u"FLOAT")
+        t = TypeFloat;
+    else if (base.contains(u"CHAR") || base.contains(u"TEXT") || base.contains(u"CLOB"))
+        t = TypeText;
+    else if (base.contains(u"INT"))
+        t = TypeLong;
+    else if (base.contains(u"BLOB"))
+        t = TypeBinary;
+    else
+        t = TypeDouble;  // REAL / NUMERIC affinity
+    if (t == TypeText || t == TypeChar) {
+        *size = n > 0 ? n : 255;
+    } else {
+        *size = fixedSize(t);
+    }
+    *type = t;
+}
+
+// ---------------------------------------------------------------------------------------
+// Statement
+
+Statement::~Statement() {
+    if (stmt_) sqlite3_finalize(stmt_);
+    if (db_) db_->impl()->statements.erase(this);
+}
+
+Statement::Statement(Statement&& o) noexcept {
+    *this = std::move(o);
+}
+
+Statement& Statement::operator=(Statement&& o) noexcept {
+    if (this == &o) return *this;
+    if (stmt_) sqlite3_finalize(stmt_);
+    if (db_) db_->impl()->statements.erase(this);
+    stmt_ = o.stmt_;
+    db_ = o.db_;
+    error_ = o.error_;
+    o.stmt_ = nullptr;
+    if (o.db_) {
+        o.db_->impl()->statements.erase(&o);
+        o.db_ = nullptr;
+    }
+    if (db_) db_->impl()->statements.insert(this);
+    return *this;
+}
+
+void Statement::setError() {
+    const int rc = db_ ? sqlite3_errcode(db_->handle()) : SQLITE_MISUSE;
+    error_.number = ErrEngine;
+    error_.description = db_ ? QString::fromUtf8(sqlite3_errmsg(db_->handle()))
+                             : QStringLiteral("Statement is not prepared.");
+    if (rc == SQLITE_CONSTRAINT) error_.number = ErrEngine;
+    if (db_) db_->setError(error_.number, error_.description);
+}
+
+bool Statement::bind(int i, const QVariant& v) {
+    if (!stmt_) return false;
+    if (v.isNull()) return bindNull(i);
+    switch (v.metaType().id()) {
+        case QMetaType::Bool:
+            return bindInt(i, v.toBool() ? -1 : 0);
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Char:
+        case QMetaType::UChar:
+        case QMetaType::Long:
+        case QMetaType::ULong:
+            return bindInt(i, v.toLongLong());
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return bindDouble(i, v.toDouble());
+        case QMetaType::QDate:
+            return bindText(i, canonicalDate(QDateTime(v.toDate(), QTime(0, 0))));
+        case QMetaType::QDateTime:
+            return bindText(i, canonicalDate(v.toDateTime()));
+        case QMetaType::QTime:
+            return bindText(i, canonicalDate(QDateTime(QDate(1899, 12, 30), v.toTime())));
+        case QMetaType::QByteArray: {
+            const QByteArray b = v.toByteArray();
+            if (sqlite3_bind_blob64(stmt_, i, b.constData(), sqlite3_uint64(b.size()),
+                                    SQLITE_TRANSIENT) != SQLITE_OK) {
+                setError();
+                return false;
+            }
+            return true;
+        }
+        default:
+            return bindText(i, v.toString());
+    }
+}
+
+bool Statement::bindNull(int i) {
+    if (!stmt_ || sqlite3_bind_null(stmt_, i) != SQLITE_OK) return setError(), false;
+    return true;
+}
+bool Statement::bindInt(int i, std::int64_t v) {
+    if (!stmt_ || sqlite3_bind_int64(stmt_, i, v) != SQLITE_OK) return setError(), false;
+    return true;
+}
+bool Statement::bindDouble(int i, double v) {
+    if (!stmt_ || sqlite3_bind_double(stmt_, i, v) != SQLITE_OK) return setError(), false;
+    return true;
+}
+bool Statement::bindText(int i, const QString& v) {
+    const QByteArray b = v.toUtf8();
+    if (!stmt_ || sqlite3_bind_text64(stmt_, i, b.constData(), sqlite3_uint64(b.size()),
+                                      SQLITE_TRANSIENT, SQLITE_UTF8) != SQLITE_OK)
+        return setError(), false;
+    return true;
+}
+bool Statement::bindAll(const QVariantList& values) {
+    if (!stmt_) return false;
+    if (values.size() != sqlite3_bind_parameter_count(stmt_)) {
+        error_ = {ErrSyntax, QStringLiteral("Wrong number of parameters: expected %1, got %2.")
+                                 .arg(sqlite3_bind_parameter_count(stmt_))
+                                 .arg(values.size())};
+        if (db_) db_->setError(error_.number, error_.description);
+        return false;
+    }
+    for (int i = 0; i < values.size(); ++i)
+        if (!bind(i + 1, values[i])) return false;
+    return true;
+}
+int Statement::parameterCount() const {
+    return stmt_ ? sqlite3_bind_parameter_count(stmt_) : 0;
+}
+
+bool Statement::next() {
+    if (!stmt_) return false;
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) {
+        error_ = {};
+        if (db_) db_->impl()->changes = sqlite3_changes64(db_->handle());
+        return false;
+    }
+    setError();
+    sqlite3_reset(stmt_);
+    return false;
+}
+
+bool Statement::exec() {
+    if (!stmt_) return false;
+    error_ = {};
+    while (next()) {
+    }
+    const bool good = !error_;
+    sqlite3_reset(stmt_);
+    return good;
+}
+
+void Statement::reset() {
+    if (stmt_) sqlite3_reset(stmt_);
+    error_ = {};
+}
+
+int Statement::columnCount() const {
+    return stmt_ ? sqlite3_column_count(stmt_) : 0;
+}
+QString Statement::columnName(int i) const {
+    return QString::fromUtf8(sqlite3_column_name(stmt_, i));
+}
+QString Statement::columnDeclType(int i) const {
+    return QString::fromUtf8(sqlite3_column_decltype(stmt_, i));
+}
+QString Statement::columnTable(int i) const {
+    return QString::fromUtf8(sqlite3_column_table_name(stmt_, i));
+}
+QString Statement::columnOrigin(int i) const {
+    return QString::fromUtf8(sqlite3_column_origin_name(stmt_, i));
+}
+bool Statement::isNull(int i) const {
+    return sqlite3_column_type(stmt_, i) == SQLITE_NULL;
+}
+int Statement::sqliteType(int i) const {
+    return sqlite3_column_type(stmt_, i);
+}
+std::int64_t Statement::intValue(int i) const {
+    return sqlite3_column_int64(stmt_, i);
+}
+double Statement::doubleValue(int i) const {
+    return sqlite3_column_double(stmt_, i);
+}
+QString Statement::textValue(int i) const {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
+    return QString::fromUtf8(p, sqlite3_column_bytes(stmt_, i));
+}
+QVariant Statement::value(int i) const {
+    switch (sqlite3_column_type(stmt_, i)) {
+        case SQLITE_INTEGER:
+            return QVariant(qint64(sqlite3_column_int64(stmt_, i)));
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_column_double(stmt_, i));
+        case SQLITE_TEXT:
+            return QVariant(textValue(i));
+        case SQLITE_BLOB: {
+            const auto* p = static_cast<const char*>(sqlite3_column_blob(stmt_, i));
+            return QVariant(QByteArray(p, sqlite3_column_bytes(stmt_, i)));
+        }
+        default:
+            return QVariant();
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Database
+
+Database::Database() : d_(std::make_unique<DatabaseImpl>()), catalogue_(*this) {}
+Database::~Database() {
+    close();
+}
+
+sqlite3* Database::handle() const {
+    return d_->db;
+}
+bool Database::isOpen() const {
+    return d_->db != nullptr;
+}
+QString Database::path() const {
+    return d_->path;
+}
+Catalogue& Database::catalogue() {
+    return catalogue_;
+}
+const Error& Database::lastError() const {
+    return d_->error;
+}
+void Database::setError(int number, const QString& description) {
+    d_->error.number = number;
+    d_->error.description = description;
+}
+void Database::clearError() {
+    d_->error = {};
+}
+void Database::setSqliteError() {
+    if (!d_->db) {
+        setError(ErrNotOpen, QStringLiteral("No database is open."));
+        return;
+    }
+    setError(ErrEngine, QString::fromUtf8(sqlite3_errmsg(d_->db)));
+}
+qint64 Database::rowsAffected() const {
+    return d_->changes;
+}
+qint64 Database::lastInsertRowId() const {
+    return d_->db ? sqlite3_last_insert_rowid(d_->db) : 0;
+}
+bool Database::inTransaction() const {
+    return d_->db && !sqlite3_get_autocommit(d_->db);
+}
+
+static const char* kMetaDdl[] = {
+    "CREATE TABLE IF NOT EXISTS \"MSysQxQueries\"(\"Name\" TEXT PRIMARY KEY COLLATE NOCASE, "
+    "\"SQL\" TEXT)",
+    "CREATE TABLE IF NOT EXISTS \"MSysQxIndexes\"(\"PhysName\" TEXT PRIMARY KEY, "
+    "\"Name\" TEXT COLLATE NOCASE, \"IsPrimary\" INTEGER DEFAULT 0, "
+    "\"IsRequired\" INTEGER DEFAULT 0)",
+    "CREATE TABLE IF NOT EXISTS \"MSysQxFields\"(\"TableName\" TEXT COLLATE NOCASE, "
+    "\"FieldName\" TEXT COLLATE NOCASE, \"AllowZeroLength\" INTEGER, "
+    "PRIMARY KEY(\"TableName\", \"FieldName\"))"};
+
+bool ensureMetaTables(Database& db) {
+    if (db.impl()->metaChecked) return true;
+    for (const char* ddl : kMetaDdl)
+        if (sqlite3_exec(db.handle(), ddl, nullptr, nullptr, nullptr) != SQLITE_OK) {
+            db.setSqliteError();
+            return false;
+        }
+    db.impl()->metaChecked = true;
+    return true;
+}
+
+static bool configure(Database& db) {
+    // DELETE journal (one file beside the database, as users copy .mdb files around);
+    // 64 MB cache and in-memory temporary b-trees for big sorts.
+    static const char* pragmas =
+        "PRAGMA journal_mode=DELETE; PRAGMA busy_timeout=5000; PRAGMA foreign_keys=OFF;"
+        "PRAGMA secure_delete=OFF; PRAGMA cache_size=-65536; PRAGMA temp_store=MEMORY;"
+        "PRAGMA legacy_alter_table=ON;";
+    sqlite3_db_config(db.handle(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db.handle(), SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+    if (sqlite3_exec(db.handle(), pragmas, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        db.setSqliteError();
+        return false;
+    }
+    registerJetFunctions(db.handle());
+    return true;
+}
+
+bool Database::create(const QString& path) {
+    close();
+    clearError();
+    if (QFileInfo::exists(path)) {
+        setError(ErrTableExists, QStringLiteral("Database '%1' already exists.").arg(path));
+        return false;
+    }
+    sqlite3* h = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &h,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        setError(ErrEngine, h ? QString::fromUtf8(sqlite3_errmsg(h))
+                              : QStringLiteral("Cannot create '%1'.").arg(path));
+        sqlite3_close_v2(h);
+        return false;
+    }
+    d_->db = h;
+    d_->path = path;
+    d_->readOnly = false;
+    sqlite3_exec(h, "PRAGMA page_size=4096; PRAGMA encoding='UTF-8';", nullptr, nullptr, nullptr);
+    if (!configure(*this) || !ensureMetaTables(*this)) {
+        const Error e = lastError();
+        close();
+        QFile::remove(path);
+        d_->error = e;
+        return false;
+    }
+    return true;
+}
+
+bool Database::open(const QString& path, bool readOnly) {
+    close();
+    clearError();
+    QFile f(path);
+    if (!f.exists()) {
+        setError(ErrFileNotFound, QStringLiteral("Could not find file '%1'.").arg(path));
+        return false;
+    }
+    if (f.open(QIODevice::ReadOnly)) {
+        const QByteArray head = f.read(32);
+        f.close();
+        if (head.size() >= 19 && head.mid(4, 15) == "Standard Jet DB") {
+            setError(ErrJetFile,
+                     QStringLiteral("'%1' is a Jet database of an older format. It must be "
+                                    "converted before it can be opened.")
+                         .arg(path));
+            return false;
+        }
+        if (head.size() >= 19 && head.mid(4, 15) == "Standard ACE DB") {
+            setError(ErrJetFile,
+                     QStringLiteral("'%1' is an ACE database. It must be converted before it "
+                                    "can be opened.")
+                         .arg(path));
+            return false;
+        }
+        if (!head.isEmpty() && !head.startsWith("SQLite format 3")) {
+            setError(ErrNotADatabase,
+                     QStringLiteral("Unrecognized database format '%1'.").arg(path));
+            return false;
+        }
+    }
+    sqlite3* h = nullptr;
+    const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &h, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        setError(ErrEngine, h ? QString::fromUtf8(sqlite3_errmsg(h))
+                              : QStringLiteral("Cannot open '%1'.").arg(path));
+        sqlite3_close_v2(h);
+        return false;
+    }
+    d_->db = h;
+    d_->path = path;
+    d_->readOnly = readOnly;
+    // A quick read of the schema shows whether the file really is a database.
+    if (sqlite3_exec(h, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) !=
+        SQLITE_OK) {
+        setError(ErrNotADatabase, QStringLiteral("Unrecognized database format '%1'.").arg(path));
+        const Error e = lastError();
+        close();
+        d_->error = e;
+        return false;
+    }
+    if (!configure(*this)) {
+        const Error e = lastError();
+        close();
+        d_->error = e;
+        return false;
+    }
+    return true;
+}
+
+void Database::close() {
+    if (!d_->db) return;
+    for (RecordsetImpl* r :
+         std::vector<RecordsetImpl*>(d_->recordsets.begin(), d_->recordsets.end()))
+        recordsetDetach(r);
+    d_->recordsets.clear();
+    for (Statement* s : d_->statements) {
+        if (s->stmt_) sqlite3_finalize(s->stmt_);
+        s->stmt_ = nullptr;
+        s->db_ = nullptr;
+    }
+    d_->statements.clear();
+    sqlite3_close_v2(d_->db);
+    d_->db = nullptr;
+    d_->translations.clear();
+    d_->metaChecked = false;
+}
+
+bool Database::compactInto(const QString& target) {
+    if (!isOpen()) return setError(ErrNotOpen, QStringLiteral("No database is open.")), false;
+    if (QFileInfo::exists(target)) {
+        setError(ErrTableExists, QStringLiteral("Database '%1' already exists.").arg(target));
+        return false;
+    }
+    Statement st = prepare(QStringLiteral("VACUUM INTO ?"));
+    if (!st.isValid()) return false;
+    st.bindText(1, target);
+    if (!st.exec()) {
+        QFile::remove(target);
+        return false;
+    }
+    return true;
+}
+
+bool Database::compact() {
+    if (!isOpen()) return setError(ErrNotOpen, QStringLiteral("No database is open.")), false;
+    if (inTransaction()) {
+        setError(ErrUnsupported, QStringLiteral("Cannot compact inside a transaction."));
+        return false;
+    }
+    const QString p = d_->path;
+    const QString tmp = p + QStringLiteral(".compact-tmp");
+    QFile::remove(tmp);
+    if (!compactInto(tmp)) return false;
+    const bool ro = d_->readOnly;
+    close();
+    // rename(2) replaces the target atomically; the old file stays until it succeeded.
+    if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(p).constData()) != 0) {
+        QFile::remove(tmp);
+        open(p, ro);
+        setError(ErrEngine, QStringLiteral("Cannot replace '%1' by its compacted copy.").arg(p));
+        return false;
+    }
+    return open(p, ro);
+}
+
+Statement Database::prepare(const QString& sql) {
+    Statement st;
+    if (!isOpen()) {
+        setError(ErrNotOpen, QStringLiteral("No database is open."));
+        st.error_ = lastError();
+        return st;
+    }
+    const QByteArray b = sql.toUtf8();
+    const char* tail = nullptr;
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v3(d_->db, b.constData(), int(b.size()), SQLITE_PREPARE_PERSISTENT, &s,
+                           &tail) != SQLITE_OK) {
+        setSqliteError();
+        st.error_ = lastError();
+        return st;
+    }
+    if (tail && QByteArray(tail).trimmed().size() > 0) {
+        sqlite3_finalize(s);
+        setError(ErrSyntax, QStringLiteral("Characters found after end of SQL statement."));
+        st.error_ = lastError();
+        return st;
+    }
+    if (!s) {
+        setError(ErrSyntax, QStringLiteral("Invalid SQL statement: empty."));
+        st.error_ = lastError();
+        return st;
+    }
+    st.stmt_ = s;
+    st.db_ = this;
+    d_->statements.insert(&st);
+    return st;
+}
+
+bool execNative(Database& db, const QString& sql, const QVariantList& params) {
+    Statement st = db.prepare(sql);
+    if (!st.isValid()) return false;
+    if (!params.isEmpty() && !st.bindAll(params)) return false;
+    if (!st.exec()) return false;
+    return true;
+}
+
+static std::optional<QString> lookupQuery(Database& db, const QString& name) {
+    if (!db.isOpen()) return std::nullopt;
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db.handle(), "SELECT \"SQL\" FROM \"MSysQxQueries\" WHERE \"Name\" = ?",
+                           -1, &s, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(s);
+        return std::nullopt;
+    }
+    const QByteArray n = name.toUtf8();
+    sqlite3_bind_text(s, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+    std::optional<QString> r;
+    if (sqlite3_step(s) == SQLITE_ROW)
+        r = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+    sqlite3_finalize(s);
+    // A table of the same name wins (the namespaces are kept apart by the catalogue).
+    if (r && db.catalogue().tableExists(name)) return std::nullopt;
+    return r;
+}
+
+static bool translateCached(Database& db, const QString& jetSql, jet::Translation* t) {
+    auto& cache = db.impl()->translations;
+    const auto it = cache.constFind(jetSql);
+    if (it != cache.cend()) {
+        *t = it.value();
+        return true;
+    }
+    Error e;
+    if (!jet::translate(jetSql, t, &e, [&db](const QString& n) { return lookupQuery(db, n); })) {
+        db.setError(e.number, e.description);
+        return false;
+    }
+    if (cache.size() > 256) cache.clear();
+    // Statements that read saved queries are not cached: the query text may change.
+    cache.insert(jetSql, *t);
+    return true;
+}
+
+QString Database::translate(const QString& jetSql) {
+    jet::Translation t;
+    clearError();
+    if (!translateCached(*this, jetSql, &t)) return {};
+    switch (t.kind) {
+        case jet::Translation::SelectInto:
+        case jet::Translation::InsertSelect:
+            return t.selectSql;
+        default:
+            return t.sql;
+    }
+}
+
+bool Database::returnsRows(const QString& jetSql) {
+    jet::Translation t;
+    clearError();
+    if (!translateCached(*this, jetSql, &t)) return false;
+    return t.kind == jet::Translation::Select || t.kind == jet::Translation::Transform;
+}
+
+Statement Database::prepareJet(const QString& jetSql) {
+    jet::Translation t;
+    clearError();
+    if (!translateCached(*this, jetSql, &t)) {
+        Statement st;
+        return st;
+    }
+    if (t.kind != jet::Translation::Select && t.kind != jet::Translation::Action) {
+        setError(ErrUnsupported, QStringLiteral("This statement cannot be prepared; run it with "
+                                                "execute()."));
+        return Statement();
+    }
+    return prepare(t.sql);
+}
+
+bool Database::check(const QString& jetSql) {
+    jet::Translation t;
+    clearError();
+    if (!isOpen()) return setError(ErrNotOpen, QStringLiteral("No database is open.")), false;
+    if (!translateCached(*this, jetSql, &t)) return false;
+    QString sql = t.sql;
+    if (t.kind == jet::Translation::SelectInto || t.kind == jet::Translation::InsertSelect)
+        sql = t.selectSql;
+    if (t.kind == jet::Translation::Transform)
+        sql = t.transformHead + QStringLiteral(" ") + t.transformRest + t.transformOrder;
+    if (sql.isEmpty()) return true;
+    Statement st = prepare(sql);
+    return st.isValid();
+}
+
+// SELECT ... INTO: the new table takes each column's declared type from its origin.
+static bool selectInto(Database& db, const jet::Translation& t, const QVariantList& params) {
+    QString schema;
+    bool attached = false;
+    if (!t.intoFile.isEmpty()) {
+        if (!QFileInfo::exists(t.intoFile)) {
+            db.setError(ErrFileNotFound,
+                        QStringLiteral("Could not find file '%1'.").arg(t.intoFile));
+            return false;
+        }
+        if (!execNative(db, QStringLiteral("ATTACH DATABASE ? AS qx_into"), {t.intoFile}))
+            return false;
+        attached = true;
+        schema = QStringLiteral("qx_into.");
+    }
+    auto detach = [&] {
+        if (attached) execNative(db, QStringLiteral("DETACH DATABASE qx_into"));
+    };
+    Statement sel = db.prepare(t.selectSql);
+    if (!sel.isValid()) return detach(), false;
+    QStringList cols;
+    QStringList names;
+    // Expression columns get Jet's types from the first row's value kinds.
+    QVector<int> kinds(sel.columnCount(), SQLITE_NULL);
+    if (!params.isEmpty() && !sel.bindAll(params)) return detach(), false;
+    if (sel.next())
+        for (int i = 0; i < sel.columnCount(); ++i) kinds[i] = sel.sqliteType(i);
+    if (!sel.ok()) return detach(), false;
+    for (int i = 0; i < sel.columnCount(); ++i) {
+        QString name = sel.columnName(i);
+        // Jet names an unnamed expression "Expr1000", "Expr1001", ...
+        if (name.contains(u'(') || name.isEmpty()) name = QStringLiteral("Expr%1").arg(1000 + i);
+        QString base = name;
+        for (int k = 2; names.contains(name, Qt::CaseInsensitive); ++k)
+            name = base + QString::number(k);
+        names << name;
+        QString decl = sel.columnDeclType(i);
+        FieldDef f;
+        if (!decl.isEmpty()) {
+            jetTypeOf(decl, &f.type, &f.size);
+        } else {
+            switch (kinds[i]) {
+                case SQLITE_INTEGER:
+                    f.type = TypeLong;
+                    break;
+                case SQLITE_FLOAT:
+                    f.type = TypeDouble;
+                    break;
+                case SQLITE_BLOB:
+                    f.type = TypeBinary;
+                    break;
+                case SQLITE_TEXT:
+                    f.type = TypeText;
+                    f.size = 255;
+                    break;
+                default:
+                    f.type = TypeText;
+                    f.size = 255;
+                    break;
+            }
+        }
+        QString colDecl = declaredType(f);
+        // An auto-increment source becomes a plain long integer (Jet does the same).
+        if (f.type == TypeText || f.type == TypeMemo || f.type == TypeChar)
+            colDecl += QStringLiteral(" COLLATE NOCASE");
+        cols << quoteIdent(name) + u' ' + colDecl;
+    }
+    sel.reset();
+    Transaction tx(db);
+    if (!tx.ok()) return detach(), false;
+    if (t.intoFile.isEmpty() && db.catalogue().tableExists(t.intoTable)) {
+        // Jet's SELECT INTO replaces an existing table.
+        if (!db.catalogue().deleteTable(t.intoTable)) return detach(), false;
+    } else if (!t.intoFile.isEmpty()) {
+        execNative(
+            db, QStringLiteral("DROP TABLE IF EXISTS %1%2").arg(schema, quoteIdent(t.intoTable)));
+    }
+    if (!execNative(db, QStringLiteral("CREATE TABLE %1%2(%3)")
+                            .arg(schema, quoteIdent(t.intoTable), cols.join(QStringLiteral(", ")))))
+        return detach(), false;
+    QStringList quoted;
+    for (const QString& n : names) quoted << quoteIdent(n);
+    Statement ins = db.prepare(
+        QStringLiteral("INSERT INTO %1%2(%3) %4")
+            .arg(schema, quoteIdent(t.intoTable), quoted.join(QStringLiteral(", ")), t.selectSql));
+    if (!ins.isValid() || (!params.isEmpty() && !ins.bindAll(params)) || !ins.exec())
+        return detach(), false;
+    const qint64 n = db.rowsAffected();
+    ins = Statement();
+    sel = Statement();
+    if (!tx.commit()) return detach(), false;
+    detach();
+    db.impl()->changes = n;
+    return true;
+}
+
+// INSERT INTO t SELECT ... without a column list maps the SELECT's columns by name.
+static bool insertSelect(Database& db, const jet::Translation& t, const QVariantList& params) {
+    const QVector<FieldDef> fields = db.catalogue().fields(t.intoTable);
+    if (fields.isEmpty()) {
+        db.setError(
+            ErrNoSuchTable,
+            QStringLiteral("The engine cannot find the output table '%1'.").arg(t.intoTable));
+        return false;
+    }
+    Statement sel = db.prepare(t.selectSql);
+    if (!sel.isValid()) return false;
+    QStringList cols;
+    for (int i = 0; i < sel.columnCount(); ++i) {
+        const QString n = sel.columnName(i);
+        auto it = std::find_if(fields.begin(), fields.end(), [&](const FieldDef& f) {
+            return f.name.compare(n, Qt::CaseInsensitive) == 0;
+        });
+        if (it == fields.end()) {
+            db.setError(ErrNoSuchField,
+                        QStringLiteral("The INSERT INTO statement contains the following unknown "
+                                       "field name: '%1'.")
+                            .arg(n));
+            return false;
+        }
+        cols << quoteIdent(it->name);
+    }
+    sel = Statement();
+    Statement ins =
+        db.prepare(QStringLiteral("INSERT INTO %1(%2) %3")
+                       .arg(quoteIdent(t.intoTable), cols.join(QStringLiteral(", ")), t.selectSql));
+    if (!ins.isValid() || (!params.isEmpty() && !ins.bindAll(params))) return false;
+    return ins.exec();
+}
+
+static QString pivotLiteral(const Statement& s, int i, QString* label) {
+    switch (s.sqliteType(i)) {
+        case SQLITE_NULL:
+            *label = QStringLiteral("<>");
+            return QStringLiteral("NULL");
+        case SQLITE_INTEGER:
+            *label = QString::number(s.intValue(i));
+            return *label;
+        case SQLITE_FLOAT:
+            *label = jetNumberText(s.doubleValue(i));
+            return QString::number(s.doubleValue(i), 'g', 17);
+        default:
+            *label = s.textValue(i);
+            return quoteLiteral(*label);
+    }
+}
+
+// TRANSFORM runs in two phases: the pivot values, then one aggregate column per value.
+QString transformSql(Database& db, const jet::Translation& t, const QVariantList& params) {
+    QStringList lits, labels;
+    if (!t.pivotValues.isEmpty()) {
+        for (const QString& v : t.pivotValues) {
+            lits << v;
+            QString l = v;
+            if (l.startsWith(u'\''))
+                l = l.mid(1, l.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+            labels << l;
+        }
+    } else {
+        Statement st = db.prepare(
+            QStringLiteral("SELECT DISTINCT %1 %2 ORDER BY 1").arg(t.pivotExpr, t.transformRest));
+        if (!st.isValid()) return {};
+        if (!params.isEmpty() && !st.bindAll(params)) return {};
+        while (st.next()) {
+            QString label;
+            lits << pivotLiteral(st, 0, &label);
+            labels << label;
+        }
+        if (!st.ok()) return {};
+    }
+    QString s = t.transformHead;
+    for (int i = 0; i < lits.size(); ++i) {
+        const QString cond = lits[i] == u"NULL"
+                                 ? QStringLiteral("(%1) IS NULL").arg(t.pivotExpr)
+                                 : QStringLiteral("(%1) = %2").arg(t.pivotExpr, lits[i]);
+        s += QStringLiteral(", ") +
+             t.transformAgg.arg(
+                 QStringLiteral("CASE WHEN %1 THEN %2 END").arg(cond, t.transformValue)) +
+             QStringLiteral(" AS ") + quoteIdent(labels[i]);
+    }
+    return s + u' ' + t.transformRest + t.transformOrder;
+}
+
+static bool runDdl(Database& db, const jet::Translation& t) {
+    Catalogue& c = db.catalogue();
+    switch (t.kind) {
+        case jet::Translation::CreateIndex:
+            return c.createIndex(t.intoTable, t.index);
+        case jet::Translation::DropIndex:
+            return c.deleteIndex(t.intoTable, t.index.name);
+        case jet::Translation::CreateTable:
+            return c.createTable(t.intoTable, t.fields);
+        case jet::Translation::AlterAdd:
+            return c.addField(t.intoTable, t.fields.value(0));
+        case jet::Translation::AlterDrop:
+            return c.deleteField(t.intoTable, t.fieldName);
+        default:
+            return false;
+    }
+}
+
+bool Database::execute(const QString& jetSql, const QVariantList& params) {
+    clearError();
+    d_->changes = 0;
+    if (!isOpen()) return setError(ErrNotOpen, QStringLiteral("No database is open.")), false;
+    jet::Translation t;
+    if (!translateCached(*this, jetSql, &t)) return false;
+    switch (t.kind) {
+        case jet::Translation::SelectInto:
+            return selectInto(*this, t, params);
+        case jet::Translation::InsertSelect:
+            return insertSelect(*this, t, params);
+        case jet::Translation::Transform:
+            setError(ErrUnsupported, QStringLiteral("A crosstab query returns rows; open it as a "
+                                                    "record set."));
+            return false;
+        case jet::Translation::Select:
+            setError(ErrUnsupported,
+                     QStringLiteral("Cannot execute a select query; open it as a record set."));
+            return false;
+        case jet::Translation::Action:
+            if (t.sql.startsWith(QLatin1String("DROP TABLE")))
+                return catalogue_.deleteTable(t.intoTable);
+            break;
+        default:
+            return runDdl(*this, t);
+    }
+    Statement st = prepare(t.sql);
+    if (!st.isValid()) return false;
+    if (!st.bindAll(params)) return false;
+    return st.exec();
+}
+
+QVariant Database::scalar(const QString& jetSql, const QVariantList& params) {
+    QVariant v;
+    forEachRow(jetSql, params, [&](const Statement& s) {
+        v = s.value(0);
+        return false;
+    });
+    return v;
+}
+
+bool Database::forEachRow(const QString& jetSql, const QVariantList& params,
+                          const std::function<bool(const Statement&)>& row) {
+    clearError();
+    jet::Translation t;
+    if (!isOpen()) return setError(ErrNotOpen, QStringLiteral("No database is open.")), false;
+    if (!translateCached(*this, jetSql, &t)) return false;
+    QString sql = t.sql;
+    if (t.kind == jet::Translation::Transform) {
+        sql = transformSql(*this, t, params);
+        if (sql.isEmpty()) return false;
+    } else if (t.kind != jet::Translation::Select) {
+        setError(ErrUnsupported, QStringLiteral("Not a select query."));
+        return false;
+    }
+    Statement st = prepare(sql);
+    if (!st.isValid()) return false;
+    if (!st.bindAll(params)) return false;
+    while (st.next())
+        if (!row(st)) return true;
+    return st.ok();
+}
+
+Rows Database::fetchAll(const QString& jetSql, const QVariantList& params) {
+    Rows r;
+    bool first = true;
+    forEachRow(jetSql, params, [&](const Statement& s) {
+        if (first) {
+            for (int i = 0; i < s.columnCount(); ++i) r.names << s.columnName(i);
+            r.columns.resize(size_t(s.columnCount()));
+            first = false;
+        }
+        for (int i = 0; i < s.columnCount(); ++i) r.columns[size_t(i)].push_back(s.value(i));
+        return true;
+    });
+    return r;
+}
+
+bool Database::begin() {
+    if (!isOpen()) return setError(ErrNotOpen, QStringLiteral("No database is open.")), false;
+    return execNative(*this, QStringLiteral("BEGIN"));
+}
+bool Database::commit() {
+    return execNative(*this, QStringLiteral("COMMIT"));
+}
+bool Database::rollback() {
+    return execNative(*this, QStringLiteral("ROLLBACK"));
+}
+bool Database::savepoint(const QString& name) {
+    return execNative(*this, QStringLiteral("SAVEPOINT ") + quoteIdent(name));
+}
+bool Database::release(const QString& name) {
+    return execNative(*this, QStringLiteral("RELEASE ") + quoteIdent(name));
+}
+bool Database::rollbackTo(const QString& name) {
+    return execNative(*this, QStringLiteral("ROLLBACK TO ") + quoteIdent(name)) && release(name);
+}
+
+Transaction::Transaction(Database& db) : db_(db) {
+    savepoint_ = QStringLiteral("qx_tx%1").arg(++db.impl()->savepointSeq);
+    ok_ = db.savepoint(savepoint_);
+}
+Transaction::~Transaction() {
+    if (ok_ && !done_) rollback();
+}
+bool Transaction::commit() {
+    if (!ok_ || done_) return false;
+    done_ = true;
+    return db_.release(savepoint_);
+}
+void Transaction::rollback() {
+    if (!ok_ || done_) return;
+    done_ = true;
+    const Error keep = db_.lastError();
+    db_.rollbackTo(savepoint_);
+    if (keep) db_.setError(keep.number, keep.description);
+}
+
+}  // namespace qx::db

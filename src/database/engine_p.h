@@ -1,0 +1,50 @@
+#pragma once
+// Internals of the engine layer shared by its source files.
+
+#include <sqlite3.h>
+
+#include <QHash>
+#include <unordered_set>
+
+#include "database/engine.h"
+#include "database/jetsql.h"
+
+namespace qx::db {
+
+class RecordsetImpl;
+
+struct DatabaseImpl {
+    sqlite3* db = nullptr;
+    QString path;
+    bool readOnly = false;
+    Error error;
+    qint64 changes = 0;
+    int savepointSeq = 0;
+    std::unordered_set<Statement*> statements;      // finalised on close
+    std::unordered_set<RecordsetImpl*> recordsets;  // closed on close
+    // Translations of recently run Jet texts (loops run the same text many times).
+    QHash<QString, jet::Translation> translations;
+    bool metaChecked = false;
+};
+
+// Registers the Jet functions (jet_left, jet_add, ...) on a connection.
+void registerJetFunctions(sqlite3* db);
+
+// Jet's text form of a value: integral doubles without ".0", dates as stored.
+QString jetText(sqlite3_value* v);
+
+// Creates the engine's metadata tables when missing (a foreign SQLite file).
+bool ensureMetaTables(Database& db);
+
+// Runs SQLite SQL with bound values; false + lastError on failure.
+bool execNative(Database& db, const QString& sql, const QVariantList& params = {});
+
+// Physical index name for a per-table index name (unique across the database).
+QString physicalIndexName(Database& db, const QString& table, const QString& index);
+
+void recordsetDetach(RecordsetImpl* r);
+
+// The SQLite text of a crosstab (its pivot values read first).
+QString transformSql(Database& db, const jet::Translation& t, const QVariantList& params);
+
+}  // namespace qx::db
