@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/aboutbox.h"
 #include "shell/appstate.h"
@@ -508,6 +509,9 @@ void MDImain::buildTopBar() {
         b->setToolTip(QString::fromLatin1(d.tip));
         b->setFocusPolicy(Qt::NoFocus);
         b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+        // The bar's low buttons leave the style less room than its size hint assumes.
+        b->setFixedWidth(
+            std::max(b->sizeHint().width(), b->fontMetrics().horizontalAdvance(b->text()) + 20));
         row->addWidget(b);
         buttons_.insert(b->objectName(), b);
         buttonState_.insert(b, {});

@@ -113,3 +113,21 @@ TEST_F(CDpathTest, OkTakesTypedFolder) {
     EXPECT_TRUE(p.calls()[0].text.contains(QStringLiteral("does not exist")));
     EXPECT_EQ(stored("NoteBookPath"), dir.filePath(QStringLiteral("new")));
 }
+
+TEST(DirForm, PresetsReadBackAndNewFolderBecomesCurrent) {
+    QTemporaryDir dir;
+    ScriptedPrompter p;
+    PrompterGuard g(&p);
+    DirForm w;
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Select Directory"));
+    EXPECT_EQ(w.pattern(), QStringLiteral("*.dat"));
+    w.setFolder(dir.path());
+    w.setPattern(QStringLiteral("*.txt"));
+    EXPECT_EQ(w.folder(), dir.path());
+    EXPECT_EQ(w.pattern(), QStringLiteral("*.txt"));
+    EXPECT_FALSE(w.makeDefault());
+    p.pushInput(QStringLiteral("Trench A"));
+    w.newFolder();
+    EXPECT_EQ(w.folder(), dir.filePath(QStringLiteral("Trench A")));
+    EXPECT_TRUE(QDir(w.folder()).exists());
+}
