@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "shell/appstate.h"
@@ -164,5 +166,9 @@ TEST(ProgramIniFile, OptionThenEnvironmentAndFolderIsCreated) {
     EXPECT_EQ(resolveProgramIniFile(), viaEnv);
     EXPECT_EQ(resolveProgramIniFile(viaOption), viaOption);
     qunsetenv("QUARRIX_INI");
-    EXPECT_TRUE(resolveProgramIniFile().endsWith(QStringLiteral("/quarrix.ini")));
+    QStandardPaths::setTestModeEnabled(true);  // keeps the user's own folder untouched
+    const QString fallback = resolveProgramIniFile();
+    QStandardPaths::setTestModeEnabled(false);
+    EXPECT_TRUE(fallback.endsWith(QStringLiteral("/quarrix.ini"))) << fallback.toStdString();
+    EXPECT_TRUE(QFileInfo(fallback).dir().exists());
 }
