@@ -1,0 +1,402 @@
+// The engine on real SQLite files: Jet statements with expected results, catalogue,
+// record sets and the core tables.
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "database/coretables.h"
+#include "database/engine.h"
+#include "shell/prompter.h"
+
+using namespace qx::db;
+
+namespace {
+
+FieldDef fd(const QString& name, int type = TypeText, int size = 10, bool autoInc = false) {
+    FieldDef f;
+    f.name = name;
+    f.type = type;
+    f.size = size;
+    f.autoIncrement = autoInc;
+    return f;
+}
+
+class Site : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        path = dir.filePath("site.mdb");
+        ASSERT_TRUE(db.create(path)) << db.lastError().description.toStdString();
+        ASSERT_TRUE(CreateXYZTable(db, 15, 15));
+        ASSERT_TRUE(CreateContextTable(db, 15, 15));
+    }
+    // All rows of a Jet SELECT as "a|b;c|d" (Null as \N).
+    QString rows(const QString& sql) {
+        QStringList out;
+        const bool ok = db.forEachRow(sql, {}, [&](const Statement& s) {
+            QStringList cells;
+            for (int i = 0; i < s.columnCount(); ++i) {
+                const QVariant v = s.value(i);
+                cells << (v.isNull()                               ? QStringLiteral("\\N")
+                          : v.metaType().id() == QMetaType::Double ? jetNumberText(v.toDouble())
+                                                                   : v.toString());
+            }
+            out << cells.join(u'|');
+            return true;
+        });
+        if (!ok) return QStringLiteral("ERROR: ") + db.lastError().description;
+        return out.join(u';');
+    }
+    void exec(const QString& sql, const QVariantList& p = {}) {
+        ASSERT_TRUE(db.execute(sql, p))
+            << sql.toStdString() << ": " << db.lastError().description.toStdString();
+    }
+    QTemporaryDir dir;
+    QString path;
+    Database db;
+};
+
+TEST_F(Site, JetStatementsGiveJetResults) {
+    exec("CREATE TABLE T (id TEXT(15), n DOUBLE, d DATETIME, flag YESNO, s TEXT(10))");
+    exec("INSERT INTO T VALUES (' 7', 1.5, '2024-01-02', True, 'abc')");
+    exec("INSERT INTO T VALUES ('12', 12.0, '2024-01-02 13:05:00', False, 'ABC')");
+    exec("INSERT INTO T VALUES ('B3', Null, '2023-12-31', 0, Null)");
+    struct Case {
+        const char* sql;
+        const char* expected;
+    } cases[] = {
+        {"select [T].[id] from [T] where trim(id) = 'b3'", "B3"},
+        {"select count(*) from T where s = \"abc\"", "2"},
+        {"select count(*) from T where trim(s) = 'ABC'", "2"},
+        {"select distinct s from T where s is not null", "abc"},
+        {"select Len(n), Len(Null), Len(12.0) from T where id='12'", "2|\\N|2"},
+        {"select Left('abc',1) & Right('abc',1), Mid('abcdef', 2, 3), Space(2) + 'x' from T where "
+         "id='12'",
+         "ac|bcd|  x"},
+        {"select 'a' + Null, 'a' & Null, 1 + '2' from T where id='12'", "\\N|a|3"},
+        {"select 7 Mod 3, 7 \\ 2, 7 / 2, 2 ^ 3 from T where id='12'", "1|3|3.5|8"},
+        {"select InStr('abcB', 'b'), InStr(3, 'abcB', 'B'), Val(' 1 2abc'), Val('&H1F') from T "
+         "where id='12'",
+         "2|4|12|31"},
+        {"select Str(5), CStr(12.0), UCase('a1'), IIf(n > 2, 'big', 'small'), Nz(s, 'none') from T "
+         "where id='B3'",
+         " 5|12|A1|small|none"},
+        {"select count(*) from T where d >= #1/2/2024#", "2"},
+        {"select count(*) from T where d > #1/2/2024#", "1"},
+        {"select count(*) from T where d = #1/2/2024 13:05:00#", "1"},
+        {"select count(*) from T where flag = True", "1"},
+        {"select count(*) from T where flag <> 0", "1"},
+        {"select count(*) from T where id like '*7'", "1"},
+        {"select count(*) from T where id like '[a-c]#'", "1"},
+        {"select count(*) from T where id like '[!a-c]*'", "2"},
+        {"select count(*) from T where id like '#?'", "1"},
+        {"select top 1 id from T order by n desc", "12"},
+        {"select distinctrow id from T where id = '12'", "12"},
+        {"select Year(d), Month(d), Day(d) from T where id='B3'", "2023|12|31"},
+        {"select Int(-1.5), Fix(-1.5), Sgn(-3), Round(2.5), Abs(-2) from T where id='12'",
+         "-2|-1|-1|2|2"},
+        {"select First(id), Last(id), Max(Len(id)) from T", " 7|B3|2"},
+        {"select count(*) from T where n between 1 and 2 or id in ('b3')", "2"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(rows(c.sql).toStdString(), std::string(c.expected)) << c.sql;
+}
+
+TEST_F(Site, UpdateWithTextPlusRightAndQualifiedTarget) {
+    exec("CREATE TABLE T (id TEXT(5))");
+    for (const char* v : {" 7", "12", "B3"}) exec("INSERT INTO T VALUES (?)", {v});
+    exec("Update [T] set [T].[id]=right(space(5) + [T].[id],5)");
+    EXPECT_EQ(db.rowsAffected(), 3);
+    EXPECT_EQ(rows("select id from T order by id"), "    7;   12;   B3");
+}
+
+TEST_F(Site, SelectIntoKeepsTypesSizesAndNocase) {
+    exec("CREATE TABLE units (unit TEXT(12), n SHORT)");
+    for (const char* u : {"a1", "A1", "b2"}) exec("INSERT INTO units (unit, n) VALUES (?, 1)", {u});
+    exec("Select distinct unit into [$$U$$] from units");
+    EXPECT_EQ(db.rowsAffected(), 2);
+    const auto f = db.catalogue().field("$$U$$", "unit");
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->type, TypeText);
+    EXPECT_EQ(f->size, 12);
+    EXPECT_EQ(rows("select count(*) from [$$U$$] where unit = 'B2'"), "1");
+    exec("select * into T2 from XYZ order by Unit, ID, Suffix");
+    EXPECT_EQ(db.catalogue().field("T2", "Suffix")->type, TypeInteger);
+    EXPECT_EQ(db.catalogue().field("T2", "ID")->size, 15);
+}
+
+TEST_F(Site, InsertSelectMapsByNameAndDeleteForms) {
+    exec("INSERT INTO XYZ (Unit, ID, Suffix, X) VALUES ('A', '1', 0, 1)");
+    exec("CREATE TABLE S (ID TEXT(15), Unit TEXT(15), Extra LONG)");
+    exec("INSERT INTO S SELECT ID, Unit FROM XYZ");
+    EXPECT_EQ(rows("select Unit, ID, Extra from S"), "A|1|\\N");
+    EXPECT_FALSE(db.execute("INSERT INTO S SELECT X FROM XYZ"));
+    EXPECT_EQ(db.lastError().number, ErrNoSuchField);
+    exec("INSERT INTO Context (Unit, ID) VALUES ('A', '1')");
+    exec(
+        "UPDATE XYZ INNER JOIN Context ON (XYZ.Unit = Context.Unit) AND (XYZ.ID = Context.ID) "
+        "SET XYZ.X = XYZ.X * -1");
+    EXPECT_EQ(rows("select X from XYZ"), "-1");
+    exec(
+        "DELETE XYZ.* FROM XYZ INNER JOIN Context ON XYZ.Unit = Context.Unit WHERE Context.ID = "
+        "'1'");
+    EXPECT_EQ(db.rowsAffected(), 1);
+    exec("DELETE * FROM S");
+    EXPECT_EQ(rows("select count(*) from S"), "0");
+}
+
+TEST_F(Site, BadSqlFailsWithDescription) {
+    for (const char* bad :
+         {"select from", "select * from NoSuch", "select 1; drop table XYZ",
+          "select * from XYZ where unit = 'unterminated", "PARAMETERS x Long; select 1"}) {
+        EXPECT_FALSE(db.returnsRows(bad) && db.forEachRow(bad, {}, [](const Statement&) {
+            return true;
+        })) << bad;
+        EXPECT_FALSE(db.lastError().description.isEmpty()) << bad;
+    }
+    EXPECT_TRUE(db.catalogue().tableExists("XYZ"));
+}
+
+TEST_F(Site, TransformRunsAsCrosstab) {
+    exec("CREATE TABLE F (k TEXT(5), c TEXT(5))");
+    for (auto [k, c] : {std::pair{"a", "x"}, {"a", "y"}, {"b", "x"}, {"a", "x"}})
+        exec("INSERT INTO F VALUES (?, ?)", {k, c});
+    EXPECT_EQ(rows("TRANSFORM Count([k]) select [k] from [F] GROUP BY [k] PIVOT c"), "a|2|1;b|1|0");
+    EXPECT_EQ(rows("TRANSFORM Count([k]) select [k] from [F] GROUP BY [k] PIVOT 'Count'"),
+              "a|3;b|1");
+}
+
+TEST_F(Site, PerTableIndexNamesAndRename) {
+    EXPECT_TRUE(IndexExists(db, "xyz", "sqidindex"));
+    exec("CREATE TABLE Unit (Unit TEXT(15), ID TEXT(15), Suffix SHORT, X SINGLE)");
+    EnsureIndexes(db, "Unit");
+    QStringList names;
+    for (const IndexDef& i : db.catalogue().indexes("Unit")) names << i.name;
+    names.sort();
+    EXPECT_EQ(names.join(','), "ID,SqidIndex,SqidSuffixIndex,Unit,UnitName,UnitSuffix,X");
+    EnsureIndexes(db, "Unit");
+    EXPECT_EQ(db.catalogue().indexes("Unit").size(), 7);
+
+    ASSERT_TRUE(db.catalogue().renameTable("XYZ", "XYZold"));
+    EXPECT_TRUE(IndexExists(db, "XYZold", "SqidIndex"));
+    ASSERT_TRUE(CreateXYZTable(db, 15, 15));
+    EXPECT_TRUE(IndexExists(db, "XYZ", "SqidIndex"));
+    EXPECT_EQ(db.catalogue().index("XYZ", "SqidSuffixIndex")->fields, "Unit;ID;Suffix");
+
+    exec("CREATE TABLE N (Name TEXT(15))");
+    EnsureIndexes(db, "N");
+    EXPECT_TRUE(IndexExists(db, "N", "DatumName"));
+    EXPECT_TRUE(IndexExists(db, "N", "PoleName"));
+    EXPECT_FALSE(IndexExists(db, "NoSuch", "X"));
+    EXPECT_FALSE(FieldExists(db, "NoSuch", "X"));
+}
+
+TEST_F(Site, QueriesShareTheTableNamespace) {
+    ASSERT_TRUE(db.catalogue().createQuery("Q", "select Unit from XYZ where Suffix = 0"));
+    EXPECT_FALSE(db.catalogue().createTable("q", {fd("a")}));
+    EXPECT_FALSE(db.catalogue().createQuery("xyz", "select 1"));
+    ASSERT_TRUE(db.catalogue().createQuery(
+        "CT", "TRANSFORM Count(ID) SELECT Unit FROM XYZ GROUP BY Unit PIVOT Suffix"));
+    exec("INSERT INTO XYZ (Unit, ID, Suffix) VALUES ('A', '1', 0)");
+    EXPECT_EQ(rows("select count(*) from Q"), "1");
+    EXPECT_EQ(db.catalogue().queries().size(), 2);
+    EXPECT_EQ(db.catalogue().tables().join(','), "Context,XYZ");  // no views, no MSys tables
+}
+
+TEST_F(Site, FieldChangesKeepRowsIndexesAndCounter) {
+    exec("INSERT INTO XYZ (Unit, ID) VALUES ('A', '1')");
+    exec("INSERT INTO XYZ (Unit, ID) VALUES ('A', '2')");
+    exec("DELETE FROM XYZ WHERE ID = '2'");
+    FieldDef wide = fd("ID", TypeText, 20);
+    ASSERT_TRUE(db.catalogue().alterField("XYZ", "ID", wide))
+        << db.lastError().description.toStdString();
+    EXPECT_EQ(db.catalogue().field("XYZ", "ID")->size, 20);
+    EXPECT_TRUE(IndexExists(db, "XYZ", "SqidSuffixIndex"));
+    exec("INSERT INTO XYZ (Unit, ID) VALUES ('A', '3')");
+    EXPECT_EQ(rows("select RecordCounter from XYZ order by RecordCounter"), "1;3");  // never reused
+    ASSERT_TRUE(db.catalogue().deleteField("XYZ", "Suffix"));
+    EXPECT_FALSE(IndexExists(db, "XYZ", "SqidSuffixIndex"));
+    EXPECT_TRUE(IndexExists(db, "XYZ", "SqidIndex"));
+    exec("CREATE TABLE P (a TEXT(5))");
+    exec("INSERT INTO P VALUES ('x')");
+    exec("INSERT INTO P VALUES ('y')");
+    ASSERT_TRUE(db.catalogue().addField("P", fd("RecordCounter", TypeLong, 4, true)));
+    EXPECT_EQ(rows("select a, RecordCounter from P"), "x|1;y|2");
+}
+
+TEST_F(Site, TableRecordsetSeekAndWalkInIndexOrder) {
+    const char* data[][3] = {
+        {"B", "2", "0"}, {"A", "1", "1"}, {"A", "1", "0"}, {"a", "1", "0"}, {"A", "3", "0"}};
+    for (auto& r : data)
+        exec("INSERT INTO XYZ (Unit, ID, Suffix) VALUES (?, ?, ?)", {r[0], r[1], r[2]});
+    Recordset rs = db.openTable("XYZ", "SqidSuffixIndex");
+    ASSERT_TRUE(rs.isOpen());
+    ASSERT_TRUE(rs.seek({"a", "1", 0}));
+    ASSERT_FALSE(rs.noMatch());
+    QStringList walk;
+    for (; !rs.eof(); rs.moveNext())
+        walk << rs.value("ID").toString() + rs.value("Suffix").toString() +
+                    rs.value("RecordCounter").toString();
+    EXPECT_EQ(walk.join(','), "103,104,112,305,201");  // ties by RecordCounter
+    ASSERT_TRUE(rs.seek({"Z"}));
+    EXPECT_TRUE(rs.noMatch());
+    EXPECT_EQ(rs.recordCount(), 5);
+    rs.moveLast();
+    EXPECT_EQ(rs.value("Unit").toString(), "B");
+    rs.movePrevious();
+    EXPECT_EQ(rs.value("ID").toString(), "3");
+    // Two identical shots are accepted.
+    exec("INSERT INTO XYZ (Unit, ID, Suffix) VALUES ('B', '2', 0)");
+}
+
+TEST_F(Site, DynasetEditsAndJetConversions) {
+    Recordset rs = db.openRecordset("XYZ");
+    ASSERT_TRUE(rs.isOpen());
+    EXPECT_TRUE(rs.eof());
+    ASSERT_TRUE(rs.addNew());
+    ASSERT_TRUE(rs.setValue("Unit", "A1"));
+    EXPECT_FALSE(rs.setValue("Suffix", "abc"));
+    EXPECT_EQ(rs.lastError().number, ErrTypeConversion);
+    EXPECT_FALSE(rs.setValue("Suffix", 40000));
+    EXPECT_EQ(rs.lastError().number, ErrOverflow);
+    EXPECT_FALSE(rs.setValue("ID", QString(16, 'x')));
+    EXPECT_EQ(rs.lastError().number, ErrFieldTooSmall);
+    ASSERT_TRUE(rs.setValue("X", 0.1));
+    ASSERT_TRUE(rs.update());
+    const qint64 id = rs.lastModified();
+    EXPECT_EQ(id, 1);
+    EXPECT_EQ(db.scalar("select X from XYZ").toDouble(), double(0.1f));  // single precision
+    EXPECT_EQ(db.scalar("select Suffix from XYZ").toInt(), 0);           // default
+    Recordset q =
+        db.openRecordset("select Unit, X from XYZ where Unit = ?", RecordsetType::Dynaset, {"a1"});
+    ASSERT_TRUE(q.isUpdatable());
+    ASSERT_FALSE(q.eof());
+    ASSERT_TRUE(q.edit());
+    ASSERT_TRUE(q.setValue(1, 5));
+    ASSERT_TRUE(q.update());
+    EXPECT_EQ(db.scalar("select X from XYZ").toDouble(), 5.0);
+    ASSERT_TRUE(q.deleteRow());
+    EXPECT_EQ(db.scalar("select count(*) from XYZ").toInt(), 0);
+    Recordset snap = db.openRecordset("select Unit, count(*) from XYZ group by Unit");
+    EXPECT_FALSE(snap.isUpdatable());
+    EXPECT_TRUE(snap.eof());
+}
+
+TEST_F(Site, GetRowsAndFetchAll) {
+    db.begin();
+    for (int i = 0; i < 50; ++i)
+        exec("INSERT INTO XYZ (Unit, ID, Suffix, X) VALUES ('A', ?, 0, ?)",
+             {JustifyID(QString::number(i)), i});
+    db.commit();
+    Recordset rs = db.openRecordset("select ID, X from XYZ order by X");
+    Rows r = rs.getRows(20);
+    EXPECT_EQ(r.rowCount(), 20);
+    EXPECT_EQ(rs.value("X").toInt(), 20);
+    EXPECT_EQ(db.fetchAll("select X from XYZ").rowCount(), 50);
+    rs.moveLast();
+    EXPECT_EQ(rs.recordCount(), 50);
+}
+
+TEST_F(Site, FieldErrorsTable) {
+    ASSERT_TRUE(db.catalogue().addField("Context", fd("Square", TypeText, 15)));
+    ASSERT_TRUE(db.catalogue().addField("XYZ", fd("Square", TypeText, 15)));
+    ASSERT_TRUE(CreateFieldErrorsTable(db));
+    QStringList names;
+    for (const FieldDef& f : db.catalogue().fields("Field Errors")) names << f.name;
+    EXPECT_EQ(names.join(','), "Description,Unit,ID,Suffix,Prism,X,Y,Z,RecordCounter,Square");
+    EXPECT_FALSE(db.catalogue().field("Field Errors", "RecordCounter")->autoIncrement);
+    EXPECT_TRUE(IndexExists(db, "Field Errors", "Field Errors"));
+    ASSERT_TRUE(db.catalogue().deleteTable("Field Errors"));
+
+    ASSERT_TRUE(db.catalogue().addField("Context", fd("Level", TypeText, 10)));
+    ASSERT_TRUE(db.catalogue().addField("XYZ", fd("Level", TypeText, 10)));
+    qx::ScriptedPrompter p;
+    qx::PrompterGuard g(&p);
+    coreState().CancelFlag = false;
+    EXPECT_FALSE(CreateFieldErrorsTable(db));
+    EXPECT_TRUE(coreState().CancelFlag);
+    EXPECT_FALSE(db.catalogue().tableExists("Field Errors"));
+    ASSERT_EQ(p.calls().size(), 1u);
+    EXPECT_TRUE(p.calls()[0].text.endsWith(
+        ".  Check both Context and XYZ tables and fix problem before continuing."));
+    coreState().CancelFlag = false;
+
+    ASSERT_TRUE(CreateErrorsTable(db, "Context"));
+    EXPECT_TRUE(IndexExists(db, "Context Errors", "Context"));
+}
+
+TEST(JustifyIDTest, Cases) {
+    struct {
+        const char* in;
+        int width;
+        const char* out;
+    } cases[] = {{"12", 15, "             12"},
+                 {" 12 ", 15, "             12"},
+                 {"", 15, "               "},
+                 {"1234567890123456", 15, "234567890123456"},
+                 {"1007", 3, "007"}};
+    for (auto& c : cases)
+        EXPECT_EQ(JustifyID(c.in, c.width).toStdString(), std::string(c.out)) << c.in;
+    EXPECT_TRUE(idTooLong("1007", 3));
+    EXPECT_FALSE(idTooLong(" 100 ", 3));
+}
+
+TEST(DatabaseFiles, OpenCreateCompact) {
+    QTemporaryDir dir;
+    Database db;
+    EXPECT_FALSE(db.open(dir.filePath("missing.mdb")));
+    EXPECT_EQ(db.lastError().number, ErrFileNotFound);
+    EXPECT_FALSE(QFile::exists(dir.filePath("missing.mdb")));
+    QFile jet(dir.filePath("old.mdb"));
+    ASSERT_TRUE(jet.open(QIODevice::WriteOnly));
+    jet.write(QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20) + QByteArray(2000, '\0'));
+    jet.close();
+    EXPECT_FALSE(db.open(jet.fileName()));
+    EXPECT_EQ(db.lastError().number, ErrJetFile);
+    EXPECT_TRUE(db.lastError().description.contains("converted"));
+    ASSERT_TRUE(db.create(dir.filePath("a.mdb")));
+    EXPECT_FALSE(Database().create(dir.filePath("a.mdb")));
+    ASSERT_TRUE(CreateXYZTable(db, 15, 15));
+    ASSERT_TRUE(db.execute("INSERT INTO XYZ (Unit) VALUES ('A')"));
+    ASSERT_TRUE(db.compact());
+    EXPECT_EQ(db.scalar("select count(*) from XYZ").toInt(), 1);
+    {
+        Transaction tx(db);
+        ASSERT_TRUE(db.execute("DELETE FROM XYZ"));
+    }  // rolled back
+    EXPECT_EQ(db.scalar("select count(*) from XYZ").toInt(), 1);
+}
+
+QString runCli(const QStringList& args, int* code, QString* err = nullptr) {
+    QProcess p;
+    p.start(QX_CLI_PATH, args);
+    p.waitForFinished(30000);
+    *code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    if (err) *err = QString::fromUtf8(p.readAllStandardError());
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+TEST(Cli, CreateSqlTables) {
+    QTemporaryDir dir;
+    const QString f = dir.filePath("s.mdb");
+    int code = 0;
+    runCli({"create", f}, &code);
+    ASSERT_EQ(code, 0);
+    EXPECT_EQ(runCli({"sql", f, "insert into XYZ (Unit, ID, X) values ('A', '1', 2.5)"}, &code),
+              "1 rows affected\n");
+    EXPECT_EQ(runCli({"sql", f, "select Unit, ID, X, Prism from XYZ"}, &code),
+              "Unit\tID\tX\tPrism\nA\t1\t2.5\t\\N\n");
+    const QString tables = runCli({"tables", f}, &code);
+    EXPECT_TRUE(tables.contains("table\tXYZ\n"));
+    EXPECT_TRUE(tables.contains("field\tXYZ\tRecordCounter\t4\t4\t1\n"));
+    EXPECT_TRUE(tables.contains("field\tXYZ\tUnit\t10\t15\t0\n"));
+    EXPECT_TRUE(tables.contains("index\tXYZ\tSqidIndex\tUnit;ID\t0\t0\t0\n"));
+    QString err;
+    runCli({"sql", f, "select * from"}, &code, &err);
+    EXPECT_NE(code, 0);
+    EXPECT_TRUE(err.contains("Syntax error"));
+}
+
+}  // namespace
