@@ -84,7 +84,7 @@ void takeOverUnitOutlines(Database& db, const QString& unitsTable) {
     if (prompter().message(QStringLiteral("Update Sighter_Units table with existing Unit info?"),
                            Buttons::OKCancel) != Answer::OK)
         return;
-    const QString t = quoteIdent(unitsTable);
+    const QString t = jetIdent(unitsTable);
     db.execute(QStringLiteral("DROP TABLE [$$TempUnits$$]"));
     db.catalogue().refresh();
     db.execute(QStringLiteral("Select distinct unit into [$$TempUnits$$] from ") + t);
@@ -163,7 +163,7 @@ long long lastNumericId(Database& db, const QString& table, const QString& unit)
     if (!db.catalogue().tableExists(table)) return 0;
     long long best = 0;
     db.forEachRow(
-        QStringLiteral("SELECT id FROM ") + quoteIdent(table) + QStringLiteral(" WHERE unit=?"),
+        QStringLiteral("SELECT id FROM ") + jetIdent(table) + QStringLiteral(" WHERE unit=?"),
         {unit}, [&](const Statement& s) {
             const QString id = s.textValue(0).trimmed();
             if (id.isEmpty() || id[0].isLetter()) return true;

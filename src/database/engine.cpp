@@ -15,6 +15,15 @@ QString quoteIdent(const QString& name) {
     return u'"' + s + u'"';
 }
 
+QString jetIdent(const QString& name) {
+    if (!name.contains(u']')) return u'[' + name + u']';
+    if (!name.contains(u'`')) return u'`' + name + u'`';
+    // Neither form can hold both characters; such a name cannot come from the program.
+    QString s = name;
+    s.remove(u']');
+    return u'[' + s + u']';
+}
+
 QString quoteLiteral(const QString& text) {
     QString s = text;
     s.replace(u'\'', QStringLiteral("''"));

@@ -66,6 +66,8 @@ struct Error {
 
 QString quoteIdent(const QString& name);    // "name" with inner " doubled
 QString quoteLiteral(const QString& text);  // 'text' with inner ' doubled
+// An identifier for Jet-dialect SQL: [name], or `name` when the name holds a "]".
+QString jetIdent(const QString& name);
 
 // ---------------------------------------------------------------------------------------
 // Jet field types

@@ -526,7 +526,7 @@ class Parser {
                 return {};
             case Tok::Word: {
                 const QString lw = x.t.toLower();
-                if (peek().k == Tok::Op && peek().t == u"(" &&
+                if (peek().k == Tok::Op && peek().t == u"(" && lw != u"exists" &&
                     (!reserved().contains(lw) || lw == u"left" || lw == u"right"))
                     return call();
                 if (lw == u"true" || lw == u"yes" || lw == u"on") {

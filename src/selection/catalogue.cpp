@@ -21,9 +21,9 @@ const TableLists& TableCatalogue::refresh(db::Database& db, const QStringList& o
     overlays_ = overlays;
 
     TableLists out;
-    static const QStringList notPlottable = {
-        "artifactimages", "picturedata",   "picturesselected", "picturesubjects",
-        "labeldefs",      "sighter_poles", "sighter_units",    "sighter_datums"};
+    static const QStringList notPlottable = {"artifactimages",  "picturedata",   "picturesselected",
+                                             "picturesubjects", "labeldefs",     "sighter_poles",
+                                             "sighter_units",   "sighter_datums"};
     static const QRegularExpression workbookNumber(QStringLiteral("workbook(\\d+)"));
     db.catalogue().refresh();
     for (const QString& stored : db.catalogue().tables()) {
@@ -34,13 +34,15 @@ const TableLists& TableCatalogue::refresh(db::Database& db, const QStringList& o
         if (t == u"last import") out.lastImport = true;
         QSet<QString> fields;
         for (const auto& f : db.catalogue().fields(stored)) fields.insert(f.name.toLower());
-        const bool unitId = fields.contains(QStringLiteral("unit")) && fields.contains(QStringLiteral("id"));
+        const bool unitId =
+            fields.contains(QStringLiteral("unit")) && fields.contains(QStringLiteral("id"));
         if (unitId) out.unitIdTables << t;
         if (t.startsWith(QLatin1String("wbdef_"))) {
             const QString name = t.mid(6);
             out.workbooks << name;
             const auto m = workbookNumber.match(name);
-            if (m.hasMatch()) out.lastWorkbookNumber = std::max(out.lastWorkbookNumber, m.captured(1).toInt());
+            if (m.hasMatch())
+                out.lastWorkbookNumber = std::max(out.lastWorkbookNumber, m.captured(1).toInt());
             continue;
         }
         if (t.startsWith(QLatin1String("wbdata_"))) continue;
@@ -49,8 +51,9 @@ const TableLists& TableCatalogue::refresh(db::Database& db, const QStringList& o
             continue;
         }
         if (overlays.contains(t) || notPlottable.contains(t)) continue;
-        const bool xyzs = fields.contains(QStringLiteral("x")) && fields.contains(QStringLiteral("y")) &&
-                          fields.contains(QStringLiteral("z")) && fields.contains(QStringLiteral("suffix"));
+        const bool xyzs =
+            fields.contains(QStringLiteral("x")) && fields.contains(QStringLiteral("y")) &&
+            fields.contains(QStringLiteral("z")) && fields.contains(QStringLiteral("suffix"));
         if (t == u"xyz" || unitId || xyzs) out.dataTables << t;
     }
     lists_ = out;
@@ -70,7 +73,7 @@ TableExtents ReadExtents(db::Database& db, const QString& table) {
     const db::Rows r = db.fetchAll(
         QStringLiteral("SELECT max(recordcounter), max(x), max(y), max(z), min(x), min(y), min(z), "
                        "count(*) FROM ") +
-        db::quoteIdent(table));
+        db::jetIdent(table));
     if (r.rowCount() != 1) return e;
     auto d = [&](int c) { return r.columns[c][0].isNull() ? 0.0 : r.columns[c][0].toDouble(); };
     e.maxRecordCounter = static_cast<qint64>(d(0));

@@ -15,17 +15,17 @@ struct TableLists {
     QStringList dataTables;    // plottable data tables
     QStringList unitIdTables;  // every listed table with both Unit and id
     int lastWorkbookNumber = 0;
-    bool lastImport = false;   // "last import" present: the command is enabled
+    bool lastImport = false;  // "last import" present: the command is enabled
 };
 
 class TableCatalogue {
-public:
+  public:
     // Re-reads the tables when the schema or the overlay list changed since the last call.
     const TableLists& refresh(db::Database& db, const QStringList& overlayNames = {});
     const TableLists& lists() const { return lists_; }
     void invalidate() { version_ = -1; }
 
-private:
+  private:
     TableLists lists_;
     qint64 version_ = -1;
     QString dbPath_;

@@ -7,7 +7,7 @@
 
 namespace qx::sel {
 
-using db::quoteIdent;
+using db::jetIdent;
 
 namespace {
 
@@ -35,9 +35,10 @@ QString freeWorkbookName(db::Database& db, const QString& title) {
 }  // namespace
 
 QString joinQuery(const QString& table) {
-    const QString p = quoteIdent(table);
-    return QStringLiteral("Select xyz.Unit, xyz.id, xyz.x, xyz.y, xyz.z, xyz.suffix from xyz inner join "
-                          "(select distinct Unit, id from ") +
+    const QString p = jetIdent(table);
+    return QStringLiteral(
+               "Select xyz.Unit, xyz.id, xyz.x, xyz.y, xyz.z, xyz.suffix from xyz inner join "
+               "(select distinct Unit, id from ") +
            p + QStringLiteral(") AS p on xyz.Unit=p.Unit and xyz.id= p.id ");
 }
 
@@ -48,7 +49,8 @@ PlotOutcome PlotValuesPlot(db::Database& db, CurrentPlotState& state, const Plot
     if (out.newPlot) {
         state.reset();
         state.origin = req.origin;
-        if (req.origin == PlotOrigin::Temporary) state.WorkbookName = freeWorkbookName(db, req.title);
+        if (req.origin == PlotOrigin::Temporary)
+            state.WorkbookName = freeWorkbookName(db, req.title);
     }
     state.PlotQuery = req.sql;
     WorkbookStore store(db, state, colours);
@@ -63,7 +65,8 @@ PlotOutcome PlotValuesPlot(db::Database& db, CurrentPlotState& state, const Plot
         } else if (loaded && !state.subsets.empty()) {
             // The empty subset is removed again; the open plot is left as it was.
             const Subset s = state.subsets.back();
-            db.execute(QStringLiteral("DELETE FROM ") + quoteIdent(WorkbookStore::defTable(state.WorkbookName)) +
+            db.execute(QStringLiteral("DELETE FROM ") +
+                           jetIdent(WorkbookStore::defTable(state.WorkbookName)) +
                            QStringLiteral(" WHERE [Subset Number]=?"),
                        {s.number});
             state.subsets.pop_back();
@@ -99,12 +102,14 @@ PlotOutcome RunQuickPlot(db::Database& db, CurrentPlotState& state, QuickPlot wh
         return {};
     }
     const QString source = which == QuickPlot::AllPoints ? QStringLiteral("context")
-                                                          : QStringLiteral("artifactimages");
-    if (!db.execute(QStringLiteral("insert into ") + s + QStringLiteral(" (Unit, id) Select Unit, id  from ") + source)) {
+                                                         : QStringLiteral("artifactimages");
+    if (!db.execute(QStringLiteral("insert into ") + s +
+                    QStringLiteral(" (Unit, id) Select Unit, id  from ") + source)) {
         prompter().message(db.lastError().description);
         return {};
     }
-    if (which == QuickPlot::AllImagedPoints && db.scalar(QStringLiteral("SELECT count(*) FROM Wrksite1")).toLongLong() == 0) {
+    if (which == QuickPlot::AllImagedPoints &&
+        db.scalar(QStringLiteral("SELECT count(*) FROM Wrksite1")).toLongLong() == 0) {
         prompter().message(QStringLiteral("No imaged artifacts found (or none imported)"));
         dropIfPresent(db, s);
         db.catalogue().refresh();
@@ -117,24 +122,36 @@ PlotOutcome RunQuickPlot(db::Database& db, CurrentPlotState& state, QuickPlot wh
 
 QDate sinceCutoff(SincePeriod p, const QDate& today) {
     switch (p) {
-        case SincePeriod::Day1: return today.addDays(-1);
-        case SincePeriod::Days2: return today.addDays(-2);
-        case SincePeriod::Days3: return today.addDays(-3);
-        case SincePeriod::Week1: return today.addDays(-7);
-        case SincePeriod::Weeks2: return today.addDays(-14);
-        case SincePeriod::ThisYear: return QDate(today.year(), 1, 1);
+        case SincePeriod::Day1:
+            return today.addDays(-1);
+        case SincePeriod::Days2:
+            return today.addDays(-2);
+        case SincePeriod::Days3:
+            return today.addDays(-3);
+        case SincePeriod::Week1:
+            return today.addDays(-7);
+        case SincePeriod::Weeks2:
+            return today.addDays(-14);
+        case SincePeriod::ThisYear:
+            return QDate(today.year(), 1, 1);
     }
     return today;
 }
 
 QString sinceTitle(SincePeriod p) {
     switch (p) {
-        case SincePeriod::Day1: return QStringLiteral("Last 1 Day");
-        case SincePeriod::Days2: return QStringLiteral("Last 2 Days");
-        case SincePeriod::Days3: return QStringLiteral("Last 3 Days");
-        case SincePeriod::Week1: return QStringLiteral("Last Week");
-        case SincePeriod::Weeks2: return QStringLiteral("Last 2 Weeks");
-        case SincePeriod::ThisYear: return QStringLiteral("This Year");
+        case SincePeriod::Day1:
+            return QStringLiteral("Last 1 Day");
+        case SincePeriod::Days2:
+            return QStringLiteral("Last 2 Days");
+        case SincePeriod::Days3:
+            return QStringLiteral("Last 3 Days");
+        case SincePeriod::Week1:
+            return QStringLiteral("Last Week");
+        case SincePeriod::Weeks2:
+            return QStringLiteral("Last 2 Weeks");
+        case SincePeriod::ThisYear:
+            return QStringLiteral("This Year");
     }
     return QString();
 }
@@ -146,20 +163,22 @@ PlotOutcome RecordedSince(db::Database& db, CurrentPlotState& state, const QStri
         "Tools/Default Options to choose a date field.");
     const int dot = static_cast<int>(dateField.indexOf(QLatin1Char('.')));
     // The names come from a settings file: both must exist before they reach SQL.
-    const QString table = dot > 0 ? db.catalogue().tableName(dateField.left(dot).trimmed()) : QString();
+    const QString table =
+        dot > 0 ? db.catalogue().tableName(dateField.left(dot).trimmed()) : QString();
     const QString fieldName = dot > 0 ? dateField.mid(dot + 1).trimmed() : QString();
     if (table.isEmpty() || !db::FieldExists(db, table, fieldName)) {
         prompter().message(noField);
         return {};
     }
-    const QString b = quoteIdent(table);
+    const QString b = jetIdent(table);
     PlotRequest req;
     req.origin = PlotOrigin::Temporary;
     req.title = sinceTitle(p);
     // The cutoff is bound as a date value, independent of the user's date format.
-    req.sql = QStringLiteral("Select xyz.Unit, xyz.id, xyz.x, xyz.y, xyz.z, xyz.suffix from xyz inner join ") + b +
-              QStringLiteral(" on xyz.Unit=") + b + QStringLiteral(".Unit and xyz.id= ") + b +
-              QStringLiteral(".id where ") + b + QLatin1Char('.') + quoteIdent(fieldName) +
+    req.sql = QStringLiteral(
+                  "Select xyz.Unit, xyz.id, xyz.x, xyz.y, xyz.z, xyz.suffix from xyz inner join ") +
+              b + QStringLiteral(" on xyz.Unit=") + b + QStringLiteral(".Unit and xyz.id= ") + b +
+              QStringLiteral(".id where ") + b + QLatin1Char('.') + jetIdent(fieldName) +
               QStringLiteral(">#") + sinceCutoff(p, today).toString(QStringLiteral("MM/dd/yyyy")) +
               QLatin1Char('#');
     return PlotValuesPlot(db, state, req, colours);
@@ -170,7 +189,8 @@ PlotOutcome PlotTableDirectly(db::Database& db, CurrentPlotState& state, const Q
     PlotOutcome out;
     const QString stored = db.catalogue().tableName(table);
     if (stored.isEmpty()) return out;
-    const QVariant minRc = db.scalar(QStringLiteral("Select min(recordcounter) from ") + quoteIdent(stored));
+    const QVariant minRc =
+        db.scalar(QStringLiteral("Select min(recordcounter) from ") + jetIdent(stored));
     if (minRc.isNull()) {
         prompter().message(kNoRecords);
         return out;
@@ -209,7 +229,7 @@ PlotOutcome PlotTableDirectly(db::Database& db, CurrentPlotState& state, const Q
 bool recordOrderOk(db::Database& db, const QString& table) {
     bool ordered = true;
     qint64 previous = 0;
-    db.forEachRow(QStringLiteral("SELECT recordcounter FROM ") + quoteIdent(table) +
+    db.forEachRow(QStringLiteral("SELECT recordcounter FROM ") + jetIdent(table) +
                       QStringLiteral(" ORDER BY Unit, ID, Suffix, recordcounter"),
                   {}, [&](const db::Statement& row) {
                       const qint64 rc = row.intValue(0);
@@ -248,7 +268,7 @@ bool RecordOrderCheck(db::Database& db, const QString& tableName) {
     if (rcIndex) db.catalogue().deleteIndex(table, rcIndex->name);
     bool ok = db.catalogue().deleteField(table, QStringLiteral("recordcounter"));
     db.catalogue().refresh();
-    ok = ok && db.execute(QStringLiteral("select *  into [$temptable$] from ") + quoteIdent(table) +
+    ok = ok && db.execute(QStringLiteral("select *  into [$temptable$] from ") + jetIdent(table) +
                           QStringLiteral(" order by Unit,id,suffix"));
     db.catalogue().refresh();
     ok = ok && db.catalogue().deleteTable(table);

@@ -12,7 +12,7 @@
 
 namespace qx::sel {
 
-using db::quoteIdent;
+using db::jetIdent;
 
 namespace {
 
@@ -32,7 +32,9 @@ db::IndexDef index(const QString& name, const QString& fields) {
     return i;
 }
 
-QString now() { return db::canonicalDate(QDateTime::currentDateTime()); }
+QString now() {
+    return db::canonicalDate(QDateTime::currentDateTime());
+}
 
 bool dropIfPresent(db::Database& db, const QString& table) {
     if (!db.catalogue().tableExists(table)) return false;
@@ -75,7 +77,8 @@ bool WorkbookStore::createTables(const QString& name) {
         {field(QStringLiteral("Unit"), db::TypeText, core.UnitWidth),
          field(QStringLiteral("ID"), db::TypeText, core.IDWidth),
          field(QStringLiteral("x"), db::TypeSingle), field(QStringLiteral("y"), db::TypeSingle),
-         field(QStringLiteral("z"), db::TypeSingle), field(QStringLiteral("suffix"), db::TypeSingle),
+         field(QStringLiteral("z"), db::TypeSingle),
+         field(QStringLiteral("suffix"), db::TypeSingle),
          field(QStringLiteral("plotfile"), db::TypeBoolean), counter,
          field(QStringLiteral("Subset Number"), db::TypeInteger)});
     cat.refresh();
@@ -166,7 +169,7 @@ bool WorkbookStore::ReadWorkbook() {
     const db::Rows defs = db_.fetchAll(
         QStringLiteral("SELECT [Subset Name], [Subset Number], [Plot Color], [Starting Record], "
                        "[N Records], Plotted, Notes FROM ") +
-        quoteIdent(defTable(st_.WorkbookName)) + QStringLiteral(" ORDER BY [Subset Name]"));
+        jetIdent(defTable(st_.WorkbookName)) + QStringLiteral(" ORDER BY [Subset Name]"));
     for (int r = 0; r < defs.rowCount(); ++r) {
         Subset s;
         s.name = defs.columns[0][r].toString();
@@ -203,7 +206,7 @@ bool WorkbookStore::ReadWBdata(std::size_t k) {
     // excluded instead of pulling in the next subset's rows.
     const bool ok = db_.forEachRow(
         QStringLiteral("SELECT recordCounter, x, y, z, suffix, id FROM ") +
-            quoteIdent(st_.WorkbookDataTable) +
+            jetIdent(st_.WorkbookDataTable) +
             QStringLiteral(" WHERE recordCounter BETWEEN ? AND ? ORDER BY recordCounter"),
         {s.first, last}, [&](const db::Statement& row) {
             const auto rc = static_cast<std::int32_t>(row.intValue(0));
@@ -213,8 +216,7 @@ bool WorkbookStore::ReadWBdata(std::size_t k) {
             };
             std::optional<std::int32_t> suffix;
             if (!row.isNull(4)) suffix = static_cast<std::int32_t>(row.doubleValue(4));
-            if (ps.setRow(rc, opt(1), opt(2), opt(3), suffix, colour, idIsNumbered(row.textValue(5))))
-                ++ps.recordsLoaded;
+            ps.setRow(rc, opt(1), opt(2), opt(3), suffix, colour, idIsNumbered(row.textValue(5)));
             return true;
         });
     if (!ok) {
@@ -255,7 +257,8 @@ bool WorkbookStore::splitAtFrom(const QString& sql, QString* selectList, QString
         if (c == u'(') ++depth;
         if (c == u')') --depth;
         if (depth == 0 && low.mid(i, 4) == u"from" && i > 0 && low[i - 1].isSpace() &&
-            (i + 4 >= low.size() || low[i + 4].isSpace() || low[i + 4] == u'[' || low[i + 4] == u'(')) {
+            (i + 4 >= low.size() || low[i + 4].isSpace() || low[i + 4] == u'[' ||
+             low[i + 4] == u'(')) {
             *selectList = sql.left(i).trimmed();
             *fromOn = sql.mid(i);
             return true;
@@ -297,17 +300,20 @@ bool WorkbookStore::LoadSubset(Mode mode, const QString& name, bool pasted, qint
         number = st_.subsets[size_t(st_.currentSubset)].number;
     }
     Subset& sub = st_.subsets[size_t(st_.currentSubset)];
-    const QString data = quoteIdent(st_.WorkbookDataTable);
-    const QString def = quoteIdent(defTable(st_.WorkbookName));
+    const QString data = jetIdent(st_.WorkbookDataTable);
+    const QString def = jetIdent(defTable(st_.WorkbookName));
 
     db::Transaction tx(db_);
     if (mode == RefillSubset)
-        db_.execute(QStringLiteral("DELETE FROM ") + data + QStringLiteral(" WHERE [Subset Number]=?"), {number});
+        db_.execute(
+            QStringLiteral("DELETE FROM ") + data + QStringLiteral(" WHERE [Subset Number]=?"),
+            {number});
     // The query is wrapped, not spliced, so a trailing ORDER BY, a bracketed name holding
     // "from" or unqualified column names cannot break the insert.
     const QString insert = QStringLiteral("INSERT INTO ") + data +
-                           QStringLiteral(" (Unit, ID, x, y, z, suffix, [Subset Number]) "
-                                          "SELECT q.Unit, q.id, q.x, q.y, q.z, q.suffix, ") +
+                           QStringLiteral(
+                               " (Unit, ID, x, y, z, suffix, [Subset Number]) "
+                               "SELECT q.Unit, q.id, q.x, q.y, q.z, q.suffix, ") +
                            QString::number(number) + QStringLiteral(" FROM (") + query +
                            QStringLiteral(") AS q ORDER BY q.Unit, q.id, q.suffix");
     if (!db_.execute(insert)) {
@@ -318,9 +324,10 @@ bool WorkbookStore::LoadSubset(Mode mode, const QString& name, bool pasted, qint
         prompter().message(why);
         return false;
     }
-    const db::Rows range = db_.fetchAll(QStringLiteral("SELECT min(recordcounter), max(recordcounter) FROM ") +
-                                            data + QStringLiteral(" WHERE [Subset Number]=?"),
-                                        {number});
+    const db::Rows range =
+        db_.fetchAll(QStringLiteral("SELECT min(recordcounter), max(recordcounter) FROM ") + data +
+                         QStringLiteral(" WHERE [Subset Number]=?"),
+                     {number});
     const qint64 first = range.rowCount() ? range.columns[0][0].toLongLong() : 0;
     const qint64 last = range.rowCount() ? range.columns[1][0].toLongLong() : 0;
     sub.first = static_cast<std::int32_t>(first);
@@ -329,10 +336,11 @@ bool WorkbookStore::LoadSubset(Mode mode, const QString& name, bool pasted, qint
 
     const QString storedQuery = pasted ? QStringLiteral(" ") : query;
     if (mode == RefillSubset) {
-        if (!db_.execute(QStringLiteral("UPDATE ") + def +
-                             QStringLiteral(" SET [Starting Record]=?, [N Records]=?, "
-                                            "[Last Modified Date]=?, Query=? WHERE [Subset Name]=?"),
-                         {sub.first, sub.count, now(), storedQuery, sub.name}) ||
+        if (!db_.execute(
+                QStringLiteral("UPDATE ") + def +
+                    QStringLiteral(" SET [Starting Record]=?, [N Records]=?, "
+                                   "[Last Modified Date]=?, Query=? WHERE [Subset Name]=?"),
+                {sub.first, sub.count, now(), storedQuery, sub.name}) ||
             db_.rowsAffected() == 0) {
             tx.rollback();
             prompter().message(QStringLiteral("internal error in editing loadsubset"));
@@ -341,9 +349,10 @@ bool WorkbookStore::LoadSubset(Mode mode, const QString& name, bool pasted, qint
     } else {
         const bool ok = db_.execute(
             QStringLiteral("INSERT INTO ") + def +
-                QStringLiteral(" ([Subset Name], [Subset Number], [Plot Color], [Starting Record], "
-                               "[N Records], Plotted, [Creation Date], [Last Modified Date], Query, "
-                               "Notes) VALUES (?, ?, -1, ?, ?, True, ?, ?, ?, ?)"),
+                QStringLiteral(
+                    " ([Subset Name], [Subset Number], [Plot Color], [Starting Record], "
+                    "[N Records], Plotted, [Creation Date], [Last Modified Date], Query, "
+                    "Notes) VALUES (?, ?, -1, ?, ?, True, ?, ?, ?, ?)"),
             {sub.name, number, sub.first, sub.count, now(), now(),
              sub.circles ? QStringLiteral(" ") : storedQuery,
              sub.circles ? QStringLiteral("Spatial Distribution Data") : QStringLiteral(" ")});
@@ -377,7 +386,7 @@ bool WorkbookStore::FixWorkbook(const QString& workbook) {
     const QString data = dataTable(workbook);
     const QString def = defTable(workbook);
     if (!db_.catalogue().tableExists(data)) return false;
-    const QString d = quoteIdent(data);
+    const QString d = jetIdent(data);
     db::Transaction tx(db_);
     const QString tmp = QStringLiteral("$$temptable$$");
     dropIfPresent(db_, tmp);
@@ -388,38 +397,48 @@ bool WorkbookStore::FixWorkbook(const QString& workbook) {
                           QStringLiteral(" WHERE 1=0"));
     ok = ok && db_.catalogue().deleteField(tmp, QStringLiteral("recordCounter"));
     db_.catalogue().refresh();
-    ok = ok && db_.execute(
-                   QStringLiteral("INSERT INTO [$$temptable$$] (Unit, ID, x, y, z, suffix, [Subset Number]) "
-                                  "SELECT xyz.Unit, xyz.id, xyz.x, xyz.y, xyz.z, xyz.suffix, k.[Subset Number] "
-                                  "FROM xyz INNER JOIN (SELECT DISTINCT Unit, id, [Subset Number] FROM ") +
-                   d + QStringLiteral(") AS k ON xyz.Unit = k.Unit AND xyz.id = k.id"));
-    ok = ok && db_.execute(
-                   QStringLiteral("INSERT INTO [$$temptable$$] (Unit, ID, x, y, z, suffix, [Subset Number]) "
-                                  "SELECT w.Unit, w.ID, w.x, w.y, w.z, w.suffix, w.[Subset Number] FROM ") +
-                   d +
-                   QStringLiteral(" AS w WHERE NOT EXISTS (SELECT 1 FROM xyz WHERE xyz.Unit = w.Unit AND "
-                                  "xyz.id = w.ID)"));
+    ok =
+        ok && db_.execute(
+                  QStringLiteral(
+                      "INSERT INTO [$$temptable$$] (Unit, ID, x, y, z, suffix, [Subset Number]) "
+                      "SELECT xyz.Unit, xyz.id, xyz.x, xyz.y, xyz.z, xyz.suffix, k.[Subset Number] "
+                      "FROM xyz INNER JOIN (SELECT DISTINCT Unit, id, [Subset Number] FROM ") +
+                  d + QStringLiteral(") AS k ON xyz.Unit = k.Unit AND xyz.id = k.id"));
+    ok = ok &&
+         db_.execute(
+             QStringLiteral(
+                 "INSERT INTO [$$temptable$$] (Unit, ID, x, y, z, suffix, [Subset Number]) "
+                 "SELECT w.Unit, w.ID, w.x, w.y, w.z, w.suffix, w.[Subset Number] FROM ") +
+             d +
+             QStringLiteral(" AS w WHERE NOT EXISTS (SELECT 1 FROM xyz WHERE xyz.Unit = w.Unit AND "
+                            "xyz.id = w.ID)"));
     ok = ok && db_.execute(QStringLiteral("DELETE FROM ") + d);
     ok = ok && db_.execute(QStringLiteral("INSERT INTO ") + d +
-                           QStringLiteral(" (Unit, ID, x, y, z, suffix, [Subset Number]) SELECT Unit, ID, x, "
-                                          "y, z, suffix, [Subset Number] FROM [$$temptable$$] ORDER BY "
-                                          "[Subset Number], Unit, ID, suffix"));
+                           QStringLiteral(
+                               " (Unit, ID, x, y, z, suffix, [Subset Number]) SELECT Unit, ID, x, "
+                               "y, z, suffix, [Subset Number] FROM [$$temptable$$] ORDER BY "
+                               "[Subset Number], Unit, ID, suffix"));
     if (ok) dropIfPresent(db_, tmp);
     if (ok && db_.catalogue().tableExists(def)) {
-        const db::Rows defs = db_.fetchAll(QStringLiteral("SELECT [Subset Number] FROM ") + quoteIdent(def));
+        const db::Rows defs =
+            db_.fetchAll(QStringLiteral("SELECT [Subset Number] FROM ") + jetIdent(def));
         for (int r = 0; r < defs.rowCount() && ok; ++r) {
             const QVariant n = defs.columns[0][r];
-            const db::Rows m = db_.fetchAll(QStringLiteral("SELECT min(recordcounter), max(recordcounter) FROM ") + d +
-                                                QStringLiteral(" WHERE [Subset Number]=?"),
-                                            {n});
+            const db::Rows m =
+                db_.fetchAll(QStringLiteral("SELECT min(recordcounter), max(recordcounter) FROM ") +
+                                 d + QStringLiteral(" WHERE [Subset Number]=?"),
+                             {n});
             if (m.rowCount() == 0 || m.columns[0][0].isNull())
-                ok = db_.execute(QStringLiteral("DELETE FROM ") + quoteIdent(def) +
+                ok = db_.execute(QStringLiteral("DELETE FROM ") + jetIdent(def) +
                                      QStringLiteral(" WHERE [Subset Number]=?"),
                                  {n});
             else
-                ok = db_.execute(QStringLiteral("UPDATE ") + quoteIdent(def) +
-                                     QStringLiteral(" SET [Starting Record]=?, [N Records]=? WHERE [Subset Number]=?"),
-                                 {m.columns[0][0], m.columns[1][0].toLongLong() - m.columns[0][0].toLongLong() + 1, n});
+                ok = db_.execute(
+                    QStringLiteral("UPDATE ") + jetIdent(def) +
+                        QStringLiteral(
+                            " SET [Starting Record]=?, [N Records]=? WHERE [Subset Number]=?"),
+                    {m.columns[0][0],
+                     m.columns[1][0].toLongLong() - m.columns[0][0].toLongLong() + 1, n});
         }
     }
     if (!ok) {
@@ -439,9 +458,14 @@ void WorkbookStore::ClosePlot(const std::function<bool()>& askSave) {
     bool drop = false;
     switch (st_.origin) {
         case PlotOrigin::Temporary:
-        case PlotOrigin::NoRecords: drop = true; break;
-        case PlotOrigin::UnnamedWorkbook: drop = askSave && !askSave(); break;
-        default: break;
+        case PlotOrigin::NoRecords:
+            drop = true;
+            break;
+        case PlotOrigin::UnnamedWorkbook:
+            drop = askSave && !askSave();
+            break;
+        default:
+            break;
     }
     if (drop && !name.isEmpty()) {
         dropIfPresent(db_, defTable(name));

@@ -18,11 +18,13 @@ struct LoadColours {
 };
 
 class WorkbookStore {
-public:
+  public:
     WorkbookStore(db::Database& db, CurrentPlotState& state, LoadColours colours = {});
 
     static QString defTable(const QString& workbook) { return QStringLiteral("WBdef_") + workbook; }
-    static QString dataTable(const QString& workbook) { return QStringLiteral("WBdata_") + workbook; }
+    static QString dataTable(const QString& workbook) {
+        return QStringLiteral("WBdata_") + workbook;
+    }
 
     // Creates the two tables for state.WorkbookName, or for the first free automatic name
     // "WorkBook<n>" when it is empty (orphaned halves of a name are deleted and reused).
@@ -38,7 +40,8 @@ public:
     enum Mode { AddSubset = 1, RefillSubset = 2 };
     // Adds state.PlotQuery as a new subset (mode 1) or refills the current one (mode 2).
     // `rowsAdded` receives the subset's row count. False with a message on failure.
-    bool LoadSubset(Mode mode, const QString& name, bool pasted = false, qint64* rowsAdded = nullptr);
+    bool LoadSubset(Mode mode, const QString& name, bool pasted = false,
+                    qint64* rowsAdded = nullptr);
     // Renumbers the data table so every subset is contiguous again; rows that are not shots
     // of XYZ are kept as they are. One transaction.
     bool FixWorkbook(const QString& workbook);
@@ -53,7 +56,7 @@ public:
     // is no FROM ("Invalid SQL statement").
     static bool splitAtFrom(const QString& sql, QString* selectList, QString* fromOn);
 
-private:
+  private:
     bool createTables(const QString& name);
     void reopenExtents();
     db::Database& db_;

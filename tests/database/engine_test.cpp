@@ -99,6 +99,8 @@ TEST_F(Site, JetStatementsGiveJetResults) {
          "-2|-1|-1|2|2"},
         {"select First(id), Last(id), Max(Len(id)) from T", " 7|B3|2"},
         {"select count(*) from T where n between 1 and 2 or id in ('b3')", "2"},
+        {"select count(*) from T as a where exists (select 1 from T as b where b.n > a.n)", "1"},
+        {"select count(*) from T as a where not exists (select * from T as b where b.id = a.s)", "3"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(rows(c.sql).toStdString(), std::string(c.expected)) << c.sql;

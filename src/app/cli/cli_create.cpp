@@ -1,8 +1,9 @@
-// quarrix-cli create SITE.mdb: a new site database holding XYZ and Context.
+// quarrix-cli create SITE.mdb: a new, prepared site database (core and auxiliary tables).
 
 #include <QFile>
 
 #include "app/cli/cli.h"
+#include "database/auxtables.h"
 #include "database/coretables.h"
 
 namespace {
@@ -18,10 +19,7 @@ int runCreate(const QStringList& args) {
         cli::err(d.lastError().description);
         return 1;
     }
-    const db::CoreState& s = db::coreState();
-    db::Transaction tx(d);
-    if (!db::CreateXYZTable(d, s.UnitWidth, s.IDWidth) ||
-        !db::CreateContextTable(d, s.UnitWidth, s.IDWidth) || !tx.commit()) {
+    if (!db::CreateSiteTables(d)) {
         const QString msg = d.lastError().description;
         d.close();
         QFile::remove(args[0]);
@@ -32,6 +30,6 @@ int runCreate(const QStringList& args) {
 }
 
 QX_CLI_COMMAND("create", "create SITE.mdb",
-               "create a new site database holding the XYZ and Context tables", runCreate);
+               "create a new site database holding the core and auxiliary tables", runCreate);
 
 }  // namespace

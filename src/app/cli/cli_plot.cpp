@@ -1,0 +1,107 @@
+// plot: runs a plot command headless and prints what it loaded.
+
+#include "app/cli/cli.h"
+#include "database/site.h"
+#include "selection/plotcommands.h"
+
+namespace qx::cli {
+
+// Shared with the render command: opens SITE and loads PLOT into `state`.
+bool loadPlotWord(const QString& site, const QString& word, CurrentPlotState& state,
+                  QString* error) {
+    db::OpenHooks hooks;  // no settings file: the check is off, as for scripts
+    const db::OpenResult r = db::OpenDatabases(site, hooks);
+    if (r.outcome != db::OpenOutcome::Opened) {
+        *error = r.message.isEmpty() ? QStringLiteral("cannot open ") + site : r.message;
+        return false;
+    }
+    db::Database& db = *db::siteState().MainDB;
+    sel::PlotOutcome out;
+    const QString w = word.toLower();
+    if (w == u"all") {
+        out = sel::RunQuickPlot(db, state, sel::QuickPlot::AllPoints);
+    } else if (w == u"last-import") {
+        out = sel::RunQuickPlot(db, state, sel::QuickPlot::LastImport);
+    } else if (w == u"imaged") {
+        out = sel::RunQuickPlot(db, state, sel::QuickPlot::AllImagedPoints);
+    } else if (w.startsWith(QLatin1String("since:"))) {
+        const QString n = w.mid(6);
+        sel::SincePeriod p;
+        if (n == u"1")
+            p = sel::SincePeriod::Day1;
+        else if (n == u"2")
+            p = sel::SincePeriod::Days2;
+        else if (n == u"3")
+            p = sel::SincePeriod::Days3;
+        else if (n == u"7")
+            p = sel::SincePeriod::Week1;
+        else if (n == u"14")
+            p = sel::SincePeriod::Weeks2;
+        else if (n == u"year")
+            p = sel::SincePeriod::ThisYear;
+        else {
+            *error = QStringLiteral("since: takes 1, 2, 3, 7, 14 or year");
+            return false;
+        }
+        out = sel::RecordedSince(db, state, db::siteState().DateField, p);
+    } else {
+        *error = QStringLiteral("unknown plot \"%1\"").arg(word);
+        return false;
+    }
+    if (!out.ok) {
+        *error = QStringLiteral("nothing plotted");
+        return false;
+    }
+    return true;
+}
+
+void printPlotCounts(const CurrentPlotState& state) {
+    const PointSet& ps = state.points;
+    qint64 objects = 0;
+    for (std::int32_t rc = 1; rc <= ps.maxRecordCounter(); ++rc)
+        if (!ps.excluded(rc) && ps.suffix(rc) == 0) ++objects;
+    out(QStringLiteral("records\t%1").arg(ps.recordsLoaded));
+    out(QStringLiteral("objects\t%1").arg(objects));
+    const char* names[] = {"x", "y", "z"};
+    for (int a = 0; a < 3; ++a) {
+        const Range& r = state.data.r[size_t(a)];
+        out(QStringLiteral("%1\t%2\t%3")
+                .arg(QLatin1String(names[a]))
+                .arg(r.empty() ? 0.0 : r.lo, 0, 'f', 3)
+                .arg(r.empty() ? 0.0 : r.hi, 0, 'f', 3));
+    }
+}
+
+}  // namespace qx::cli
+
+namespace {
+
+int run(const QStringList& args) {
+    using namespace qx;
+    if (args.size() != 2) {
+        cli::err(QStringLiteral("usage: quarrix-cli plot SITE.mdb all|last-import|imaged|since:N"));
+        return 2;
+    }
+    CurrentPlotState state;
+    QString error;
+    const bool ok = cli::loadPlotWord(args[0], args[1], state, &error);
+    if (!ok) {
+        cli::err(error);
+        db::siteState().release();
+        return 1;
+    }
+    cli::printPlotCounts(state);
+    if (db::siteState().isOpen()) {
+        sel::WorkbookStore store(*db::siteState().MainDB, state);
+        store.ClosePlot();
+    }
+    db::siteState().release();
+    return 0;
+}
+
+}  // namespace
+
+QX_CLI_COMMAND("plot", "plot SITE.mdb all|last-import|imaged|since:N",
+               "Run a plot command (N: 1, 2, 3, 7, 14 days or year) and print records loaded, "
+               "objects and the data extents",
+               run);
