@@ -21,8 +21,7 @@ namespace {
 bool taken(const QStringList& names, const QString& stem) {
     for (const QString& n : names)
         if (n.startsWith(stem, Qt::CaseInsensitive) &&
-            n.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive) &&
-            n.size() >= stem.size() + 4)
+            n.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive) && n.size() >= stem.size() + 4)
             return true;
     return false;
 }
@@ -37,14 +36,14 @@ QString csvField(const QString& v) {
 
 QString textOf(const db::Statement& s, int c) {
     switch (s.sqliteType(c)) {
-    case 5:  // SQLITE_NULL
-        return {};
-    case 1:  // SQLITE_INTEGER
-        return QString::number(s.intValue(c));
-    case 2:  // SQLITE_FLOAT
-        return db::jetNumberText(s.doubleValue(c));
-    default:
-        return s.textValue(c);
+        case 5:  // SQLITE_NULL
+            return {};
+        case 1:  // SQLITE_INTEGER
+            return QString::number(s.intValue(c));
+        case 2:  // SQLITE_FLOAT
+            return db::jetNumberText(s.doubleValue(c));
+        default:
+            return s.textValue(c);
     }
 }
 
@@ -62,8 +61,7 @@ ArchiveName MakeArchiveName(const QString& folder, const QString& base, const QD
     const QStringList names = d.entryList(QDir::Files | QDir::Hidden);
     const QString stem = base + u'_' + now.toString(QStringLiteral("yyyy-MM-dd HH-mm"));
     QString candidate = stem;
-    for (int n = 1; taken(names, candidate); ++n)
-        candidate = stem + QStringLiteral(" (%1)").arg(n);
+    for (int n = 1; taken(names, candidate); ++n) candidate = stem + QStringLiteral(" (%1)").arg(n);
     out.path = d.filePath(candidate + QStringLiteral(".txt"));
     return out;
 }
@@ -73,7 +71,8 @@ ArchiveResult WriteArchiveText(db::Database& db, const QString& table, const QSt
     const QString stored = db.catalogue().tableName(table);
     if (stored.isEmpty()) {
         r.ok = false;
-        r.error = QStringLiteral("The engine cannot find the input table or query '%1'.").arg(table);
+        r.error =
+            QStringLiteral("The engine cannot find the input table or query '%1'.").arg(table);
         return r;
     }
     const QVector<db::FieldDef> fields = db.catalogue().fields(stored);
@@ -83,9 +82,9 @@ ArchiveResult WriteArchiveText(db::Database& db, const QString& table, const QSt
         names << csvField(f.name);
         quoted << db::quoteIdent(f.name);
     }
-    db::Statement st = db.prepare(QStringLiteral("SELECT ") + quoted.join(u',') +
-                                  QStringLiteral(" FROM ") + db::quoteIdent(stored) +
-                                  QStringLiteral(" ORDER BY rowid"));
+    db::Statement st =
+        db.prepare(QStringLiteral("SELECT ") + quoted.join(u',') + QStringLiteral(" FROM ") +
+                   db::quoteIdent(stored) + QStringLiteral(" ORDER BY rowid"));
     if (!st.isValid()) {
         r.ok = false;
         r.error = db.lastError().description;

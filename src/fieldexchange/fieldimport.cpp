@@ -31,12 +31,8 @@ int findField(const QVector<FieldDef>& fields, const QString& name) {
     return -1;
 }
 
-bool sameName(const QString& a, const QString& b) {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
 qint64 countRows(Database& db, const QString& table) {
-    const QVariant v = db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + quoteIdent(table));
+    const QVariant v = db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + db::jetIdent(table));
     return v.isNull() ? 0 : v.toLongLong();
 }
 
@@ -83,9 +79,9 @@ struct Target {
         }
         QStringList marks;
         for (int i = 0; i < cols.size(); ++i) marks << QStringLiteral("?");
-        insert = db.prepare(QStringLiteral("INSERT INTO ") + quoteIdent(table) + u'(' +
-                            cols.join(u',') + QStringLiteral(") VALUES(") + marks.join(u',') +
-                            u')');
+        insert =
+            db.prepare(QStringLiteral("INSERT INTO ") + quoteIdent(table) + u'(' + cols.join(u',') +
+                       QStringLiteral(") VALUES(") + marks.join(u',') + u')');
         if (!insert.isValid()) {
             *error = db.lastError().description;
             return false;
@@ -124,7 +120,7 @@ std::optional<double> number(const QVariant& v) {
     if (v.isNull()) return std::nullopt;
     bool ok = false;
     const double d = v.metaType().id() == QMetaType::QString ? v.toString().trimmed().toDouble(&ok)
-                                                               : v.toDouble(&ok);
+                                                             : v.toDouble(&ok);
     if (!ok || !std::isfinite(d)) return std::nullopt;
     return d;
 }
@@ -134,10 +130,10 @@ std::optional<double> number(const QVariant& v) {
 FieldKeys FieldKeys::read(const QString& iniFile) {
     FieldKeys k;
     IniRequest r;
-    r.prepare(iniFile, QStringLiteral("[fields]"),
-              {QStringLiteral("Unit"), QStringLiteral("ID"), QStringLiteral("X"),
-               QStringLiteral("Y"), QStringLiteral("Z"), QStringLiteral("Suffix"),
-               QStringLiteral("WordCode")});
+    r.prepare(
+        iniFile, QStringLiteral("[fields]"),
+        {QStringLiteral("Unit"), QStringLiteral("ID"), QStringLiteral("X"), QStringLiteral("Y"),
+         QStringLiteral("Z"), QStringLiteral("Suffix"), QStringLiteral("WordCode")});
     r.read();
     auto take = [&](const char* key, QString* into) {
         const QString v = r.value(QString::fromLatin1(key)).trimmed();
@@ -169,8 +165,8 @@ QString FieldImporter::checkPointTable(Database& field, const QString& pointTabl
     const QString stored =
         pointTable.trimmed().isEmpty() ? QString() : field.catalogue().tableName(pointTable);
     if (stored.isEmpty()) {
-        *message = QStringLiteral("The engine cannot find the input table or query '%1'.")
-                       .arg(pointTable);
+        *message =
+            QStringLiteral("The engine cannot find the input table or query '%1'.").arg(pointTable);
         return {};
     }
     const QVector<FieldDef> fields = field.catalogue().fields(stored);
@@ -278,16 +274,17 @@ FieldImportResult FieldImporter::append(Database& field, const QString& pointTab
         if (!used) r.unmatchedFields << src[i].name;
     }
 
-    Statement ctxDup = site_.prepare(QStringLiteral("SELECT 1 FROM \"Context\" WHERE \"Unit\"=? "
-                                                    "AND \"ID\"=? LIMIT 1"));
+    Statement ctxDup =
+        site_.prepare(QStringLiteral("SELECT 1 FROM \"Context\" WHERE \"Unit\"=? "
+                                     "AND \"ID\"=? LIMIT 1"));
     Statement xyzDup = site_.prepare(QStringLiteral(
         "SELECT 1 FROM \"XYZ\" WHERE \"Unit\"=? AND \"ID\"=? AND \"Suffix\"=? LIMIT 1"));
     Statement undoXyz = site_.prepare(QStringLiteral("DELETE FROM \"XYZ\" WHERE rowid=?"));
     QStringList cols;
     for (const FieldDef& f : src) cols << quoteIdent(f.name);
-    Statement read = field.prepare(QStringLiteral("SELECT ") + cols.join(u',') +
-                                   QStringLiteral(" FROM ") + quoteIdent(table) +
-                                   QStringLiteral(" ORDER BY rowid"));
+    Statement read =
+        field.prepare(QStringLiteral("SELECT ") + cols.join(u',') + QStringLiteral(" FROM ") +
+                      quoteIdent(table) + QStringLiteral(" ORDER BY rowid"));
     if (!ctxDup.isValid() || !xyzDup.isValid() || !undoXyz.isValid())
         return fail(site_.lastError().description);
     if (!read.isValid()) return fail(field.lastError().description);
@@ -396,7 +393,7 @@ FieldImportResult FieldImporter::append(Database& field, const QString& pointTab
             }
         }
 
-        if ((r.sourceRows & 0xFF) == 0 && !progress.step(r.sourceRows)) break;
+        if (!progress.step(r.sourceRows)) break;
     }
     progress.end();
     if (!read.ok()) return fail(read.lastError().description);
@@ -424,9 +421,11 @@ BadCasesResult FieldImporter::appendBadCases(bool checkDups, Progress& progress)
     const auto xyzId = site_.catalogue().field(kXYZ, QStringLiteral("ID"));
     const int idWidth = xyzId ? xyzId->size : db::coreState().IDWidth;
     const int kDesc = findField(fe, QStringLiteral("Description"));
-    const int kUnit = findField(fe, QStringLiteral("Unit")), kId = findField(fe, QStringLiteral("ID"));
+    const int kUnit = findField(fe, QStringLiteral("Unit")),
+              kId = findField(fe, QStringLiteral("ID"));
     const int kX = findField(fe, QStringLiteral("X")), kY = findField(fe, QStringLiteral("Y"));
-    const int kZ = findField(fe, QStringLiteral("Z")), kSfx = findField(fe, QStringLiteral("Suffix"));
+    const int kZ = findField(fe, QStringLiteral("Z")),
+              kSfx = findField(fe, QStringLiteral("Suffix"));
     if (kDesc < 0 || kUnit < 0 || kId < 0 || kX < 0 || kY < 0 || kZ < 0 || kSfx < 0) {
         r.error = kRequiredFieldsMissing;
         return r;
@@ -441,14 +440,15 @@ BadCasesResult FieldImporter::appendBadCases(bool checkDups, Progress& progress)
         return r;
     }
 
-    Statement ctxDup = site_.prepare(QStringLiteral("SELECT 1 FROM \"Context\" WHERE \"Unit\"=? "
-                                                    "AND \"ID\"=? LIMIT 1"));
+    Statement ctxDup =
+        site_.prepare(QStringLiteral("SELECT 1 FROM \"Context\" WHERE \"Unit\"=? "
+                                     "AND \"ID\"=? LIMIT 1"));
     Statement xyzDup = site_.prepare(QStringLiteral(
         "SELECT 1 FROM \"XYZ\" WHERE \"Unit\"=? AND \"ID\"=? AND \"Suffix\"=? LIMIT 1"));
     Statement describe = site_.prepare(QStringLiteral("UPDATE ") + quoteIdent(feTable) +
                                        QStringLiteral(" SET \"Description\"=? WHERE rowid=?"));
-    Statement remove =
-        site_.prepare(QStringLiteral("DELETE FROM ") + quoteIdent(feTable) + QStringLiteral(" WHERE rowid=?"));
+    Statement remove = site_.prepare(QStringLiteral("DELETE FROM ") + quoteIdent(feTable) +
+                                     QStringLiteral(" WHERE rowid=?"));
     if (!ctxDup.isValid() || !xyzDup.isValid() || !describe.isValid() || !remove.isValid()) {
         r.error = site_.lastError().description;
         return r;
@@ -464,14 +464,24 @@ BadCasesResult FieldImporter::appendBadCases(bool checkDups, Progress& progress)
     // Read first: rows are deleted as they are appended.
     QStringList cols = {QStringLiteral("rowid")};
     for (const FieldDef& f : fe) cols << quoteIdent(f.name);
-    const db::Rows rows = site_.fetchAll(QStringLiteral("SELECT ") + cols.join(u',') +
-                                         QStringLiteral(" FROM ") + quoteIdent(feTable) +
-                                         QStringLiteral(" ORDER BY rowid"));
-    progress.begin(QStringLiteral("Appending bad cases"), rows.rowCount());
+    Statement all =
+        site_.prepare(QStringLiteral("SELECT ") + cols.join(u',') + QStringLiteral(" FROM ") +
+                      quoteIdent(feTable) + QStringLiteral(" ORDER BY rowid"));
+    std::vector<QVector<QVariant>> rows;
+    while (all.next()) {
+        QVector<QVariant> v(fe.size() + 1);
+        for (int i = 0; i <= fe.size(); ++i) v[i] = all.value(i);
+        rows.push_back(std::move(v));
+    }
+    if (!all.ok()) {
+        r.error = all.lastError().description;
+        return r;
+    }
+    progress.begin(QStringLiteral("Appending bad cases"), qint64(rows.size()));
     QVector<QVariant> row(fe.size());
-    for (int n = 0; n < rows.rowCount(); ++n) {
-        const qint64 rowid = rows.columns[0][n].toLongLong();
-        for (int i = 0; i < fe.size(); ++i) row[i] = rows.columns[size_t(i + 1)][n];
+    for (size_t n = 0; n < rows.size(); ++n) {
+        const qint64 rowid = rows[n][0].toLongLong();
+        for (int i = 0; i < fe.size(); ++i) row[i] = rows[n][i + 1];
         const bool cleared = row[kDesc].toString().trimmed().isEmpty();
         bool complete = true;
         for (int k : {kUnit, kId, kX, kY, kZ, kSfx}) complete = complete && !row[k].isNull();
@@ -485,9 +495,12 @@ BadCasesResult FieldImporter::appendBadCases(bool checkDups, Progress& progress)
         const QString id = db::JustifyID(row[kId].toString(), idWidth);
         const int suffix = static_cast<int>(*sfx);
         QString reason;
-        if (db::idTooLong(row[kId].toString(), idWidth)) reason = kValueTooLong;
-        else if (checkDups && exists(xyzDup, {unit, id, suffix})) reason = kDupSqIdInXyz;
-        else if (checkDups && suffix == 0 && exists(ctxDup, {unit, id})) reason = kDupInContext;
+        if (db::idTooLong(row[kId].toString(), idWidth))
+            reason = kValueTooLong;
+        else if (checkDups && exists(xyzDup, {unit, id, suffix}))
+            reason = kDupSqIdInXyz;
+        else if (checkDups && suffix == 0 && exists(ctxDup, {unit, id}))
+            reason = kDupInContext;
         if (reason.isEmpty()) {
             Fit f = xyz.check(row);
             if (suffix == 0) f = std::max(f, ctx.check(row));
@@ -514,7 +527,7 @@ BadCasesResult FieldImporter::appendBadCases(bool checkDups, Progress& progress)
             describe.exec();
             ++r.kept;
         }
-        if (!progress.step(n + 1)) break;
+        if (!progress.step(qint64(n) + 1)) break;
     }
     progress.end();
     r.totalBad = countRows(site_, feTable);
@@ -525,7 +538,7 @@ BadCasesResult FieldImporter::appendBadCases(bool checkDups, Progress& progress)
 bool FieldImporter::deleteSourceRows(Database& field, const QString& pointTable) {
     const QString stored = field.catalogue().tableName(pointTable);
     if (stored.isEmpty()) return false;
-    return field.execute(QStringLiteral("DELETE FROM ") + quoteIdent(stored));
+    return field.execute(QStringLiteral("DELETE FROM ") + db::jetIdent(stored));
 }
 
 }  // namespace qx::field

@@ -69,10 +69,10 @@ struct FieldImportResult {
 struct BadCasesResult {
     bool ok = false;
     QString error;
-    qint64 appended = 0;      // rows moved to XYZ (and Context)
-    qint64 kept = 0;          // rows left in Field Errors (not cleared, duplicates, nulls)
-    qint64 failed = 0;        // taken but refused by the engine; left in Field Errors
-    qint64 totalBad = 0;      // rows of Field Errors at the end
+    qint64 appended = 0;  // rows moved to XYZ (and Context)
+    qint64 kept = 0;      // rows left in Field Errors (not cleared, duplicates, nulls)
+    qint64 failed = 0;    // taken but refused by the engine; left in Field Errors
+    qint64 totalBad = 0;  // rows of Field Errors at the end
 };
 
 class FieldImporter {
