@@ -62,6 +62,107 @@ struct Hearth {
     double x, y, depth, radius;
 };
 
+// The field folder: a handheld-edition configuration and a field database holding one
+// day's new shots, with a few shots already in the site and one shot with no X, so that
+// the import can be tried at once.
+bool writeFieldFolder(const QString& dir, const std::vector<int>& lastId, QString* error) {
+    const QString fieldDir = QDir(dir).filePath(QStringLiteral("field"));
+    const QString cfgPath = QDir(fieldDir).filePath(QStringLiteral("sighterce.cfg"));
+    const QString dbPath = QDir(fieldDir).filePath(QStringLiteral("field.mdb"));
+    QDir().mkpath(fieldDir);
+    QDir().mkpath(QDir(fieldDir).filePath(QStringLiteral("archive")));
+    QFile::remove(dbPath);
+    QFile cfg(cfgPath);
+    if (!cfg.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        *error = QStringLiteral("Cannot write ") + cfgPath;
+        return false;
+    }
+    cfg.write(
+        "[Sighter]\r\nPointTable=Points\r\nunitfields=Unit,ID\r\nUnitName=\r\nIDName=\r\n"
+        "[Unit]\r\nType=UNIT\r\nLength=15\r\n[ID]\r\nType=TEXT\r\nLength=15\r\n"
+        "[Suffix]\r\nType=NUMERIC\r\n[BUTTON1]\r\nCaption=Shoot\r\n"
+        "[CODE]\r\nType=MENU\r\nLength=20\r\n[LEVEL]\r\nType=MENU\r\nLength=10\r\n"
+        "[EXCAVATOR]\r\nType=TEXT\r\nLength=20\r\n");
+    cfg.close();
+
+    Database f;
+    auto field = [](const char* n, int type, int size = 0) {
+        db::FieldDef d;
+        d.name = QString::fromLatin1(n);
+        d.type = type;
+        d.size = size;
+        return d;
+    };
+    if (!f.create(dbPath) ||
+        !f.catalogue().createTable(
+            QStringLiteral("Points"),
+            {field("Unit", db::TypeText, 15), field("ID", db::TypeText, 15),
+             field("Suffix", db::TypeInteger), field("Prism", db::TypeSingle),
+             field("X", db::TypeDouble), field("Y", db::TypeDouble), field("Z", db::TypeDouble),
+             field("CODE", db::TypeText, 20), field("LEVEL", db::TypeText, 10),
+             field("EXCAVATOR", db::TypeText, 20), field("DATE", db::TypeDate)}) ||
+        !f.catalogue().createTable(
+            QStringLiteral("Sighter_units"),
+            {field("unit", db::TypeText, 15), field("id", db::TypeText, 15),
+             field("suffix", db::TypeInteger), field("minx", db::TypeDouble),
+             field("maxx", db::TypeDouble), field("miny", db::TypeDouble),
+             field("maxy", db::TypeDouble), field("centerx", db::TypeDouble),
+             field("centery", db::TypeDouble), field("radius", db::TypeDouble)}) ||
+        !f.catalogue().createTable(QStringLiteral("Sighter_datums"),
+                                   {field("name", db::TypeText, 20), field("day", db::TypeDate),
+                                    field("time", db::TypeDate), field("x", db::TypeSingle),
+                                    field("y", db::TypeSingle), field("z", db::TypeSingle)}) ||
+        !f.catalogue().createTable(
+            QStringLiteral("Sighter_poles"),
+            {field("name", db::TypeText, 15), field("height", db::TypeSingle),
+             field("offset", db::TypeSingle)})) {
+        *error = f.lastError().description;
+        return false;
+    }
+    db::Transaction tx(f);
+    db::Statement ins = f.prepare(QStringLiteral(
+        "INSERT INTO \"Points\"(\"Unit\",\"ID\",\"Suffix\",\"Prism\",\"X\",\"Y\",\"Z\","
+        "\"CODE\",\"LEVEL\",\"EXCAVATOR\",\"DATE\") VALUES(?,?,?,0.15,?,?,?,?,?,?,'2027-06-14')"));
+    std::mt19937_64 rng(7);
+    std::uniform_real_distribution<double> uni(0.0, 1.0);
+    const char* codes[] = {"LITHIC", "BONE", "LITHIC", "CHARCOAL"};
+    // Today's units: a block in the middle of the grid, dug near the bottom of the deposit.
+    for (int c = 3; c <= 5; ++c)
+        for (int r = 3; r <= 4; ++r) {
+            const QString unit = unitName(c, r);
+            const int last = lastId[size_t(c * kRows + r)];
+            for (int k = 1; k <= 5; ++k) {
+                const double x = mm(kX0 + c + uni(rng)), y = mm(kY0 + r + uni(rng));
+                const double z = mm(surfaceZ(x, y) - kDepth + 0.05);
+                const int shots = k % 3 == 0 ? 2 : 1;
+                for (int s = 0; s < shots; ++s) {
+                    ins.bindAll({unit, QString::number(last + k), s,
+                                 (c == 4 && r == 4 && k == 5) ? QVariant() : QVariant(x + s * 0.04),
+                                 y + s * 0.02, z, QString::fromLatin1(codes[k % 4]),
+                                 QStringLiteral("4"), QStringLiteral("MJ")});
+                    ins.exec();
+                    ins.reset();
+                }
+            }
+            // The day's first shot of this unit sent twice: it is already in the site.
+            if (r == 3) {
+                ins.bindAll({unit, QString::number(last), 0, mm(kX0 + c + 0.5), mm(kY0 + r + 0.5),
+                             99.0, QStringLiteral("BONE"), QStringLiteral("4"),
+                             QStringLiteral("MJ")});
+                ins.exec();
+                ins.reset();
+            }
+        }
+    f.execute(
+        QStringLiteral("INSERT INTO Sighter_poles(name, height, [offset]) "
+                       "VALUES('STD', 0.15, 0)"));
+    if (!tx.commit()) {
+        *error = f.lastError().description;
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool makeDemoSite(const QString& dir, const DemoOptions& opt, DemoSummary* summary, QString* error,
@@ -367,6 +468,15 @@ bool makeDemoSite(const QString& dir, const DemoOptions& opt, DemoSummary* summa
     db.close();
     progress.end();
 
+    if (!writeFieldFolder(dir, lastId, error)) return false;
+    const QString fieldDir = QDir(dir).filePath(QStringLiteral("field"));
+    WriteINI(
+        iniPath, QStringLiteral("[Field Transfer]"),
+        {{QStringLiteral("CFGfile"), QDir(fieldDir).filePath(QStringLiteral("sighterce.cfg")), {}},
+         {QStringLiteral("Datafile"), QDir(fieldDir).filePath(QStringLiteral("field.mdb")), {}},
+         {QStringLiteral("Arcpath"), QDir(fieldDir).filePath(QStringLiteral("archive")), {}},
+         {QStringLiteral("PPcfgFile"), QStringLiteral("\\My Documents\\sighterce.cfg"), {}},
+         {QStringLiteral("PPdataFile"), QStringLiteral("\\My Documents\\field.cdb"), {}}});
     WriteINI(iniPath, QStringLiteral("[images]"),
              {{QStringLiteral("NoteBookPath"), {}, {}},
               {QStringLiteral("ImagePath"), {}, {}},
