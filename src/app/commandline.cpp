@@ -16,6 +16,12 @@ CommandLine parseCommandLine(const QStringList& args) {
                 return c;
             }
             (a == QLatin1String("--ini") ? c.iniFile : c.screenshot) = args[++i];
+        } else if (a == QLatin1String("--action")) {
+            if (i + 1 >= args.size()) {
+                c.error = QStringLiteral("--action needs a menu item");
+                return c;
+            }
+            c.actions << args[++i];
         } else if (a.startsWith(QLatin1String("--ini="))) {
             c.iniFile = a.mid(6);
         } else if (a.startsWith(QLatin1Char('-')) && a != QLatin1String("-")) {

@@ -217,9 +217,11 @@ bool makeDemoSite(const QString& dir, const DemoOptions& opt, DemoSummary* summa
             y = kY0 + kRows * (0.5 + (uni(rng) + uni(rng) - 1.0) / 2.0 * 1.9);
             depth = kDepth * std::pow(uni(rng), 0.8);
         }
-        x = std::clamp(x, kX0 + 0.001, kX0 + kCols - 0.001);
-        y = std::clamp(y, kY0 + 0.001, kY0 + kRows - 0.001);
-        depth = std::clamp(depth, 0.01, kDepth - 0.01);
+        // Finds fall inside the excavated grid and the deposit; a draw outside is redrawn
+        // (clamping would pile finds up along the edges).
+        if (x <= kX0 + 0.05 || x >= kX0 + kCols - 0.05 || y <= kY0 + 0.05 ||
+            y >= kY0 + kRows - 0.05 || depth < 0.01 || depth > kDepth - 0.01)
+            continue;
         o.col = static_cast<int>(x - kX0);
         o.row = static_cast<int>(y - kY0);
         o.x = mm(x);

@@ -1,5 +1,6 @@
 // quarrix: the desktop program.
 
+#include <QAction>
 #include <QApplication>
 #include <QTimer>
 #include <clocale>
@@ -7,6 +8,7 @@
 
 #include "app/commandline.h"
 #include "app/mdimain.h"
+#include "app/session.h"
 #include "shell/appstate.h"
 #include "shell/dialogprompter.h"
 
@@ -37,9 +39,15 @@ int main(int argc, char** argv) {
 
     qx::MDImain w(qx::resolveProgramIniFile(cl.iniFile));
     qx::DialogPrompter::setParentWindow(&w);
+    new qx::app::Session(w);
     w.startUp(cl.database);
+    for (const QString& path : cl.actions) {
+        QTimer::singleShot(100, &w, [&w, path] {
+            if (QAction* a = w.action(path); a && a->isEnabled()) a->trigger();
+        });
+    }
     if (!cl.screenshot.isEmpty()) {
-        QTimer::singleShot(700, &w, [&w, &cl] {
+        QTimer::singleShot(cl.actions.isEmpty() ? 700 : 2500, &w, [&w, &cl] {
             const bool saved = w.grab().save(cl.screenshot);
             w.close();
             QCoreApplication::exit(saved ? 0 : 1);

@@ -1,0 +1,402 @@
+#include "app/session.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
+
+#include "app/mdimain.h"
+#include "database/coretables.h"
+#include "fieldexchange/addfieldce.h"
+#include "plot/frmplot.h"
+#include "selection/catalogue.h"
+#include "selection/workbook.h"
+#include "shell/appstate.h"
+#include "shell/displaysettings.h"
+#include "shell/prompter.h"
+
+namespace qx::app {
+
+// The plot's questions to the database: the object of a record counter, where an object
+// lies in the plot, whether it exists at all, and the unit under a position.
+class DbPlotSource : public plot::PlotDataSource {
+  public:
+    explicit DbPlotSource(CurrentPlotState& st) : st_(st) {}
+
+    std::optional<UnitId> unitIdOf(std::int32_t rc) override {
+        db::Database* db = database();
+        if (!db || st_.WorkbookDataTable.isEmpty()) return std::nullopt;
+        const db::Rows r = db->fetchAll(QStringLiteral("SELECT Unit, ID FROM ") +
+                                            db::jetIdent(st_.WorkbookDataTable) +
+                                            QStringLiteral(" WHERE recordCounter = ?"),
+                                        {rc});
+        if (r.rowCount() == 0) return std::nullopt;
+        return UnitId{r.columns[0][0].toString().trimmed(), r.columns[1][0].toString().trimmed()};
+    }
+    std::int32_t findInPlot(const QString& unit, const QString& id) override {
+        db::Database* db = database();
+        if (!db || st_.WorkbookDataTable.isEmpty() || db::idTooLong(id)) return 0;
+        const QVariant v = db->scalar(QStringLiteral("SELECT min(recordCounter) FROM ") +
+                                          db::jetIdent(st_.WorkbookDataTable) +
+                                          QStringLiteral(" WHERE Unit = ? AND ID = ?"),
+                                      {unit, db::JustifyID(id)});
+        return v.isNull() ? 0 : v.toInt();
+    }
+    bool existsInDatabase(const QString& unit, const QString& id) override {
+        db::Database* db = database();
+        if (!db || db::idTooLong(id)) return false;
+        return db->scalar(QStringLiteral("SELECT count(*) FROM XYZ WHERE Unit = ? AND ID = ?"),
+                          {unit, db::JustifyID(id)})
+                   .toLongLong() > 0;
+    }
+    QString unitAt(double x, double y) override {
+        db::Database* db = database();
+        if (!db) return {};
+        const QVariant v = db->scalar(
+            QStringLiteral(
+                "SELECT Unit FROM Sighter_Units WHERE MinX <= ? AND MaxX >= ? AND MinY <= ? "
+                "AND MaxY >= ? AND MinX <> -99999"),
+            {x, x, y, y});
+        return v.toString().trimmed();
+    }
+
+  private:
+    static db::Database* database() {
+        return db::siteState().isOpen() ? db::siteState().MainDB.get() : nullptr;
+    }
+    CurrentPlotState& st_;
+};
+
+namespace {
+
+plot::MouseAction toPlot(MouseAction a) {
+    switch (a) {
+        case MouseAction::Pick:
+            return plot::MouseAction::Pick;
+        case MouseAction::Zoom:
+            return plot::MouseAction::Zoom;
+        case MouseAction::Pan:
+            return plot::MouseAction::Pan;
+        case MouseAction::Measure:
+            return plot::MouseAction::Measure;
+        case MouseAction::Highlight:
+            return plot::MouseAction::Highlight;
+        case MouseAction::Section:
+            return plot::MouseAction::Section;
+    }
+    return plot::MouseAction::Pick;
+}
+
+plot::ViewPlane toPlot(ViewDirection d) {
+    switch (d) {
+        case ViewDirection::Plan:
+            return plot::ViewPlane::Plan;
+        case ViewDirection::Side:
+            return plot::ViewPlane::Side;
+        case ViewDirection::Front:
+            return plot::ViewPlane::Front;
+    }
+    return plot::ViewPlane::Plan;
+}
+
+plot::DrawOption toPlot(DrawOption o) {
+    switch (o) {
+        case DrawOption::Multipoint:
+            return plot::DrawOption::Multipoint;
+        case DrawOption::Pixels:
+            return plot::DrawOption::Pixels;
+        case DrawOption::Suffix0:
+            return plot::DrawOption::Suffix0;
+        case DrawOption::TwoShots:
+            return plot::DrawOption::TwoShots;
+    }
+    return plot::DrawOption::Pixels;
+}
+
+void applyDisplay(plot::PlotController& c) {
+    const DisplaySettings& d = displaySettings();
+    c.colors.background = d.PlotBackColor;
+    c.colors.point = d.DefaultPointColor;
+    c.colors.highlight = d.HighlightColor;
+    c.colors.overlay = d.OverlayColor;
+    c.colors.grid = d.GridColor;
+    c.colors.units = d.UnitsColor;
+    c.colors.datums = d.DatumsColor;
+    c.colors.label = d.LabelColor;
+    c.colors.title = d.TitleColor;
+    c.options.option = toPlot(d.drawOption);
+    c.options.clipObjects = d.ClipObjects;
+    c.options.numberedOnly = d.numberedOnly;
+    c.options.showGrid = d.ShowGrid;
+    c.options.gridSpacing = d.GridSpacing;
+    c.options.pointSize = d.PointSize;
+    c.options.samplingFraction = d.SamplingFraction;
+    c.options.sensitivity = d.Sensitivity;
+    c.setResizeMode(d.ScaleToFit ? plot::ResizeMode::ScaleToFit : plot::ResizeMode::KeepScale);
+    c.setAction(toPlot(d.mouseAction));
+}
+
+// Closing an unnamed workbook's window asks whether to keep it; the answer is applied
+// when the window is gone.
+class PlotCloseGuard : public QObject {
+  public:
+    PlotCloseGuard(CurrentPlotState& st, bool& drop, std::function<void()> accepted,
+                   QObject* parent)
+        : QObject(parent), st_(st), drop_(drop), accepted_(std::move(accepted)) {}
+
+  protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() != QEvent::Close) return QObject::eventFilter(o, e);
+        drop_ = false;
+        if (st_.origin == PlotOrigin::UnnamedWorkbook) {
+            const Answer a =
+                prompter().message(QStringLiteral("Save WorkBook?"), Buttons::YesNoCancel);
+            if (a == Answer::Cancel) {
+                e->ignore();
+                return true;
+            }
+            drop_ = a == Answer::No;
+        }
+        // The tables are settled now, while the database that holds them is still open.
+        accepted_();
+        return QObject::eventFilter(o, e);
+    }
+
+  private:
+    CurrentPlotState& st_;
+    bool& drop_;
+    std::function<void()> accepted_;
+};
+
+}  // namespace
+
+Session::Session(MDImain& main)
+    : QObject(&main), main_(main), source_(std::make_unique<DbPlotSource>(plot_)) {
+    MDImain::setDatabaseOpener([this](const QString& path) { return openDatabase(path); });
+    connect(&main_, &MDImain::databaseOpened, this, [this] { afterOpen(); });
+    connect(&main_, &MDImain::displayOptionsChanged, this, [this] {
+        if (!window_) return;
+        plot::PlotController& c = window_->controller();
+        const plot::ViewPlane plane = toPlot(displaySettings().viewDirection);
+        applyDisplay(c);
+        if (c.view().plane != plane)
+            c.setPlane(plane);
+        else
+            c.refresh();
+    });
+    wireMenus();
+}
+
+Session::~Session() {
+    MDImain::setDatabaseOpener({});
+    if (window_) window_->disconnect(this);
+}
+
+sel::LoadColours Session::colours() const {
+    sel::LoadColours c;
+    c.defaultPointColor = displaySettings().DefaultPointColor;
+    return c;
+}
+
+QStringList Session::overlayTables() const {
+    QStringList out;
+    for (const auto& o : db::siteState().Overlays) out << o.caption;
+    return out;
+}
+
+bool Session::openDatabase(const QString& path) {
+    if (!closePlot()) return false;
+    db::OpenHooks hooks;
+    hooks.programIni = appState().INIFileName;
+    const db::OpenResult r = db::OpenDatabases(path, hooks);
+    return r.outcome == db::OpenOutcome::Opened;
+}
+
+void Session::afterOpen() {
+    const db::SiteState& s = db::siteState();
+    if (!s.isOpen()) return;
+    // Items that depend on the database's own settings file.
+    if (QPushButton* nb = main_.button(QStringLiteral("cmdNotebook"))) nb->setVisible(true);
+    main_.setButtonEnabled(QStringLiteral("cmdNotebook"), !s.NoteBookPath.isEmpty());
+    if (QAction* a = main_.action(QStringLiteral("Images|Notebook Image")))
+        a->setVisible(!s.NoteBookPath.isEmpty());
+    if (QMenu* m = main_.menu(QStringLiteral("Images"))) m->menuAction()->setVisible(true);
+    if (QAction* a = main_.action(QStringLiteral("Plot|Recorded Since")))
+        a->setVisible(!s.DateField.isEmpty());
+    if (QAction* a = main_.action(QStringLiteral("Tools|Look for Records"))) {
+        a->setCheckable(true);
+        a->setChecked(s.LookingOn);
+    }
+    const auto& qp = main_.quickPlotItems();
+    for (int i = 0; i < qp.size(); ++i) {
+        const bool on = i < s.QuickPlots.size();
+        qp[i]->setVisible(on);
+        if (on) qp[i]->setText(s.QuickPlots[i].caption);
+    }
+    if (main_.quickPlotSeparator()) main_.quickPlotSeparator()->setVisible(!s.QuickPlots.isEmpty());
+    const auto& ov = main_.overlayItems();
+    for (int i = 0; i < ov.size(); ++i) {
+        const bool on = i < s.Overlays.size();
+        ov[i]->setVisible(on);
+        if (on) {
+            ov[i]->setText(s.Overlays[i].caption);
+            ov[i]->setCheckable(true);
+            ov[i]->setChecked(s.Overlays[i].on);
+        }
+    }
+    if (main_.overlaySeparator()) main_.overlaySeparator()->setVisible(!s.Overlays.isEmpty());
+    if (QAction* a = main_.action(QStringLiteral("Overlays|Units"))) {
+        a->setCheckable(true);
+        a->setChecked(s.UnitsOverlay);
+    }
+    const sel::TableLists& lists = sel::tableCatalogue().refresh(*s.MainDB, overlayTables());
+    main_.setItemEnabled(QStringLiteral("Plot|Last Import"), lists.lastImport);
+
+    if (!db::IndexExists(*s.MainDB, QStringLiteral("XYZ"), QStringLiteral("sqidindex")) &&
+        db::askOptimize()) {
+        EventLoopProgress progress;
+        sel::OptimizePerformance(*s.MainDB, overlayTables(), progress);
+    }
+}
+
+void Session::runPlot(
+    const std::function<sel::PlotOutcome(db::Database&, CurrentPlotState&)>& command) {
+    db::SiteState& s = db::siteState();
+    if (!s.isOpen()) return;
+    if (window_ && (finished_ || plot_.WorkbookDataTable.isEmpty()) && !closePlot()) return;
+    const bool existed = window_ != nullptr && !finished_;
+    sel::PlotOutcome out;
+    {
+        EventLoopProgress wait;
+        wait.begin(QStringLiteral("Plotting"));
+        out = command(*s.MainDB, plot_);
+    }
+    if (!out.ok) {
+        if (existed && window_) window_->controller().refresh();
+        return;
+    }
+    showPlotWindow(!existed);
+}
+
+void Session::showPlotWindow(bool fresh) {
+    if (fresh || !window_ || finished_) {
+        plot::frmPlot* w = plot::frmPlot::open(main_.mdiArea(), plot_);
+        window_ = w;
+        dropOnClose_ = false;
+        finished_ = false;
+        plot::PlotController& c = w->controller();
+        c.setDataSource(source_.get());
+        applyDisplay(c);
+        connect(w, &plot::frmPlot::statusText, &main_,
+                [this](int panel, const QString& t) { main_.setPanel(panel, t); });
+        connect(w, &plot::frmPlot::pickedChanged, &main_, [this](const plot::PickedObject& p) {
+            main_.setButtonEnabled(QStringLiteral("cmdReDisplay"), p.record > 0);
+        });
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) {
+            sub->installEventFilter(new PlotCloseGuard(
+                plot_, dropOnClose_, [this] { onPlotWindowGone(); }, sub));
+            const QSize area = main_.mdiArea()->viewport()->size();
+            const int h = std::max(200, area.height() - 10);
+            sub->resize(std::min(area.width() - 10, h - 100 + 40), h);
+            sub->show();
+        }
+        connect(w, &QObject::destroyed, this, [this] { onPlotWindowGone(); });
+        main_.setPanel(
+            6,
+            QStringLiteral("Sampling: %1%").arg(qRound(displaySettings().SamplingFraction * 100)));
+        c.setPlane(toPlot(displaySettings().viewDirection));
+        c.showPlot();
+    } else {
+        window_->controller().showPlot();
+    }
+}
+
+void Session::onPlotWindowGone() {
+    if (finished_) return;
+    finished_ = true;
+    if (db::siteState().isOpen()) {
+        sel::WorkbookStore store(*db::siteState().MainDB, plot_);
+        const bool drop = dropOnClose_;
+        store.ClosePlot([drop] { return !drop; });
+    } else {
+        plot_.reset();
+    }
+    for (int i = 1; i <= 5; ++i) main_.setPanel(i, QString());
+    dropOnClose_ = false;
+}
+
+bool Session::closePlot() {
+    if (window_ && !finished_) {
+        auto* sub = qobject_cast<QMdiSubWindow*>(window_->parentWidget());
+        if (sub && !sub->close()) return false;
+        if (!sub) delete window_;
+        onPlotWindowGone();
+    } else if (!window_ && db::siteState().isOpen() && !plot_.WorkbookDataTable.isEmpty()) {
+        sel::WorkbookStore(*db::siteState().MainDB, plot_).ClosePlot();
+    }
+    return true;
+}
+
+void Session::wireMenus() {
+    using sel::QuickPlot;
+    auto quick = [this](QuickPlot q) {
+        return [this, q] {
+            runPlot([this, q](db::Database& db, CurrentPlotState& st) {
+                return sel::RunQuickPlot(db, st, q, colours());
+            });
+        };
+    };
+    main_.setHandler(QStringLiteral("Plot|All Points"), quick(QuickPlot::AllPoints));
+    main_.setHandler(QStringLiteral("Plot|All Imaged Points"), quick(QuickPlot::AllImagedPoints));
+    main_.setHandler(QStringLiteral("Plot|Last Import"), quick(QuickPlot::LastImport));
+    const struct {
+        const char* caption;
+        sel::SincePeriod period;
+    } since[] = {{"1 Day", sel::SincePeriod::Day1},     {"2 Days", sel::SincePeriod::Days2},
+                 {"3 Days", sel::SincePeriod::Days3},   {"1 Week", sel::SincePeriod::Week1},
+                 {"2 Weeks", sel::SincePeriod::Weeks2}, {"This Year", sel::SincePeriod::ThisYear}};
+    for (const auto& s : since) {
+        const sel::SincePeriod p = s.period;
+        main_.setHandler(QStringLiteral("Plot|Recorded Since|") + QLatin1String(s.caption),
+                         [this, p] {
+                             runPlot([this, p](db::Database& db, CurrentPlotState& st) {
+                                 return sel::RecordedSince(db, st, db::siteState().DateField, p,
+                                                           QDate::currentDate(), colours());
+                             });
+                         });
+    }
+    main_.setHandler(QStringLiteral("File|Open Database"), [this] {
+        main_.ViewClear_Click();
+        const QString start = db::siteState().paths.DataPath.isEmpty()
+                                  ? QDir::homePath()
+                                  : db::siteState().paths.DataPath;
+        const QString f = prompter().openFile(QStringLiteral("Open Main File:"), start,
+                                              QStringLiteral("Site databases (*.mdb)"));
+        if (!f.isEmpty()) main_.OpenDatabases(f);
+    });
+    main_.setHandler(QStringLiteral("Tools|Compact Database"), [this] {
+        if (!db::siteState().isOpen()) return;
+        main_.ViewClear_Click();
+        db::CompactDatabase([this](const QString& p) { main_.OpenDatabases(p); });
+    });
+    main_.setHandler(QStringLiteral("Tools|Optimize Performance"), [this] {
+        if (!db::siteState().isOpen()) return;
+        if (!closePlot()) return;
+        EventLoopProgress progress;
+        sel::OptimizePerformance(*db::siteState().MainDB, overlayTables(), progress);
+    });
+    main_.setHandler(QStringLiteral("File|Import|Field Data (Sighter Windows or SighterCE)"),
+                     [this] {
+                         auto* w = field::AddFieldCE::create();
+                         if (!w) return;
+                         QMdiSubWindow* sub = main_.mdiArea()->addSubWindow(w);
+                         sub->setAttribute(Qt::WA_DeleteOnClose);
+                         sub->show();
+                     });
+}
+
+}  // namespace qx::app

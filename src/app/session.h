@@ -1,0 +1,56 @@
+#pragma once
+// The application session: the open site database and the current plot, wired to the
+// main window's menus, buttons and status bar. Windows stay thin; the work is done by the
+// subsystem classes this connects.
+
+#include <QObject>
+#include <QPointer>
+#include <memory>
+
+#include "database/site.h"
+#include "plot/frmplot.h"
+#include "selection/plotcommands.h"
+#include "selection/pointset.h"
+
+namespace qx {
+class MDImain;
+
+namespace app {
+
+class Session : public QObject {
+    Q_OBJECT
+  public:
+    explicit Session(MDImain& main);
+    ~Session() override;
+
+    CurrentPlotState& plot() { return plot_; }
+    plot::frmPlot* plotWindow() const { return window_; }
+
+    // The database opener installed into the main window.
+    bool openDatabase(const QString& path);
+
+    // Runs a plot command and shows its plot window (a new one, or the open one redrawn).
+    void runPlot(const std::function<sel::PlotOutcome(db::Database&, CurrentPlotState&)>& command);
+
+    // Closes the plot window, applying what its origin says about its tables; false when
+    // the user kept it open.
+    bool closePlot();
+
+  private:
+    void afterOpen();
+    void wireMenus();
+    void showPlotWindow(bool fresh);
+    void onPlotWindowGone();
+    sel::LoadColours colours() const;
+    QStringList overlayTables() const;
+
+    MDImain& main_;
+    CurrentPlotState plot_;
+    QPointer<plot::frmPlot> window_;
+    std::unique_ptr<class DbPlotSource> source_;
+    bool dropOnClose_ = false;
+    bool finished_ = true;  // the current window's tables have been settled
+};
+
+}  // namespace app
+}  // namespace qx

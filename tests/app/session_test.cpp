@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTemporaryDir>
+
+#include "app/demosite.h"
+#include "app/mdimain.h"
+#include "app/session.h"
+#include "database/site.h"
+#include "shell/appstate.h"
+#include "shell/prompter.h"
+
+using namespace qx;
+
+namespace {
+
+// The whole program headless: the main window with its session, opening the demo site
+// and plotting it through the menus.
+class SessionTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        app::DemoOptions opt;
+        opt.shots = 3000;
+        QString error;
+        ASSERT_TRUE(app::makeDemoSite(dir.path(), opt, &summary, &error)) << error.toStdString();
+        main = std::make_unique<MDImain>(dir.filePath("quarrix.ini"));
+        session = new app::Session(*main);
+    }
+    void TearDown() override {
+        main.reset();
+        db::siteState().release();
+        MDImain::setDatabaseOpener(nullptr);
+        appState() = AppState{};
+    }
+    QTemporaryDir dir;
+    app::DemoSummary summary;
+    ScriptedPrompter prompts;
+    PrompterGuard guard{&prompts};
+    std::unique_ptr<MDImain> main;
+    app::Session* session = nullptr;
+};
+
+}  // namespace
+
+TEST_F(SessionTest, OpensTheDemoAndPlotsAllPoints) {
+    main->startUp(summary.databasePath);
+    ASSERT_TRUE(db::siteState().isOpen()) << prompts.texts().join("|").toStdString();
+    EXPECT_EQ(main->windowTitle(), summary.databasePath);
+    ASSERT_EQ(main->quickPlotItems().size(), 10);
+    EXPECT_TRUE(main->quickPlotItems()[0]->isVisible());
+    EXPECT_EQ(main->quickPlotItems()[0]->text(), "[Context].[CODE]");
+    EXPECT_TRUE(main->overlayItems()[0]->isChecked());
+
+    QAction* all = main->action("Plot|All Points");
+    ASSERT_TRUE(all && all->isEnabled());
+    all->trigger();
+    ASSERT_NE(session->plotWindow(), nullptr) << prompts.texts().join("|").toStdString();
+    EXPECT_EQ(session->plot().points.recordsLoaded, summary.shots);
+    EXPECT_EQ(main->panel(3)->text(), QStringLiteral("Records %1").arg(summary.shots));
+    const QString wb = session->plot().WorkbookName;
+    ASSERT_FALSE(wb.isEmpty());
+
+    // A second quick plot adds a subset to the open plot window.
+    main->action("Plot|Last Import")->trigger();
+    main->action("Plot|All Points")->trigger();
+    EXPECT_EQ(session->plot().subsets.size(), 2u);
+
+    // Closing the window deletes the temporary plot's tables.
+    ASSERT_TRUE(session->closePlot());
+    EXPECT_EQ(session->plot().points.maxRecordCounter(), 0);
+    EXPECT_FALSE(db::siteState().MainDB->catalogue().tableExists("WBdata_" + wb));
+}
+
+TEST_F(SessionTest, RefusedOpenLeavesNoDatabase) {
+    main->startUp(dir.filePath("missing.mdb"));
+    EXPECT_FALSE(db::siteState().isOpen());
+    EXPECT_EQ(main->windowTitle(), "No Current File");
+    EXPECT_TRUE(prompts.texts().join("|").contains("not found"));
+}
