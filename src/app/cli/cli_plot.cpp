@@ -1,7 +1,9 @@
 // plot: runs a plot command headless and prints what it loaded.
 
 #include "app/cli/cli.h"
+#include "app/cli/plotword.h"
 #include "database/site.h"
+#include "selection/newplot.h"
 #include "selection/plotcommands.h"
 
 namespace qx::cli {
@@ -44,6 +46,12 @@ bool loadPlotWord(const QString& site, const QString& word, CurrentPlotState& st
             return false;
         }
         out = sel::RecordedSince(db, state, db::siteState().DateField, p);
+    } else if (w.startsWith(QLatin1String("where:"))) {
+        // A new plot of the shots whose joined Context and XYZ rows meet the condition.
+        sel::PlotRequest req;
+        req.sql = sel::conditionQuery(word.mid(6));
+        req.origin = PlotOrigin::NewPlot;
+        out = sel::PlotValuesPlot(db, state, req);
     } else {
         *error = QStringLiteral("unknown plot \"%1\"").arg(word);
         return false;
@@ -53,6 +61,11 @@ bool loadPlotWord(const QString& site, const QString& word, CurrentPlotState& st
         return false;
     }
     return true;
+}
+
+void finishPlotWord(CurrentPlotState& state) {
+    if (db::siteState().isOpen()) sel::WorkbookStore(*db::siteState().MainDB, state).ClosePlot();
+    db::siteState().release();
 }
 
 void printPlotCounts(const CurrentPlotState& state) {
@@ -91,11 +104,7 @@ int run(const QStringList& args) {
         return 1;
     }
     cli::printPlotCounts(state);
-    if (db::siteState().isOpen()) {
-        sel::WorkbookStore store(*db::siteState().MainDB, state);
-        store.ClosePlot();
-    }
-    db::siteState().release();
+    cli::finishPlotWord(state);
     return 0;
 }
 
