@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QImage>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include "app/demosite.h"
@@ -79,4 +81,38 @@ TEST_F(SessionTest, RefusedOpenLeavesNoDatabase) {
     EXPECT_FALSE(db::siteState().isOpen());
     EXPECT_EQ(main->windowTitle(), "No Current File");
     EXPECT_TRUE(prompts.texts().join("|").contains("not found"));
+}
+
+TEST_F(SessionTest, CommandLinePlotAndRender) {
+    QProcess p;
+    p.start(QX_CLI_PATH, {"plot", summary.databasePath, "all"});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_TRUE(out.startsWith(
+        QStringLiteral("records\t%1\nobjects\t%2\n").arg(summary.shots).arg(summary.objects)))
+        << out.toStdString();
+
+    const QString png = dir.filePath("plan.png");
+    p.start(QX_CLI_PATH, {"render", summary.databasePath, "all", "--view", "plan", "--size",
+                          "400x300", "--out", png});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    QImage img(png);
+    ASSERT_EQ(img.size(), QSize(400, 300));
+    int lit = 0;
+    const QRgb background = img.pixel(0, 0);
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) lit += img.pixel(x, y) != background;
+    EXPECT_GT(lit, 2000);  // most of the 3000 shots land on their own pixel
+
+    // Temporary plot tables are gone once the job ends.
+    db::Database db;
+    ASSERT_TRUE(db.open(summary.databasePath));
+    for (const QString& t : db.catalogue().tables())
+        EXPECT_FALSE(t.startsWith("WB", Qt::CaseInsensitive)) << t.toStdString();
+
+    p.start(QX_CLI_PATH, {"render", summary.databasePath, "all", "--view", "top", "--out", png});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 2);
 }
