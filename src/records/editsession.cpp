@@ -50,6 +50,12 @@ QString childNoCase(const QString& dir, const QString& name) {
 
 }  // namespace
 
+const sel::TableLists& siteTableLists(db::Database& db) {
+    QStringList overlays;
+    for (const db::OverlayEntry& o : db::siteState().Overlays) overlays << o.caption;
+    return sel::tableCatalogue().refresh(db, overlays);
+}
+
 QString displayText(const QVariant& v, int type) {
     if (v.isNull()) return {};
     switch (type) {
@@ -92,7 +98,7 @@ EditSession::EditSession(db::Database& db, const QString& settingsFile)
 // ------------------------------------------------------------------------ field rows
 
 void EditSession::refreshTables() {
-    tables_ = sel::tableCatalogue().refresh(db_).dataTables;
+    tables_ = siteTableLists(db_).dataTables;
 }
 
 QStringList EditSession::fieldsOf(const QString& table) const {
@@ -613,7 +619,7 @@ bool EditSession::deleteRecord(DeleteOption option) {
                                       "tables.  Continue?"),
                        Buttons::YesNo) != Answer::Yes)
             return false;
-        const sel::TableLists& lists = sel::tableCatalogue().refresh(db_);
+        const sel::TableLists& lists = siteTableLists(db_);
         const QStringList tables = lists.plotfiles + lists.dataTables;
         // One transaction: the object goes from every table or from none.
         db::Transaction tx(db_);

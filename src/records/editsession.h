@@ -19,6 +19,7 @@
 
 #include "database/engine.h"
 #include "records/fieldlists.h"
+#include "selection/catalogue.h"
 #include "selection/pointset.h"
 
 namespace qx::rec {
@@ -49,6 +50,9 @@ struct IdBoxState {
     bool suffixRed = false;
     int suffixArrowPos = 0;
 };
+
+// The table catalogue's lists for the open site (its overlay tables left out).
+const sel::TableLists& siteTableLists(db::Database& db);
 
 // Display text of a stored value for a field of Jet type `type` ("" for Null).
 QString displayText(const QVariant& v, int type);

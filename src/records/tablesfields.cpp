@@ -6,7 +6,7 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "selection/catalogue.h"
+#include "records/editsession.h"
 #include "shell/formposition.h"
 
 namespace qx::rec {
@@ -39,7 +39,7 @@ TablesFields::TablesFields(db::Database& db, const QString& caption, QWidget* pa
     connect(fields_, &QListWidget::itemDoubleClicked, this, [this] { ok(); });
     connect(tables_, &QListWidget::currentRowChanged, this, [this] { tableChosen(); });
 
-    tables_->addItems(sel::tableCatalogue().refresh(db_).dataTables);
+    tables_->addItems(siteTableLists(db_).dataTables);
     if (tables_->count()) tables_->setCurrentRow(0);
     FormPosition(this, 0);
 }
