@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
 
     qx::MDImain w(qx::resolveProgramIniFile(cl.iniFile));
     qx::DialogPrompter::setParentWindow(&w);
-    new qx::app::Session(w);
+    qx::app::Session session(w);
     w.startUp(cl.database);
     for (const QString& path : cl.actions) {
         QTimer::singleShot(100, &w, [&w, path] {

@@ -13,7 +13,11 @@
 #include "database/coretables.h"
 #include "fieldexchange/addfieldce.h"
 #include "plot/frmplot.h"
+#include "records/checkdigit.h"
+#include "records/frmedit.h"
 #include "selection/catalogue.h"
+#include "selection/frmselect.h"
+#include "selection/quickplots.h"
 #include "selection/workbook.h"
 #include "shell/appstate.h"
 #include "shell/displaysettings.h"
@@ -231,13 +235,9 @@ void Session::afterOpen() {
         a->setCheckable(true);
         a->setChecked(s.LookingOn);
     }
-    const auto& qp = main_.quickPlotItems();
-    for (int i = 0; i < qp.size(); ++i) {
-        const bool on = i < s.QuickPlots.size();
-        qp[i]->setVisible(on);
-        if (on) qp[i]->setText(s.QuickPlots[i].caption);
-    }
-    if (main_.quickPlotSeparator()) main_.quickPlotSeparator()->setVisible(!s.QuickPlots.isEmpty());
+    // Entries of up to three fields; each shows while its first field still exists.
+    db::siteState().QuickPlots = sel::LoadQuickPlots(*s.MainDB, s.paths.DatabaseINIFile);
+    refreshQuickPlotItems();
     const auto& ov = main_.overlayItems();
     for (int i = 0; i < ov.size(); ++i) {
         const bool on = i < s.Overlays.size();
@@ -261,6 +261,70 @@ void Session::afterOpen() {
         EventLoopProgress progress;
         sel::OptimizePerformance(*s.MainDB, overlayTables(), progress);
     }
+}
+
+void Session::refreshQuickPlotItems() {
+    const db::SiteState& s = db::siteState();
+    const auto& qp = main_.quickPlotItems();
+    for (int i = 0; i < qp.size(); ++i) {
+        const bool on = i < s.QuickPlots.size();
+        qp[i]->setVisible(on);
+        qp[i]->setEnabled(on);
+        if (on) qp[i]->setText(s.QuickPlots[i].caption);
+    }
+    if (main_.quickPlotSeparator()) main_.quickPlotSeparator()->setVisible(!s.QuickPlots.isEmpty());
+}
+
+void Session::openNewPlot(int quickPlot) {
+    db::SiteState& s = db::siteState();
+    if (!s.isOpen()) return;
+    auto* w = qobject_cast<sel::frmSelect*>(select_.data());
+    if (!w) {
+        w = sel::frmSelect::open(*s.MainDB, &main_);
+        select_ = w;
+        connect(
+            w, &sel::frmSelect::plotRequested, this,
+            [this](const QString& sql, const QString& name) {
+                runPlot([this, sql, name](db::Database& db, CurrentPlotState& st) {
+                    return sel::PlotValuesPlot(db, st, {sql, name, PlotOrigin::NewPlot}, colours());
+                });
+            });
+        connect(w, &sel::frmSelect::quickPlotsChanged, this, [this] { refreshQuickPlotItems(); });
+    }
+    w->show();
+    w->raise();
+    if (quickPlot >= 0 && quickPlot < s.QuickPlots.size())
+        w->BuildQuickPlot(s.QuickPlots[quickPlot].caption);
+}
+
+void Session::showEditForm() {
+    db::SiteState& s = db::siteState();
+    if (!s.isOpen() || appState().Editing) return;
+    auto* f = qobject_cast<rec::frmEdit*>(edit_.data());
+    if (!f) {
+        f = new rec::frmEdit(*s.MainDB, s.paths.DatabaseINIFile, &main_);
+        f->setAttribute(Qt::WA_DeleteOnClose);
+        edit_ = f;
+        f->session().plot = &plot_;
+        f->session().dataPath = s.paths.DataPath;
+        f->session().imagePath = s.ImagePath;
+        f->session().locateInPlot = [this](const QString& u, const QString& i,
+                                           int suffix) -> std::int32_t {
+            if (!window_) return 0;
+            window_->controller().getSquid(u, i, suffix);
+            return window_->controller().picked().record;
+        };
+        connect(f, &rec::frmEdit::plotChanged, this, [this] {
+            if (window_) window_->controller().refresh();
+        });
+        connect(f, &rec::frmEdit::plotRedrawNeeded, this, [this] {
+            if (window_) window_->controller().refresh();
+            main_.setButtonEnabled(QStringLiteral("cmdReDisplay"), false);
+        });
+    }
+    plot::PickedObject p;
+    if (window_) p = window_->controller().picked();
+    f->openForm(p.unit, p.id, p.suffix, p.record);
 }
 
 void Session::runPlot(
@@ -293,8 +357,16 @@ void Session::showPlotWindow(bool fresh) {
         applyDisplay(c);
         connect(w, &plot::frmPlot::statusText, &main_,
                 [this](int panel, const QString& t) { main_.setPanel(panel, t); });
+        c.verifyCheckDigit = [](const QString& u, const QString& i) {
+            return rec::VerifyCheckDigit(u, i).valid;
+        };
+        c.onFoundOutsidePlot = [this](const QString& u, const QString& i) {
+            if (auto* f = qobject_cast<rec::frmEdit*>(edit_.data())) f->SetFields(u, i, 0, 0);
+        };
         connect(w, &plot::frmPlot::pickedChanged, &main_, [this](const plot::PickedObject& p) {
             main_.setButtonEnabled(QStringLiteral("cmdReDisplay"), p.record > 0);
+            if (auto* f = qobject_cast<rec::frmEdit*>(edit_.data()))
+                f->SetFields(p.unit, p.id, p.suffix, p.record);
         });
         if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) {
             sub->installEventFilter(new PlotCloseGuard(
@@ -327,6 +399,7 @@ void Session::onPlotWindowGone() {
     }
     for (int i = 1; i <= 5; ++i) main_.setPanel(i, QString());
     dropOnClose_ = false;
+    if (auto* f = qobject_cast<rec::frmEdit*>(edit_.data())) f->ClearFields();
 }
 
 bool Session::closePlot() {
@@ -369,6 +442,23 @@ void Session::wireMenus() {
                              });
                          });
     }
+    main_.setHandler(QStringLiteral("Plot|New Plot"), [this] { openNewPlot(); });
+    main_.setButtonHandler(QStringLiteral("Command6"), [this] { openNewPlot(); });
+    for (int k = 0; k < main_.quickPlotItems().size(); ++k)
+        connect(main_.quickPlotItems()[k], &QAction::triggered, this,
+                [this, k] { openNewPlot(k); });
+    auto withSelect = [this](void (sel::frmSelect::*fn)()) {
+        return [this, fn] {
+            if (auto* w = qobject_cast<sel::frmSelect*>(select_.data())) (w->*fn)();
+        };
+    };
+    main_.setHandler(QStringLiteral("Select|Clear Variables"),
+                     withSelect(&sel::frmSelect::ClearVariables));
+    main_.setHandler(QStringLiteral("Select|Show Tables"), withSelect(&sel::frmSelect::ShowTables));
+    main_.setHandler(QStringLiteral("Select|Clear Tables"),
+                     withSelect(&sel::frmSelect::ClearTables));
+    main_.setHandler(QStringLiteral("Edit|Show Edit Form"), [this] { showEditForm(); });
+    main_.setButtonHandler(QStringLiteral("Command1"), [this] { showEditForm(); });
     main_.setHandler(QStringLiteral("File|Open Database"), [this] {
         main_.ViewClear_Click();
         const QString start = db::siteState().paths.DataPath.isEmpty()

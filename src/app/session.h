@@ -20,6 +20,7 @@ namespace app {
 class Session : public QObject {
     Q_OBJECT
   public:
+    // Must be destroyed before `main` (the plot window's last signals reach the session).
     explicit Session(MDImain& main);
     ~Session() override;
 
@@ -38,6 +39,9 @@ class Session : public QObject {
 
   private:
     void afterOpen();
+    void refreshQuickPlotItems();
+    void showEditForm();
+    void openNewPlot(int quickPlot = -1);
     void wireMenus();
     void showPlotWindow(bool fresh);
     void onPlotWindowGone();
@@ -47,6 +51,8 @@ class Session : public QObject {
     MDImain& main_;
     CurrentPlotState plot_;
     QPointer<plot::frmPlot> window_;
+    QPointer<QWidget> select_;  // the New Plot window
+    QPointer<QWidget> edit_;    // the edit form
     std::unique_ptr<class DbPlotSource> source_;
     bool dropOnClose_ = false;
     bool finished_ = true;  // the current window's tables have been settled

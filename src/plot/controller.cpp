@@ -544,13 +544,16 @@ void PlotController::findObject() {
             pr.message(QStringLiteral("Enter as Unit-ID"));
             return;
         }
-        const QString unit = text.left(dash).trimmed(), id = text.mid(dash + 1).trimmed();
-        if (verifyCheckDigit && !verifyCheckDigit(unit, id)) {
+        const QString unit = text.left(dash).trimmed(), typed = text.mid(dash + 1).trimmed();
+        if (verifyCheckDigit && !verifyCheckDigit(unit, typed)) {
             if (pr.message(QStringLiteral("Parity error -- rescan"), Buttons::OKCancel) ==
                 Answer::OK)
                 continue;
             return;
         }
+        // A scanned number carries its check digit after a "."; the object is the part before.
+        const int dot = int(typed.indexOf(QLatin1Char('.')));
+        const QString id = dot < 0 ? typed : typed.left(dot).trimmed();
         if (!source_) return;
         if (hasPlot()) {
             const std::int32_t rc = source_->findInPlot(unit, id);

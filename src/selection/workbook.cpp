@@ -366,11 +366,6 @@ bool WorkbookStore::LoadSubset(Mode mode, const QString& name, bool pasted, qint
     }
     if (!tx.commit()) return false;
 
-    // Temporary plots are deleted on closing; indexing their data would only cost time.
-    if (st_.origin != PlotOrigin::Temporary && st_.origin != PlotOrigin::NoRecords &&
-        !db::IndexExists(db_, st_.WorkbookDataTable, QStringLiteral("SqidSuffixIndex")))
-        db::EnsureIndexes(db_, st_.WorkbookDataTable);
-
     reopenExtents();
     if (tableMax_ == 0) return true;
     if (!PointSet::plausibleSize(tableMax_, tableRows_)) return false;
@@ -470,6 +465,13 @@ void WorkbookStore::ClosePlot(const std::function<bool()>& askSave) {
     if (drop && !name.isEmpty()) {
         dropIfPresent(db_, defTable(name));
         dropIfPresent(db_, dataTable(name));
+        db_.catalogue().refresh();
+    } else if (!name.isEmpty() && db_.catalogue().tableExists(dataTable(name)) &&
+               !db::IndexExists(db_, dataTable(name), QStringLiteral("SqidSuffixIndex"))) {
+        // A new workbook's data table gets its standard indexes once it is kept: building
+        // them while plotting would double the time of every plot, and temporary plots
+        // never need them.
+        db::EnsureIndexes(db_, dataTable(name));
         db_.catalogue().refresh();
     }
     st_.reset();

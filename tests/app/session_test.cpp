@@ -29,9 +29,10 @@ class SessionTest : public ::testing::Test {
         QString error;
         ASSERT_TRUE(app::makeDemoSite(dir.path(), opt, &summary, &error)) << error.toStdString();
         main = std::make_unique<MDImain>(dir.filePath("quarrix.ini"));
-        session = new app::Session(*main);
+        session = std::make_unique<app::Session>(*main);
     }
     void TearDown() override {
+        session.reset();
         main.reset();
         db::siteState().release();
         MDImain::setDatabaseOpener(nullptr);
@@ -42,7 +43,7 @@ class SessionTest : public ::testing::Test {
     ScriptedPrompter prompts;
     PrompterGuard guard{&prompts};
     std::unique_ptr<MDImain> main;
-    app::Session* session = nullptr;
+    std::unique_ptr<app::Session> session;
 };
 
 }  // namespace
@@ -115,4 +116,31 @@ TEST_F(SessionTest, CommandLinePlotAndRender) {
     p.start(QX_CLI_PATH, {"render", summary.databasePath, "all", "--view", "top", "--out", png});
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitCode(), 2);
+}
+
+TEST_F(SessionTest, NewPlotAndEditFormAreWired) {
+    main->startUp(summary.databasePath);
+    ASSERT_TRUE(db::siteState().isOpen());
+    QAction* newPlot = main->action("Plot|New Plot");
+    ASSERT_TRUE(newPlot && newPlot->isEnabled());
+    newPlot->trigger();
+    auto* select = main->findChild<QWidget*>("frmSelect");
+    ASSERT_NE(select, nullptr);
+
+    main->action("Plot|All Points")->trigger();
+    ASSERT_NE(session->plotWindow(), nullptr);
+    // Find an object by Unit-ID through the plot, then show it in the edit form.
+    const QString unit =
+        db::siteState().MainDB->scalar("SELECT Unit FROM XYZ WHERE Suffix = 0").toString();
+    const QString id =
+        db::siteState().MainDB->scalar("SELECT ID FROM XYZ WHERE Suffix = 0").toString().trimmed();
+    prompts.pushInput(unit + "-" + id);
+    session->plotWindow()->controller().findObject();
+    EXPECT_EQ(session->plotWindow()->controller().picked().id, id);
+    QAction* edit = main->action("Edit|Show Edit Form");
+    ASSERT_TRUE(edit && edit->isEnabled());
+    edit->trigger();
+    auto* form = main->findChild<QWidget*>("frmEdit");
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->isVisible());
 }
