@@ -74,6 +74,10 @@ void PlotController::renderCache() {
     rq.options = options;
     rq.colors = colors;
     counters_ = render(image_, state_.points, state_.subsets, rq);
+    if (overlays_ && !overlays_->empty()) {
+        QPainter p(&image_);
+        drawOverlays(p, vp_, view_.plane, *overlays_, state_.points, colors, options.pointSize);
+    }
     index_.invalidate();
     status(3, QStringLiteral("Records ") + QString::number(state_.points.recordsLoaded));
     status(4, QStringLiteral("Objects: ") + QString::number(counters_.objectsDrawn));
@@ -248,6 +252,7 @@ void PlotController::mouseMove(QPointF pos, Qt::MouseButtons buttons) {
     }
     const double x = std::round(w.x() * 1000) / 1000, y = std::round(w.y() * 1000) / 1000;
     if (autoId && hasPlot()) pickAt(x, y);
+    if (hoverOverlays(pos, w.x(), w.y())) return;
     const AxisMap m = axes();
     status(2, QString::fromLatin1(m.hName) + QStringLiteral(":") + QString::number(x, 'f', 3) +
                   QStringLiteral("   ") + QString::fromLatin1(m.vName) + QStringLiteral(":") +
@@ -433,7 +438,41 @@ void PlotController::paint(QPainter& p) const {
         p.drawLine(dragStart_, dragEnd_);
     }
     if (marked_ && panOffset_.isNull()) p.fillPath(markPath(), Qt::white);
+    if (overlays_ && overlays_->refitsShown && !overlays_->highlightedSeries.isEmpty() &&
+        panOffset_.isNull()) {
+        QPen pen(Qt::white, std::max(1, options.pointSize));
+        pen.setCosmetic(true);
+        p.setPen(pen);
+        p.drawLines(refitSegments(*overlays_, overlays_->highlightedSeries, state_.points, vp_,
+                                  view_.plane));
+    }
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+// Datum read-out and the refit series under the cursor; true when a datum took the
+// status panels.
+bool PlotController::hoverOverlays(QPointF pos, double x, double y) {
+    if (!overlays_) return false;
+    OverlayScene& s = *overlays_;
+    if (s.refitsShown && hasPlot()) {
+        const QString found = s.refits.findRefit(state_.points, view_.plane, x, y, tolerance());
+        if (found != s.highlightedSeries) {
+            s.highlightedSeries = found;
+            if (onRefitHighlight) onRefitHighlight(found);
+            update();
+        }
+    }
+    const int d = datumAt(s, vp_, view_.plane, pos);
+    if (d < 0) return false;
+    const DatumMark& dm = s.datums[std::size_t(d)];
+    const AxisMap m = axes();
+    auto along = [&](Axis a) { return a == Axis::X ? dm.x : a == Axis::Y ? dm.y : dm.z; };
+    status(1, QStringLiteral("Datum:") + dm.name);
+    status(2, QString::fromLatin1(m.hName) + QStringLiteral(":") +
+                  QString::number(along(m.h), 'f', 3) + QStringLiteral("   ") +
+                  QString::fromLatin1(m.vName) + QStringLiteral(":") +
+                  QString::number(along(m.v), 'f', 3));
+    return true;
 }
 
 // ---------------------------------------------------------------- picking

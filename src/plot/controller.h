@@ -20,6 +20,7 @@
 #include <functional>
 #include <optional>
 
+#include "plot/overlays.h"
 #include "plot/pickindex.h"
 #include "plot/renderer.h"
 #include "plot/view.h"
@@ -86,6 +87,9 @@ class PlotController {
     int maxWindowHeight = 0;  // usable MDI height for sizing the window to the data
 
     void setDataSource(PlotDataSource* s) { source_ = s; }
+    // Overlays, units, datums and refits drawn over the points (not owned; may be null).
+    void setOverlays(OverlayScene* s) { overlays_ = s; }
+    OverlayScene* overlays() const { return overlays_; }
     // Check-digit test for typed Unit-IDs; absent means every entry passes.
     std::function<bool(const QString& unit, const QString& id)> verifyCheckDigit;
 
@@ -99,6 +103,8 @@ class PlotController {
     std::function<void(QPointF devicePos)> onPopupMenu;  // the "PFs" menu
     std::function<void(int key)> onKeyCommand;           // Ctrl+letter and F1 for others
     std::function<void(const QString& unit, const QString& id)> onFoundOutsidePlot;
+    // The refit series under the cursor changed (empty: none) while refits are shown.
+    std::function<void(const QString& series)> onRefitHighlight;
 
     // --- View
     const ViewState& view() const { return view_; }
@@ -180,9 +186,11 @@ class PlotController {
     QPainterPath markPath() const;
     bool hasPlot() const { return state_.points.maxRecordCounter() > 0; }
     void excludeObjectOrPoint(std::int32_t r, bool whole);
+    bool hoverOverlays(QPointF pos, double x, double y);
 
     CurrentPlotState& state_;
     PlotDataSource* source_ = nullptr;
+    OverlayScene* overlays_ = nullptr;
     ViewState view_;
     Viewport vp_;
     QImage image_;

@@ -5,7 +5,10 @@
 
 #include "app/cli/cli.h"
 #include "app/cli/plotword.h"
+#include "database/site.h"
+#include "plot/colorby.h"
 #include "plot/controller.h"
+#include "plot/overlays.h"
 #include "shell/displaysettings.h"
 
 namespace {
@@ -14,7 +17,8 @@ int run(const QStringList& args) {
     using namespace qx;
     const QString usage = QStringLiteral(
         "usage: quarrix-cli render SITE.mdb PLOT --view plan|side|front --size WxH --out FILE.png "
-        "[--draw pixels|multipoint|suffix0|2shots]");
+        "[--draw pixels|multipoint|suffix0|2shots] [--color-by TABLE.FIELD] "
+        "[--overlay units|datums|grid|refits|NAME]...");
     if (args.size() < 2) {
         cli::err(usage);
         return 2;
@@ -22,7 +26,8 @@ int run(const QStringList& args) {
     plot::ViewPlane plane = plot::ViewPlane::Plan;
     plot::DrawOption draw = plot::DrawOption::Pixels;
     QSize size(1200, 900);
-    QString out;
+    QString out, colorBy;
+    QStringList overlayWords;
     for (int i = 2; i < args.size(); ++i) {
         const QString& a = args[i];
         const QString v = i + 1 < args.size() ? args[i + 1].toLower() : QString();
@@ -54,6 +59,12 @@ int run(const QStringList& args) {
             size = QSize(w, h);
         } else if (a == u"--out") {
             out = args[i + 1];
+        } else if (a == u"--color-by") {
+            colorBy = ok ? args[i + 1] : QString();
+            ok = ok && colorBy.count(u'.') >= 1 && !colorBy.startsWith(u'.') &&
+                 !colorBy.endsWith(u'.');
+        } else if (a == u"--overlay") {
+            if (ok) overlayWords << args[i + 1];
         } else {
             ok = false;
         }
@@ -81,9 +92,69 @@ int run(const QStringList& args) {
     c.colors.point = d.DefaultPointColor;
     c.colors.highlight = d.HighlightColor;
     c.colors.grid = d.GridColor;
+    c.colors.overlay = d.OverlayColor;
+    c.colors.units = d.UnitsColor;
+    c.colors.datums = d.DatumsColor;
     c.options.option = draw;
+
+    db::SiteState& site = db::siteState();
+    db::Database& db = *site.MainDB;
+    plot::OverlayScene scene;
+    for (const QString& w : overlayWords) {
+        const QString k = w.toLower();
+        if (k == u"units") {
+            scene.unitsOn = true;
+            scene.units = plot::loadUnits(db);
+        } else if (k == u"datums") {
+            scene.datumsOn = true;
+            scene.setDatums(site.DatumNames, site.DatumCoords);
+        } else if (k == u"grid") {
+            c.options.showGrid = true;
+            c.options.gridSpacing = d.GridSpacing > 0 ? d.GridSpacing : 1.0;
+        } else if (k == u"refits") {
+            scene.refitsShown = scene.refits.load(db, state.WorkbookDataTable);
+        } else {
+            const QString table = db.catalogue().tableName(w);
+            if (table.isEmpty()) {
+                cli::err(QStringLiteral("quarrix-cli render: no table \"%1\"").arg(w));
+                cli::finishPlotWord(state);
+                return 1;
+            }
+            plot::OverlayTable t;
+            t.name = table;
+            t.on = true;
+            t.colour = d.OverlayColor;
+            t.rows = plot::loadOverlayRows(db, table);
+            scene.tables.push_back(std::move(t));
+        }
+    }
+    c.setOverlays(&scene);
+
     QElapsedTimer timer;
     timer.start();
+    if (!colorBy.isEmpty()) {
+        const int dot = int(colorBy.indexOf(u'.'));
+        const QString table = db.catalogue().tableName(colorBy.left(dot));
+        const QString field = colorBy.mid(dot + 1);
+        plot::ColorBy cb;
+        cb.defaultColor = d.DefaultPointColor;
+        cb.backColor = d.PlotBackColor;
+        const auto r = table.isEmpty()
+                           ? plot::ColorBy::Refresh::Error
+                           : cb.refresh(db, state.WorkbookDataTable, table, field, state.points);
+        if (r != plot::ColorBy::Refresh::Ok) {
+            cli::err(r == plot::ColorBy::Refresh::NoRows
+                         ? QStringLiteral("No matching records.")
+                         : QStringLiteral("quarrix-cli render: cannot colour by ") + colorBy);
+            cli::finishPlotWord(state);
+            return 1;
+        }
+        cb.unique();
+        cb.redraw(state.points);
+        cli::out(QStringLiteral("values\t%1").arg(cb.values.size()));
+        for (const plot::ColorValue& v : cb.values)
+            cli::out(QStringLiteral("value\t%1\t%2").arg(v.text).arg(v.colour));
+    }
     c.setClientSize(size);
     c.setPlane(plane);
     c.showPlot();
@@ -106,7 +177,9 @@ int run(const QStringList& args) {
 
 QX_CLI_COMMAND("render",
                "render SITE.mdb PLOT --view plan|side|front --size WxH --out FILE.png [--draw "
-               "pixels|multipoint|suffix0|2shots]",
-               "Draw a plot (PLOT as for plot) headless exactly as the plot window does; print the "
-               "records, objects and on-screen counts",
+               "pixels|multipoint|suffix0|2shots] [--color-by TABLE.FIELD] [--overlay "
+               "units|datums|grid|refits|NAME]...",
+               "Draw a plot (PLOT as for plot) headless exactly as the plot window does, coloured "
+               "by a field's unique values and with overlays when asked; print the records, "
+               "objects and on-screen counts",
                run);
