@@ -10,6 +10,7 @@
 #include <QPushButton>
 
 #include "app/mdimain.h"
+#include "app/optimizewindow.h"
 #include "database/coretables.h"
 #include "fieldexchange/addfieldce.h"
 #include "plot/frmplot.h"
@@ -258,7 +259,7 @@ void Session::afterOpen() {
 
     if (!db::IndexExists(*s.MainDB, QStringLiteral("XYZ"), QStringLiteral("sqidindex")) &&
         db::askOptimize()) {
-        EventLoopProgress progress;
+        OptimizeWindow progress(&main_);
         sel::OptimizePerformance(*s.MainDB, overlayTables(), progress);
     }
 }
@@ -476,7 +477,7 @@ void Session::wireMenus() {
     main_.setHandler(QStringLiteral("Tools|Optimize Performance"), [this] {
         if (!db::siteState().isOpen()) return;
         if (!closePlot()) return;
-        EventLoopProgress progress;
+        OptimizeWindow progress(&main_);
         sel::OptimizePerformance(*db::siteState().MainDB, overlayTables(), progress);
     });
     main_.setHandler(QStringLiteral("File|Import|Field Data (Sighter Windows or SighterCE)"),

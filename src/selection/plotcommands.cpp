@@ -307,6 +307,9 @@ bool OptimizePerformance(db::Database& db, const QStringList& overlayTables, Pro
         db::Transaction tx(db);
         db::EnsureIndexes(db, table);
         const auto fields = db.catalogue().fields(table);
+        QStringList names;
+        for (const auto& f : fields) names << f.name;
+        progress.detail(table, names);
         if (fields.size() < 20) {
             for (const auto& f : fields) {
                 if (db::IndexExists(db, table, f.name)) continue;

@@ -4,6 +4,7 @@
 // the main window's Cancelling flag and the Esc key.
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 namespace qx {
@@ -16,6 +17,12 @@ class Progress {
     // Reports `done` steps of the current stage. Returns false once cancelled.
     virtual bool step(std::int64_t done);
     virtual void end();
+    // Names the item being worked on and its parts (a table and its fields), for windows
+    // that list them.
+    virtual void detail(const QString& item, const QStringList& parts) {
+        (void)item;
+        (void)parts;
+    }
 
     void cancel() { cancelled_ = true; }
     bool cancelled() const { return cancelled_; }
