@@ -268,9 +268,10 @@ bool makeDemoSite(const QString& dir, const DemoOptions& opt, DemoSummary* summa
     std::vector<int> lastId(kCols * kRows, 0);
     for (Obj& o : objs) o.id = ++lastId[static_cast<size_t>(o.col * kRows + o.row)];
     // Rows go in in Unit, ID, Suffix order so record counters follow that order.
+    // Unit names are one letter and two digits, so (column, row) is their text order.
     std::sort(objs.begin(), objs.end(), [](const Obj& a, const Obj& b) {
-        const QString ua = unitName(a.col, a.row), ub = unitName(b.col, b.row);
-        if (ua != ub) return ua < ub;
+        if (a.col != b.col) return a.col < b.col;
+        if (a.row != b.row) return a.row < b.row;
         return a.id < b.id;
     });
 
@@ -282,7 +283,7 @@ bool makeDemoSite(const QString& dir, const DemoOptions& opt, DemoSummary* summa
     auto& core = db::coreState();
     core.UnitWidth = 15;
     core.IDWidth = 15;
-    if (!db::CreateSiteTables(db)) {
+    if (!db::CreateSiteTables(db, false)) {
         *error = db.lastError().description;
         return false;
     }

@@ -333,7 +333,7 @@ bool isProtectedTable(const QString& name) {
     return names.contains(name.trimmed(), Qt::CaseInsensitive);
 }
 
-bool CreateSiteTables(Database& db) {
+bool CreateSiteTables(Database& db, bool standardIndexes) {
     Transaction tx(db);
     if (!tx.ok()) return false;
     auto& cat = db.catalogue();
@@ -353,8 +353,9 @@ bool CreateSiteTables(Database& db) {
     if (missing("Bad Images")) ok = ok && CreateBadImagesTable(db);
     if (missing("tray-box contents")) ok = ok && CreateTrayBoxTable(db);
     if (!ok) return false;
-    for (const QString& t : cat.tables())
-        if (!t.startsWith(QLatin1String("msys"), Qt::CaseInsensitive)) EnsureIndexes(db, t);
+    if (standardIndexes)
+        for (const QString& t : cat.tables())
+            if (!t.startsWith(QLatin1String("msys"), Qt::CaseInsensitive)) EnsureIndexes(db, t);
     cat.refresh();
     return tx.commit();
 }

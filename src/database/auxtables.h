@@ -33,8 +33,8 @@ bool isProtectedTable(const QString& name);
 // numerically ("310" beats "B12" and "99"); 0 when there is none. Unit bound as a value.
 long long lastNumericId(Database& db, const QString& table, const QString& unit);
 
-// Creates the core tables and every auxiliary table that is missing, then the standard
-// indexes; one transaction. Used for new databases.
-bool CreateSiteTables(Database& db);
+// Creates the core tables and every auxiliary table that is missing, then (unless told
+// not to, for a bulk load that indexes afterwards) the standard indexes; one transaction.
+bool CreateSiteTables(Database& db, bool standardIndexes = true);
 
 }  // namespace qx::db
