@@ -361,6 +361,7 @@ void Session::showPlotWindow(bool fresh) {
         c.verifyCheckDigit = [](const QString& u, const QString& i) {
             return rec::VerifyCheckDigit(u, i).valid;
         };
+        wirePlotCommands(w);
         c.onFoundOutsidePlot = [this](const QString& u, const QString& i) {
             if (auto* f = qobject_cast<rec::frmEdit*>(edit_.data())) f->SetFields(u, i, 0, 0);
         };
@@ -444,6 +445,12 @@ void Session::wireMenus() {
                          });
     }
     main_.setHandler(QStringLiteral("Plot|New Plot"), [this] { openNewPlot(); });
+    main_.setHandler(QStringLiteral("Zoom|Zoom In"), [this] {
+        if (window_) window_->controller().zoomIn();
+    });
+    main_.setHandler(QStringLiteral("Zoom|Section"), [this] {
+        if (window_) window_->controller().section();
+    });
     main_.setButtonHandler(QStringLiteral("Command6"), [this] { openNewPlot(); });
     for (int k = 0; k < main_.quickPlotItems().size(); ++k)
         connect(main_.quickPlotItems()[k], &QAction::triggered, this,

@@ -42,6 +42,10 @@ class Session : public QObject {
     void refreshQuickPlotItems();
     void showEditForm();
     void openNewPlot(int quickPlot = -1);
+    // Plot-window commands that change what is plotted (session_plotcommands.cpp).
+    void wirePlotCommands(plot::frmPlot* w);
+    void cutSection(const Range& h, const Range& v);
+    void removeVisible(bool keepInside);
     void wireMenus();
     void showPlotWindow(bool fresh);
     void onPlotWindowGone();

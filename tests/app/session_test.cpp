@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QImage>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -143,4 +145,43 @@ TEST_F(SessionTest, NewPlotAndEditFormAreWired) {
     auto* form = main->findChild<QWidget*>("frmEdit");
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(SessionTest, SectionAndRemoveVisibleNeverTouchSiteTables) {
+    main->startUp(summary.databasePath);
+    main->action("Plot|All Points")->trigger();
+    ASSERT_NE(session->plotWindow(), nullptr);
+    db::Database& db = *db::siteState().MainDB;
+    const qint64 shots = db.scalar("SELECT count(*) FROM XYZ").toLongLong();
+
+    plot::PlotController& c = session->plotWindow()->controller();
+    ASSERT_TRUE(c.coordinateZoom(1002, 1006, 2002, 2005));
+    const plot::VisibleArea area = c.visibleArea();
+    const QString data = session->plot().WorkbookDataTable;
+    const qint64 inside = db.scalar("SELECT count(*) FROM [" + data +
+                                        "] WHERE x BETWEEN ? AND ? AND y BETWEEN ? AND ?",
+                                    {area.h.lo, area.h.hi, area.v.lo, area.v.hi})
+                              .toLongLong();
+    ASSERT_GT(inside, 0);
+    prompts.pushAnswer(Answer::OK);
+    for (QAction* a : session->plotWindow()->popupMenu()->actions())
+        if (a->text() == "Remove Visible Points") a->trigger();
+    EXPECT_EQ(prompts.texts().last(), "Remove all objects within the area?");
+    EXPECT_EQ(session->plot().points.recordsLoaded, summary.shots - inside);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM XYZ").toLongLong(), shots);
+
+    // A section through a box becomes a new plot of exactly the shots inside it.
+    c.coordinateZoom(1001, 1009, 2003, 2004);
+    const plot::VisibleArea box = session->plotWindow()->controller().visibleArea();
+    session->plotWindow()->controller().section();
+    QCoreApplication::processEvents();
+    ASSERT_NE(session->plotWindow(), nullptr);
+    ASSERT_EQ(session->plot().subsets.size(), 1u);
+    EXPECT_EQ(session->plot().subsets[0].name, "Section");
+    const qint64 expected =
+        db.scalar("SELECT count(*) FROM XYZ WHERE x BETWEEN ? AND ? AND y BETWEEN ? AND ?",
+                  {box.h.lo, box.h.hi, box.v.lo, box.v.hi})
+            .toLongLong();
+    EXPECT_EQ(session->plot().points.recordsLoaded, expected);
+    EXPECT_EQ(session->plotWindow()->controller().view().plane, plot::ViewPlane::Front);
 }

@@ -1,0 +1,205 @@
+// The overlay, colouring and options commands of the main window: the Overlays menu,
+// View > "Plot Datums" and "Color by ...", the "Color by Var" button, Analyses > "Draw
+// Refits" and Tools > "Options". The overlay scene lives while the session does and is
+// attached to every plot window that appears.
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+
+#include "app/mdimain.h"
+#include "app/session.h"
+#include "database/auxtables.h"
+#include "plot/frmcolordefaults.h"
+#include "plot/frmcolors.h"
+#include "plot/frmrefits.h"
+#include "plot/overlays.h"
+#include "records/tablesfields.h"
+#include "selection/newplot.h"
+#include "shell/appstate.h"
+#include "shell/displaysettings.h"
+#include "shell/prompter.h"
+
+namespace qx::app {
+
+namespace {
+
+class OverlayHost : public QObject {
+  public:
+    OverlayHost(Session& s, MDImain& m) : QObject(&s), session_(s), main_(m) {}
+
+    plot::OverlayScene scene;
+    QPointer<plot::frmRefits> refits;
+    QPointer<plot::frmColors> colours;
+
+    static db::Database* database() {
+        return db::siteState().isOpen() ? db::siteState().MainDB.get() : nullptr;
+    }
+    void attach() {
+        plot::frmPlot* w = session_.plotWindow();
+        if (!w) return;
+        plot::PlotController& c = w->controller();
+        if (c.overlays() == &scene) return;
+        c.setOverlays(&scene);
+        c.onRefitHighlight = [this](const QString& s) {
+            if (refits) refits->highlight(s);
+        };
+        c.refresh();
+    }
+    void repaint() {
+        if (plot::frmPlot* w = session_.plotWindow()) {
+            attach();
+            w->controller().refresh();
+        }
+    }
+    void loadAll() {
+        db::SiteState& s = db::siteState();
+        db::Database* db = database();
+        scene = plot::OverlayScene();
+        if (!db) return;
+        scene.loadTables(*db, s.Overlays, displaySettings().OverlayColor);
+        scene.unitsOn = s.UnitsOverlay;
+        scene.units = plot::loadUnits(*db);
+        scene.setDatums(s.DatumNames, s.DatumCoords);
+        if (QAction* a = main_.action(QStringLiteral("View|Plot Datums"))) {
+            a->setCheckable(true);
+            scene.datumsOn = a->isChecked();
+        }
+    }
+    void writeList() {
+        const db::SiteState& s = db::siteState();
+        plot::writeOverlayList(s.paths.DatabaseINIFile, s.Overlays, s.UnitsOverlay);
+    }
+
+    void toggleOverlay(int i) {
+        db::SiteState& s = db::siteState();
+        db::Database* db = database();
+        if (!db || i >= s.Overlays.size()) return;
+        s.Overlays[i].on = !s.Overlays[i].on;
+        main_.overlayItems()[i]->setChecked(s.Overlays[i].on);
+        scene.loadTables(*db, s.Overlays, displaySettings().OverlayColor);
+        writeList();
+        repaint();
+    }
+    void toggleUnits() {
+        db::SiteState& s = db::siteState();
+        if (!s.isOpen()) return;
+        s.UnitsOverlay = !s.UnitsOverlay;
+        if (QAction* a = main_.action(QStringLiteral("Overlays|Units"))) a->setChecked(s.UnitsOverlay);
+        scene.unitsOn = s.UnitsOverlay;
+        writeList();
+        repaint();
+    }
+    void toggleDatums() {
+        QAction* a = main_.action(QStringLiteral("View|Plot Datums"));
+        if (!a) return;
+        a->setCheckable(true);
+        if (sender() != a) a->setChecked(!a->isChecked());
+        scene.datumsOn = a->isChecked();
+        repaint();
+    }
+
+    void colorBy() {
+        CurrentPlotState& st = session_.plot();
+        db::Database* db = database();
+        if (!st.PlotShowing() || !db) {
+            prompter().message(QStringLiteral("Must load data first"));
+            return;
+        }
+        const auto pick = rec::TablesFields::pick(*db, QStringLiteral("Select Field to color by..."),
+                                                  &main_);
+        if (!pick) return;
+        sel::EnsureFieldIndex(*db, pick->table, pick->field);
+        if (!colours) {
+            colours = new plot::frmColors(st, &main_);
+            colours->database = [] { return database(); };
+            colours->iniFile = db::siteState().paths.DatabaseINIFile;
+            colours->dataPath = db::siteState().paths.DataPath;
+            colours->model().loadSettings(colours->iniFile);
+            colours->onRepaint = [this] { repaint(); };
+            colours->onNewVar = [this] { colorBy(); };
+        }
+        colours->model().colorTable = pick->table;
+        colours->model().colorField = pick->field;
+        colours->show();
+        colours->RefreshColors();
+    }
+
+    void drawRefits() {
+        CurrentPlotState& st = session_.plot();
+        db::Database* db = database();
+        if (!st.PlotShowing() || !db) {
+            prompter().message(QStringLiteral("Must load Plotfile first."));
+            return;
+        }
+        if (!db->catalogue().tableExists(QStringLiteral("Refits"))) {
+            db::CreateRefitsTable(*db);
+            prompter().message(
+                QStringLiteral("First enter refit and conjoins using Edit|Edit Refits command"));
+            return;
+        }
+        if (refits) {
+            refits->raise();
+            return;
+        }
+        auto* w = new plot::frmRefits(*db, scene, &main_);
+        w->defaultColour = displaySettings().DefaultPointColor;
+        w->backColour = displaySettings().PlotBackColor;
+        w->onRepaint = [this] { repaint(); };
+        if (!w->Loadrefits(st.WorkbookDataTable)) {
+            delete w;
+            repaint();
+            return;
+        }
+        refits = w;
+        w->show();
+        repaint();
+    }
+
+    void options() {
+        const db::SiteState& s = db::siteState();
+        plot::frmColorDefaults dlg(appState().INIFileName, s.isOpen() ? s.paths.DatabaseINIFile
+                                                                      : QString(),
+                                   &main_);
+        dlg.pickDateField = [this]() -> QString {
+            db::Database* db = database();
+            if (!db) return {};
+            const auto p = rec::TablesFields::pick(
+                *db, QStringLiteral("Select field containing valid date"), &main_);
+            return p ? p->table + QLatin1Char('.') + p->field : QString();
+        };
+        dlg.onStatus = [this](int panel, const QString& t) { main_.setPanel(panel, t); };
+        dlg.onApplied = [this] {
+            for (plot::OverlayTable& t : scene.tables) t.colour = displaySettings().OverlayColor;
+            Q_EMIT main_.displayOptionsChanged();
+            repaint();
+        };
+        dlg.exec();
+    }
+
+  private:
+    Session& session_;
+    MDImain& main_;
+};
+
+}  // namespace
+
+void Session::wireOverlays() {
+    auto* host = new OverlayHost(*this, main_);
+    connect(&main_, &MDImain::databaseOpened, host, [host] { host->loadAll(); });
+    connect(main_.mdiArea(), &QMdiArea::subWindowActivated, host, [host] { host->attach(); });
+    const auto& items = main_.overlayItems();
+    for (int i = 0; i < items.size(); ++i)
+        connect(items[i], &QAction::triggered, host, [host, i] { host->toggleOverlay(i); });
+    main_.setHandler(QStringLiteral("Overlays|Units"), [host] { host->toggleUnits(); });
+    main_.setHandler(QStringLiteral("View|Plot Datums"), [host] { host->toggleDatums(); });
+    main_.setHandler(QStringLiteral("View|Color by ..."), [host] { host->colorBy(); });
+    if (QPushButton* b = main_.button(QStringLiteral("Command5")))
+        connect(b, &QPushButton::clicked, host, [host] { host->colorBy(); });
+    main_.setHandler(QStringLiteral("Analyses|Draw Refits"), [host] { host->drawRefits(); });
+    main_.setHandler(QStringLiteral("Tools|Options"), [host] { host->options(); });
+}
+
+}  // namespace qx::app
