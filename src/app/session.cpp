@@ -194,6 +194,7 @@ Session::Session(MDImain& main)
             c.refresh();
     });
     wireMenus();
+    wireOverlays();
 }
 
 Session::~Session() {

@@ -47,6 +47,7 @@ class Session : public QObject {
     void cutSection(const Range& h, const Range& v);
     void removeVisible(bool keepInside);
     void wireMenus();
+    void wireOverlays();  // session_overlays.cpp
     void showPlotWindow(bool fresh);
     void onPlotWindowGone();
     sel::LoadColours colours() const;

@@ -63,10 +63,8 @@ class OverlayHost : public QObject {
         scene.unitsOn = s.UnitsOverlay;
         scene.units = plot::loadUnits(*db);
         scene.setDatums(s.DatumNames, s.DatumCoords);
-        if (QAction* a = main_.action(QStringLiteral("View|Plot Datums"))) {
-            a->setCheckable(true);
+        if (QAction* a = main_.action(QStringLiteral("View|Plot Datums")))
             scene.datumsOn = a->isChecked();
-        }
     }
     void writeList() {
         const db::SiteState& s = db::siteState();
@@ -77,8 +75,7 @@ class OverlayHost : public QObject {
         db::SiteState& s = db::siteState();
         db::Database* db = database();
         if (!db || i >= s.Overlays.size()) return;
-        s.Overlays[i].on = !s.Overlays[i].on;
-        main_.overlayItems()[i]->setChecked(s.Overlays[i].on);
+        s.Overlays[i].on = main_.overlayItems()[i]->isChecked();
         scene.loadTables(*db, s.Overlays, displaySettings().OverlayColor);
         writeList();
         repaint();
@@ -86,8 +83,8 @@ class OverlayHost : public QObject {
     void toggleUnits() {
         db::SiteState& s = db::siteState();
         if (!s.isOpen()) return;
-        s.UnitsOverlay = !s.UnitsOverlay;
-        if (QAction* a = main_.action(QStringLiteral("Overlays|Units"))) a->setChecked(s.UnitsOverlay);
+        if (QAction* a = main_.action(QStringLiteral("Overlays|Units")))
+            s.UnitsOverlay = a->isChecked();
         scene.unitsOn = s.UnitsOverlay;
         writeList();
         repaint();
@@ -95,8 +92,6 @@ class OverlayHost : public QObject {
     void toggleDatums() {
         QAction* a = main_.action(QStringLiteral("View|Plot Datums"));
         if (!a) return;
-        a->setCheckable(true);
-        if (sender() != a) a->setChecked(!a->isChecked());
         scene.datumsOn = a->isChecked();
         repaint();
     }
@@ -108,8 +103,8 @@ class OverlayHost : public QObject {
             prompter().message(QStringLiteral("Must load data first"));
             return;
         }
-        const auto pick = rec::TablesFields::pick(*db, QStringLiteral("Select Field to color by..."),
-                                                  &main_);
+        const auto pick =
+            rec::TablesFields::pick(*db, QStringLiteral("Select Field to color by..."), &main_);
         if (!pick) return;
         sel::EnsureFieldIndex(*db, pick->table, pick->field);
         if (!colours) {
@@ -160,9 +155,8 @@ class OverlayHost : public QObject {
 
     void options() {
         const db::SiteState& s = db::siteState();
-        plot::frmColorDefaults dlg(appState().INIFileName, s.isOpen() ? s.paths.DatabaseINIFile
-                                                                      : QString(),
-                                   &main_);
+        plot::frmColorDefaults dlg(appState().INIFileName,
+                                   s.isOpen() ? s.paths.DatabaseINIFile : QString(), &main_);
         dlg.pickDateField = [this]() -> QString {
             db::Database* db = database();
             if (!db) return {};
@@ -190,14 +184,14 @@ void Session::wireOverlays() {
     auto* host = new OverlayHost(*this, main_);
     connect(&main_, &MDImain::databaseOpened, host, [host] { host->loadAll(); });
     connect(main_.mdiArea(), &QMdiArea::subWindowActivated, host, [host] { host->attach(); });
-    const auto& items = main_.overlayItems();
-    for (int i = 0; i < items.size(); ++i)
-        connect(items[i], &QAction::triggered, host, [host, i] { host->toggleOverlay(i); });
+    for (int i = 0; i < main_.overlayItems().size(); ++i)
+        main_.setHandler(QStringLiteral("Overlays|Overlay%1").arg(i + 1),
+                         [host, i] { host->toggleOverlay(i); });
     main_.setHandler(QStringLiteral("Overlays|Units"), [host] { host->toggleUnits(); });
+    if (QAction* a = main_.action(QStringLiteral("View|Plot Datums"))) a->setCheckable(true);
     main_.setHandler(QStringLiteral("View|Plot Datums"), [host] { host->toggleDatums(); });
     main_.setHandler(QStringLiteral("View|Color by ..."), [host] { host->colorBy(); });
-    if (QPushButton* b = main_.button(QStringLiteral("Command5")))
-        connect(b, &QPushButton::clicked, host, [host] { host->colorBy(); });
+    main_.setButtonHandler(QStringLiteral("Command5"), [host] { host->colorBy(); });
     main_.setHandler(QStringLiteral("Analyses|Draw Refits"), [host] { host->drawRefits(); });
     main_.setHandler(QStringLiteral("Tools|Options"), [host] { host->options(); });
 }

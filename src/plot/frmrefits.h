@@ -1,0 +1,52 @@
+#pragma once
+// "Refits": one check box per refit series of the current plot (five rows per column),
+// each name in its series colour on the plot background, with a pop-up menu to rename,
+// plot or clear all, and colour the series. While the window exists the plot draws the
+// checked series and highlights the series under the cursor.
+
+#include <QWidget>
+#include <functional>
+
+#include "plot/overlays.h"
+
+class QGridLayout;
+class QMenu;
+
+namespace qx::plot {
+
+class frmRefits : public QWidget {
+    Q_OBJECT
+  public:
+    frmRefits(db::Database& db, OverlayScene& scene, QWidget* parent = nullptr);
+    ~frmRefits() override;
+
+    Bgr defaultColour = 65535;
+    Bgr backColour = 986895;
+    std::function<void()> onRepaint;
+
+    // Loadrefits: false (nothing to show) when no pair lies within the plot.
+    bool Loadrefits(const QString& dataTable);
+    void setPlotted(const QString& series, bool on);
+    void renameSeries(const QString& from, const QString& to);
+    void plotAll(bool on);
+    void colourUnique();
+    void colourDefault();
+    void setSeriesColour(const QString& series, Bgr c);
+    void highlight(const QString& series);  // caption follows the series under the cursor
+
+  protected:
+    void contextMenuEvent(QContextMenuEvent* e) override;
+
+  private:
+    void layoutRows();
+    void repaintPlot() {
+        if (onRepaint) onRepaint();
+    }
+
+    db::Database& db_;
+    OverlayScene& scene_;
+    QString dataTable_;
+    QGridLayout* grid_;
+};
+
+}  // namespace qx::plot
