@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "shell/ini.h"
@@ -115,7 +116,18 @@ TEST_F(IniTest, WriteFailureShowsMessageAndKeepsFile) {
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
     const bool ok = WriteINI(path(), "[s]", {{"k", "2", {}}});
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    if (ok) GTEST_SKIP() << "running with rights that ignore folder permissions";
+    if (ok) {
+        // Rights that ignore folder permissions (root): a path that names a folder cannot
+        // be replaced either.
+        prompts.clear();
+        const QString folder = dir.filePath(QStringLiteral("folder.ini"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        EXPECT_FALSE(WriteINI(folder, "[s]", {{"k", "2", {}}}));
+        EXPECT_EQ(prompts.texts(), QStringList{"Error: Could not update INI file.  Make sure " +
+                                               folder + " is not write-protected."});
+        EXPECT_TRUE(QFileInfo(folder).isDir());
+        return;
+    }
     ASSERT_EQ(prompts.texts().size(), 1);
     EXPECT_EQ(prompts.texts()[0], "Error: Could not update INI file.  Make sure " + path() +
                                       " is not write-protected.");
