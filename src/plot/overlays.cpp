@@ -23,30 +23,8 @@ double along(Axis a, double x, double y, double z) {
     return a == Axis::X ? x : a == Axis::Y ? y : z;
 }
 
-// Liang-Barsky against a box around the client area: QPainter must never see device
-// coordinates far beyond the window (a far-off point would overflow its fixed-point maths).
-bool clipSegment(QPointF& a, QPointF& b, const QRectF& r) {
-    double t0 = 0, t1 = 1;
-    const double dx = b.x() - a.x(), dy = b.y() - a.y();
-    const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {a.x() - r.left(), r.right() - a.x(), a.y() - r.top(), r.bottom() - a.y()};
-    for (int i = 0; i < 4; ++i) {
-        if (p[i] == 0) {
-            if (q[i] < 0) return false;
-        } else {
-            const double t = q[i] / p[i];
-            if (p[i] < 0)
-                t0 = std::max(t0, t);
-            else
-                t1 = std::min(t1, t);
-        }
-    }
-    if (t0 > t1) return false;
-    const QPointF s = a;
-    a = QPointF(s.x() + t0 * dx, s.y() + t0 * dy);
-    b = QPointF(s.x() + t1 * dx, s.y() + t1 * dy);
-    return true;
-}
+// Segments are clipped (clipSegment) against a box around the client area: QPainter must
+// never see device coordinates far beyond the window (its fixed-point maths would overflow).
 
 QPen pen(Bgr c, int width, Qt::PenStyle style = Qt::SolidLine) {
     QPen p(toQColor(c), std::max(1, width), style);

@@ -111,26 +111,7 @@ class Canvas {
         return *painter_;
     }
     static bool clip(QPointF& a, QPointF& b, double x0, double y0, double x1, double y1) {
-        double t0 = 0, t1 = 1;
-        const double dx = b.x() - a.x(), dy = b.y() - a.y();
-        const double p[4] = {-dx, dx, -dy, dy};
-        const double q[4] = {a.x() - x0, x1 - a.x(), a.y() - y0, y1 - a.y()};
-        for (int i = 0; i < 4; ++i) {
-            if (p[i] == 0) {
-                if (q[i] < 0) return false;
-            } else {
-                const double t = q[i] / p[i];
-                if (p[i] < 0)
-                    t0 = std::max(t0, t);
-                else
-                    t1 = std::min(t1, t);
-            }
-        }
-        if (t0 > t1) return false;
-        const QPointF s = a;
-        a = QPointF(s.x() + t0 * dx, s.y() + t0 * dy);
-        b = QPointF(s.x() + t1 * dx, s.y() + t1 * dy);
-        return true;
+        return clipSegment(a, b, QRectF(QPointF(x0, y0), QPointF(x1, y1)));
     }
     void bresenham(int x0, int y0, int x1, int y1, std::uint32_t c) {
         const int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;

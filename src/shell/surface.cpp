@@ -130,7 +130,6 @@ void Surface::line(QPointF a, QPointF b, const QColor& c) {
     polyline(QPolygonF({a, b}), c);
 }
 
-namespace {
 // Clips a device segment to the rectangle r (Liang-Barsky); false when nothing is left.
 bool clipSegment(QPointF& a, QPointF& b, const QRectF& r) {
     double t0 = 0, t1 = 1;
@@ -154,8 +153,6 @@ bool clipSegment(QPointF& a, QPointF& b, const QRectF& r) {
     b = QPointF(a0.x() + t1 * dx, a0.y() + t1 * dy);
     return true;
 }
-}  // namespace
-
 void Surface::polyline(const QPolygonF& pts, const QColor& c) {
     if (pts.size() < 2) return;
     // Segments are clipped in doubles to the device (plus the pen) before reaching the

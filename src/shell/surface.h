@@ -140,4 +140,7 @@ class Surface {
     QPointF current_;
 };
 
+// Clips a segment to the rectangle r (Liang-Barsky); false when nothing of it is left.
+bool clipSegment(QPointF& a, QPointF& b, const QRectF& r);
+
 }  // namespace qx
