@@ -12,7 +12,9 @@
 #include "app/mdimain.h"
 #include "app/optimizewindow.h"
 #include "database/coretables.h"
+#include "database/frmupdatedb.h"
 #include "fieldexchange/addfieldce.h"
+#include "fieldexchange/convertwizardwindow.h"
 #include "plot/frmplot.h"
 #include "records/checkdigit.h"
 #include "records/frmedit.h"
@@ -218,6 +220,12 @@ bool Session::openDatabase(const QString& path) {
     if (!closePlot()) return false;
     db::OpenHooks hooks;
     hooks.programIni = appState().INIFileName;
+    hooks.runCheck = [this](db::Database& d) {
+        return db::CheckDatabase(d, &main_, appState().INIFileName, [this, &d] {
+            OptimizeWindow progress(&main_);
+            sel::OptimizePerformance(d, overlayTables(), progress);
+        });
+    };
     const db::OpenResult r = db::OpenDatabases(path, hooks);
     return r.outcome == db::OpenOutcome::Opened;
 }
@@ -468,6 +476,26 @@ void Session::wireMenus() {
                      withSelect(&sel::frmSelect::ClearTables));
     main_.setHandler(QStringLiteral("Edit|Show Edit Form"), [this] { showEditForm(); });
     main_.setButtonHandler(QStringLiteral("Command1"), [this] { showEditForm(); });
+    main_.setHandler(QStringLiteral("Tools|Check DB for Quarrix"), [this] {
+        if (!db::siteState().isOpen() || !closePlot()) return;
+        const QString path = db::siteState().paths.MainFileName;
+        main_.ViewClear_Click();
+        // A refused or failed check leaves the database unusable: it is closed, as on opening.
+        if (!db::CheckDatabase(*db::siteState().MainDB, &main_, appState().INIFileName))
+            main_.OpenDatabases(path);
+    });
+    main_.setHandler(QStringLiteral("File|New Database"), [this] {
+        field::ConvertWizard w(
+            &main_,
+            [this] {
+                main_.ViewClear_Click();
+                closePlot();
+                db::siteState().release();
+                main_.SetMenus(false);
+            },
+            [this](const QString& path) { main_.OpenDatabases(path); });
+        w.exec();
+    });
     main_.setHandler(QStringLiteral("File|Open Database"), [this] {
         main_.ViewClear_Click();
         const QString start = db::siteState().paths.DataPath.isEmpty()
