@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include "app/demosite.h"
+#include "database/dbcheck.h"
 #include "database/site.h"
 #include "selection/catalogue.h"
 #include "selection/plotcommands.h"
@@ -62,8 +63,8 @@ void BM_AllPoints(benchmark::State& state) {
         const sel::PlotOutcome out = sel::RunQuickPlot(db, st, sel::QuickPlot::AllPoints);
         if (!out.ok) state.SkipWithError("plot failed");
         state.counters["records"] = st.points.recordsLoaded;
-        state.counters["bytes_per_point"] =
-            double(st.points.memoryBytes()) / std::max<std::int32_t>(1, st.points.maxRecordCounter());
+        state.counters["bytes_per_point"] = double(st.points.memoryBytes()) /
+                                            std::max<std::int32_t>(1, st.points.maxRecordCounter());
         state.PauseTiming();
         sel::WorkbookStore(db, st).ClosePlot();
         state.ResumeTiming();
@@ -72,15 +73,55 @@ void BM_AllPoints(benchmark::State& state) {
 }
 BENCHMARK(BM_AllPoints)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The check on opening a site that needs nothing: the demo plus twenty saved workbooks of
+// 10^4 shots each (made once, in a copy of the demo).
+void BM_CheckCleanSite(benchmark::State& state) {
+    const QString path = demoSite() + QStringLiteral(".check.mdb");
+    ScriptedPrompter prompts;
+    PrompterGuard guard(&prompts);
+    if (!QFile::exists(path)) {
+        QFile::copy(demoSite(), path);
+        db::Database db;
+        db.open(path);
+        for (int i = 0; i < 20; ++i) {
+            CurrentPlotState st;
+            st.WorkbookName = QStringLiteral("saved%1").arg(i);
+            st.origin = PlotOrigin::Opened;
+            sel::WorkbookStore store(db, st);
+            store.CreateWorkbook();
+            st.WorkbookDataTable = sel::WorkbookStore::dataTable(st.WorkbookName);
+            st.PlotQuery =
+                QStringLiteral(
+                    "Select xyz.Unit, xyz.id, xyz.x, xyz.y, xyz.z, xyz.suffix from xyz where "
+                    "xyz.RecordCounter between %1 and %2")
+                    .arg(i * 10000 + 1)
+                    .arg((i + 1) * 10000);
+            store.ReadWorkbook();
+            store.LoadSubset(sel::WorkbookStore::AddSubset, QStringLiteral("s"));
+            store.ClosePlot();  // kept: its standard indexes are built
+        }
+    }
+    db::Database db;
+    db.open(path);
+    for (auto _ : state) {
+        db::DatabaseCheck check(db);
+        const auto outcome = check.examine(silentProgress(), true);
+        if (outcome != db::CheckOutcome::Clean) state.SkipWithError("the demo needs repair");
+    }
+}
+BENCHMARK(BM_CheckCleanSite)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void BM_Catalogue1000Tables(benchmark::State& state) {
     QTemporaryDir dir;
     db::Database db;
     db.create(dir.filePath("c.mdb"));
     db.begin();
     for (int i = 0; i < 1000; ++i)
-        db.execute(QStringLiteral("CREATE TABLE [T%1] (Unit TEXT(15), ID TEXT(15), x DOUBLE, y DOUBLE, z DOUBLE, "
-                                  "suffix SHORT)")
-                       .arg(i));
+        db.execute(
+            QStringLiteral(
+                "CREATE TABLE [T%1] (Unit TEXT(15), ID TEXT(15), x DOUBLE, y DOUBLE, z DOUBLE, "
+                "suffix SHORT)")
+                .arg(i));
     db.commit();
     for (auto _ : state) {
         sel::TableCatalogue cat;
