@@ -454,6 +454,43 @@ void Session::wireMenus() {
                          });
     }
     main_.setHandler(QStringLiteral("Plot|New Plot"), [this] { openNewPlot(); });
+    auto find = [this] {
+        if (window_) {
+            window_->controller().findObject();
+            return;
+        }
+        // No plot: the object goes straight to the edit form.
+        const auto answer =
+            prompter().input(QStringLiteral("Input as Unit-ID"), QStringLiteral("Find Object"));
+        if (!answer || answer->trimmed().isEmpty()) return;
+        const QString text = answer->trimmed().toUpper();
+        const int dash = int(text.lastIndexOf(QLatin1Char('-')));
+        if (dash < 0) {
+            prompter().message(QStringLiteral("Enter as Unit-ID"));
+            return;
+        }
+        const rec::CheckedId id =
+            rec::VerifyCheckDigit(text.left(dash).trimmed(), text.mid(dash + 1).trimmed());
+        if (!id.valid) {
+            prompter().message(QStringLiteral("Parity error -- rescan"));
+            return;
+        }
+        showEditForm();
+        if (auto* f = qobject_cast<rec::frmEdit*>(edit_.data()))
+            f->SetFields(text.left(dash).trimmed(), id.id, 0, 0);
+    };
+    main_.setHandler(QStringLiteral("Edit|Find Object"), find);
+    main_.setButtonHandler(QStringLiteral("Command2"), find);
+    auto reDisplay = [this] {
+        if (window_) window_->controller().reDisplay();
+    };
+    main_.setHandler(QStringLiteral("Edit|ReDisplay last"), reDisplay);
+    main_.setButtonHandler(QStringLiteral("cmdReDisplay"), reDisplay);
+    if (QAction* a = main_.action(QStringLiteral("Draw|Auto ID"))) a->setCheckable(true);
+    main_.setHandler(QStringLiteral("Draw|Auto ID"), [this] {
+        if (QAction* a = main_.action(QStringLiteral("Draw|Auto ID")); a && window_)
+            window_->controller().autoId = a->isChecked();
+    });
     main_.setHandler(QStringLiteral("Zoom|Zoom In"), [this] {
         if (window_) window_->controller().zoomIn();
     });

@@ -14,6 +14,7 @@
 #include "app/mdimain.h"
 #include "app/session.h"
 #include "database/site.h"
+#include "records/checkdigit.h"
 #include "shell/appstate.h"
 #include "shell/prompter.h"
 
@@ -184,4 +185,23 @@ TEST_F(SessionTest, SectionAndRemoveVisibleNeverTouchSiteTables) {
             .toLongLong();
     EXPECT_EQ(session->plot().points.recordsLoaded, expected);
     EXPECT_EQ(session->plotWindow()->controller().view().plane, plot::ViewPlane::Front);
+}
+
+TEST_F(SessionTest, FindWithoutAPlotOpensTheEditForm) {
+    main->startUp(summary.databasePath);
+    const QString unit = db::siteState().MainDB->scalar("SELECT Unit FROM Context").toString();
+    const QString id =
+        db::siteState().MainDB->scalar("SELECT ID FROM Context").toString().trimmed();
+    QAction* find = main->action("Edit|Find Object");
+    ASSERT_TRUE(find && find->isEnabled());
+    const int digit = rec::CheckDigit(unit, id).mid(1).toInt();
+    prompts.pushInput(unit + "-" + id + "." +
+                      QString::number((digit + 1) % 10));  // a wrong check digit
+    find->trigger();
+    EXPECT_EQ(prompts.texts().last(), "Parity error -- rescan");
+    prompts.pushInput(unit + "-" + id);
+    find->trigger();
+    auto* form = main->findChild<QWidget*>("frmEdit");
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->isVisible());
 }
