@@ -1,7 +1,7 @@
 // The overlay, colouring and options commands of the main window: the Overlays menu,
 // View > "Plot Datums" and "Color by ...", the "Color by Var" button, Analyses > "Draw
-// Refits" and Tools > "Options". The overlay scene lives while the session does and is
-// attached to every plot window that appears.
+// Refits", Edit > "Edit Refits" and Tools > "Options". The overlay scene lives while the session
+// does and is attached to every plot window that appears.
 
 #include <QAction>
 #include <QMdiArea>
@@ -14,6 +14,7 @@
 #include "database/auxtables.h"
 #include "plot/frmcolordefaults.h"
 #include "plot/frmcolors.h"
+#include "plot/frmrefitedit.h"
 #include "plot/frmrefits.h"
 #include "plot/overlays.h"
 #include "records/tablesfields.h"
@@ -33,6 +34,7 @@ class OverlayHost : public QObject {
     plot::OverlayScene scene;
     QPointer<plot::frmRefits> refits;
     QPointer<plot::frmColors> colours;
+    QPointer<plot::frmRefitEdit> refitEdit;
 
     static db::Database* database() {
         return db::siteState().isOpen() ? db::siteState().MainDB.get() : nullptr;
@@ -153,6 +155,31 @@ class OverlayHost : public QObject {
         repaint();
     }
 
+    void editRefits() {
+        db::Database* db = database();
+        if (!db) return;
+        if (!refitEdit) {
+            refitEdit = new plot::frmRefitEdit(*db, &main_);
+            // Pairs added or removed change what the Refits window lists.
+            connect(refitEdit, &QObject::destroyed, this, [this] {
+                CurrentPlotState& st = session_.plot();
+                if (refits && st.PlotShowing() && !refits->Loadrefits(st.WorkbookDataTable))
+                    refits->close();
+                repaint();
+            });
+        }
+        refitEdit->show();
+        refitEdit->raise();
+    }
+
+    // The edit window works on the database it was opened on: another database closes it
+    // without reloading anything from the old one.
+    void closeRefitEdit() {
+        if (!refitEdit) return;
+        disconnect(refitEdit, &QObject::destroyed, this, nullptr);
+        delete refitEdit.data();
+    }
+
     void options() {
         const db::SiteState& s = db::siteState();
         plot::frmColorDefaults dlg(appState().INIFileName,
@@ -182,7 +209,10 @@ class OverlayHost : public QObject {
 
 void Session::wireOverlays() {
     auto* host = new OverlayHost(*this, main_);
-    connect(&main_, &MDImain::databaseOpened, host, [host] { host->loadAll(); });
+    connect(&main_, &MDImain::databaseOpened, host, [host] {
+        host->closeRefitEdit();
+        host->loadAll();
+    });
     connect(main_.mdiArea(), &QMdiArea::subWindowActivated, host, [host] { host->attach(); });
     for (int i = 0; i < main_.overlayItems().size(); ++i)
         main_.setHandler(QStringLiteral("Overlays|Overlay%1").arg(i + 1),
@@ -193,6 +223,7 @@ void Session::wireOverlays() {
     main_.setHandler(QStringLiteral("View|Color by ..."), [host] { host->colorBy(); });
     main_.setButtonHandler(QStringLiteral("Command5"), [host] { host->colorBy(); });
     main_.setHandler(QStringLiteral("Analyses|Draw Refits"), [host] { host->drawRefits(); });
+    main_.setHandler(QStringLiteral("Edit|Edit Refits"), [host] { host->editRefits(); });
     main_.setHandler(QStringLiteral("Tools|Options"), [host] { host->options(); });
 }
 

@@ -2,9 +2,11 @@
 
 #include <QCheckBox>
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 
 #include "shell/prompter.h"
 #include "shell/surface.h"
@@ -16,6 +18,7 @@ frmRefits::frmRefits(db::Database& db, OverlayScene& scene, QWidget* parent)
     setWindowTitle(QStringLiteral("Refits"));
     setAttribute(Qt::WA_DeleteOnClose);
     setToolTip(QStringLiteral("Right-click for more options"));
+    setAcceptDrops(true);
     grid_ = new QGridLayout(this);
 }
 
@@ -42,7 +45,9 @@ void frmRefits::layoutRows() {
     for (std::size_t k = 0; k < series.size(); ++k) {
         const RefitSeries& s = series[k];
         const int row = int(k % 5), col = int(k / 5) * 2;
-        auto* box = new QCheckBox(s.name, this);
+        QString caption = s.name;
+        auto* box = new QCheckBox(caption.replace(QLatin1Char('&'), QStringLiteral("&&")), this);
+        box->setProperty("series", s.name);
         box->setChecked(s.plotted);
         box->setStyleSheet(QStringLiteral("color: %1; background-color: %2;")
                                .arg(toQColor(s.colour.value_or(defaultColour)).name(),
@@ -94,9 +99,32 @@ void frmRefits::highlight(const QString& series) {
     setWindowTitle(series.isEmpty() ? QStringLiteral("Refits") : series);
 }
 
+QString frmRefits::seriesAt(const QPoint& pos) const {
+    auto* box = qobject_cast<QCheckBox*>(childAt(pos));
+    return box ? box->property("series").toString() : QString();
+}
+
+void frmRefits::dragEnterEvent(QDragEnterEvent* e) {
+    if (e->mimeData()->hasColor()) e->acceptProposedAction();
+}
+
+void frmRefits::dragMoveEvent(QDragMoveEvent* e) {
+    if (e->mimeData()->hasColor() && !seriesAt(e->position().toPoint()).isEmpty())
+        e->acceptProposedAction();
+    else
+        e->ignore();
+}
+
+void frmRefits::dropEvent(QDropEvent* e) {
+    const QString series = seriesAt(e->position().toPoint());
+    const QColor c = qvariant_cast<QColor>(e->mimeData()->colorData());
+    if (series.isEmpty() || !c.isValid()) return;
+    setSeriesColour(series, fromQColor(c));
+    e->acceptProposedAction();
+}
+
 void frmRefits::contextMenuEvent(QContextMenuEvent* e) {
-    QString series;
-    if (auto* box = qobject_cast<QCheckBox*>(childAt(e->pos()))) series = box->text();
+    const QString series = seriesAt(e->pos());
     QMenu menu(this);
     if (!series.isEmpty())
         menu.addAction(QStringLiteral("Rename"), this, [this, series] {

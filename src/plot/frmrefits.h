@@ -33,9 +33,15 @@ class frmRefits : public QWidget {
     void colourDefault();
     void setSeriesColour(const QString& series, Bgr c);
     void highlight(const QString& series);  // caption follows the series under the cursor
+    // The series whose name lies at pos (window coordinates); empty when none.
+    QString seriesAt(const QPoint& pos) const;
 
   protected:
     void contextMenuEvent(QContextMenuEvent* e) override;
+    // A dropped colour (a swatch or a colour dialog's well) colours the series it lands on.
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dragMoveEvent(QDragMoveEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
 
   private:
     void layoutRows();
