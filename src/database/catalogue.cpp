@@ -69,6 +69,124 @@ bool writeFieldMeta(Database& db, const QString& table, const FieldDef& f) {
                       {table, f.name, f.allowZeroLength ? 1 : 0});
 }
 
+bool aliasTableExists(Database& db) {
+    Statement st = db.prepare(QStringLiteral(
+        "SELECT 1 FROM sqlite_schema WHERE type='table' AND name='MSysQxIndexAliases'"));
+    return st.isValid() && st.next();
+}
+
+struct Alias {
+    QString name;
+    QString phys;  // empty: the table's rowid
+    int keys = 1;
+    bool unique = false, primary = false, required = false;
+};
+
+QVector<Alias> aliasesOf(Database& db, const QString& table) {
+    QVector<Alias> r;
+    if (!aliasTableExists(db)) return r;
+    Statement st = db.prepare(QStringLiteral(
+        "SELECT \"Name\", \"PhysName\", \"KeyCount\", \"IsUnique\", \"IsPrimary\", "
+        "\"IsRequired\" FROM \"MSysQxIndexAliases\" WHERE \"TableName\" = ? ORDER BY rowid"));
+    st.bindText(1, table);
+    while (st.next())
+        r << Alias{st.textValue(0),     st.isNull(1) ? QString() : st.textValue(1),
+                   int(st.intValue(2)), st.intValue(3) != 0,
+                   st.intValue(4) != 0, st.intValue(5) != 0};
+    return r;
+}
+
+bool deleteAliasRow(Database& db, const QString& table, const QString& name) {
+    if (!aliasTableExists(db)) return true;
+    return execNative(db,
+                      QStringLiteral("DELETE FROM \"MSysQxIndexAliases\" WHERE \"TableName\" = ? "
+                                     "AND \"Name\" = ?"),
+                      {table, name});
+}
+
+bool writeAlias(Database& db, const QString& table, const IndexDef& ix, const QString& phys,
+                int keys) {
+    return execNative(
+        db,
+        QStringLiteral(
+            "INSERT OR REPLACE INTO \"MSysQxIndexAliases\" VALUES (?, ?, ?, ?, ?, ?, ?)"),
+        {table, ix.name, phys.isEmpty() ? QVariant() : QVariant(phys), keys, ix.unique ? 1 : 0,
+         ix.primary ? 1 : 0, ix.required ? 1 : 0});
+}
+
+// The column that is the table's rowid (an INTEGER PRIMARY KEY), empty when none.
+QString rowidColumn(Database& db, const QString& table) {
+    Statement st = db.prepare(
+        QStringLiteral("SELECT name, type FROM pragma_table_xinfo(?) WHERE hidden = 0 AND pk > 0"));
+    st.bindText(1, table);
+    QString col;
+    int n = 0;
+    while (st.next()) {
+        if (st.textValue(1).compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
+            col = st.textValue(0);
+        ++n;
+    }
+    if (n != 1 || col.isEmpty()) return {};
+    // A WITHOUT ROWID table has no rowid to alias.
+    if (!db.prepare(QStringLiteral("SELECT rowid FROM %1 LIMIT 0").arg(quoteIdent(table)))
+             .isValid()) {
+        db.clearError();
+        return {};
+    }
+    return col;
+}
+
+// Key columns of a physical index, a leading "-" marking descending ones.
+QStringList physicalKeys(Database& db, const QString& phys) {
+    Statement cols = db.prepare(QStringLiteral(
+        "SELECT name, \"desc\" FROM pragma_index_xinfo(?) WHERE key = 1 ORDER BY seqno"));
+    cols.bindText(1, phys);
+    QStringList f;
+    while (cols.next()) f << (cols.intValue(1) ? u'-' + cols.textValue(0) : cols.textValue(0));
+    return f;
+}
+
+bool sameKeys(const QStringList& a, const QStringList& b) {
+    if (a.size() != b.size()) return false;
+    for (int i = 0; i < a.size(); ++i)
+        if (a[i].compare(b[i], Qt::CaseInsensitive) != 0) return false;
+    return true;
+}
+
+// A non-unique index on `want` is served by a b-tree on `have` when `want` is `have` or
+// `have` less its last key (of two or more: a one-field index stays compact on its own).
+bool servesAsPrefix(const QStringList& have, const QStringList& want) {
+    if (want.isEmpty() || want.size() > have.size()) return false;
+    if (want.size() < have.size() && (want.size() + 1 != have.size() || want.size() < 2))
+        return false;
+    for (int i = 0; i < want.size(); ++i)
+        if (have[i].compare(want[i], Qt::CaseInsensitive) != 0) return false;
+    return true;
+}
+
+struct PhysIndex {
+    QString name;
+    QStringList keys;
+    bool unique = false;
+};
+
+// The table's b-trees made by CREATE INDEX (not those of constraints).
+QVector<PhysIndex> physicalIndexes(Database& db, const QString& table) {
+    QVector<PhysIndex> r;
+    Statement st = db.prepare(QStringLiteral(
+        "SELECT name, \"unique\" FROM pragma_index_list(?) WHERE origin = 'c' ORDER BY seq DESC"));
+    st.bindText(1, table);
+    while (st.next()) r << PhysIndex{st.textValue(0), {}, st.intValue(1) != 0};
+    for (PhysIndex& p : r) p.keys = physicalKeys(db, p.name);
+    return r;
+}
+
+std::optional<Alias> aliasNamed(Database& db, const QString& table, const QString& name) {
+    for (const Alias& a : aliasesOf(db, table))
+        if (a.name.compare(name, Qt::CaseInsensitive) == 0) return a;
+    return std::nullopt;
+}
+
 }  // namespace
 
 QString physicalIndexName(Database& db, const QString& table, const QString& index) {
@@ -178,12 +296,28 @@ QVector<IndexDef> Catalogue::indexes(const QString& tableIn) {
             ix.name = QStringLiteral("PrimaryKey");
             ix.primary = ix.required = true;
         }
-        Statement cols = db_.prepare(QStringLiteral(
-            "SELECT name, \"desc\" FROM pragma_index_xinfo(?) WHERE key = 1 ORDER BY seqno"));
-        cols.bindText(1, phys);
-        QStringList f;
-        while (cols.next()) f << (cols.intValue(1) ? u'-' + cols.textValue(0) : cols.textValue(0));
-        ix.fields = f.join(u';');
+        ix.fields = physicalKeys(db_, phys).join(u';');
+        r << ix;
+    }
+    QString rowid;
+    bool rowidKnown = false;
+    for (const Alias& a : aliasesOf(db_, table)) {
+        QStringList keys;
+        if (a.phys.isEmpty()) {
+            if (!rowidKnown) rowid = rowidColumn(db_, table);
+            rowidKnown = true;
+            if (!rowid.isEmpty()) keys << rowid;
+        } else {
+            keys = physicalKeys(db_, a.phys).mid(0, a.keys);
+            if (keys.size() < a.keys) keys.clear();
+        }
+        if (keys.isEmpty()) continue;  // stale: its b-tree or rowid column is gone
+        IndexDef ix;
+        ix.name = a.name;
+        ix.fields = keys.join(u';');
+        ix.unique = a.unique;
+        ix.primary = a.primary;
+        ix.required = a.required;
         r << ix;
     }
     return r;
@@ -249,7 +383,10 @@ bool Catalogue::createTable(const QString& table, const QVector<FieldDef>& field
     Transaction tx(db_);
     if (!tx.ok() || !ensureMetaTables(db_)) return false;
     if (!execNative(db_, QStringLiteral("CREATE TABLE %1(%2)")
-                             .arg(quoteIdent(table), cols.join(QStringLiteral(", ")))))
+                             .arg(quoteIdent(table), cols.join(QStringLiteral(", ")))) ||
+        !execNative(db_,
+                    QStringLiteral("DELETE FROM \"MSysQxIndexAliases\" WHERE \"TableName\" = ?"),
+                    {table}))
         return false;
     for (const FieldDef& f : fields)
         if (!writeFieldMeta(db_, table, f)) return false;
@@ -271,8 +408,12 @@ bool Catalogue::createIndex(const QString& tableIn, const IndexDef& ix) {
         return fail(
             db_, 3375,
             QStringLiteral("Table '%1' already has an index named '%2'.").arg(table, ix.name));
+    if (aliasNamed(db_, table, ix.name))
+        return fail(
+            db_, 3375,
+            QStringLiteral("Table '%1' already has an index named '%2'.").arg(table, ix.name));
     const QVector<FieldDef> fs = fields(table);
-    QStringList cols;
+    QStringList cols, keys;
     for (QString f : ix.fields.split(u';', Qt::SkipEmptyParts)) {
         f = f.trimmed();
         bool desc = false;
@@ -282,17 +423,30 @@ bool Catalogue::createIndex(const QString& tableIn, const IndexDef& ix) {
         } else if (f.startsWith(u'+')) {
             f.remove(0, 1);
         }
-        const bool known = std::any_of(fs.begin(), fs.end(), [&](const FieldDef& d) {
+        const auto known = std::find_if(fs.begin(), fs.end(), [&](const FieldDef& d) {
             return d.name.compare(f, Qt::CaseInsensitive) == 0;
         });
-        if (!known)
+        if (known == fs.end())
             return fail(db_, ErrItemNotFound,
                         QStringLiteral("Item not found in this collection: field '%1'.").arg(f));
         cols << quoteIdent(f) + (desc ? QStringLiteral(" DESC") : QString());
+        keys << (desc ? u'-' + known->name : known->name);
     }
     if (cols.isEmpty()) return fail(db_, ErrSyntax, QStringLiteral("An index needs fields."));
     Transaction tx(db_);
     if (!tx.ok() || !ensureMetaTables(db_)) return false;
+    // No second b-tree when one already orders the rows this way: every row insert pays
+    // for each b-tree. Record sets order by the index's fields, never by a b-tree's name.
+    const bool unique = ix.unique || ix.primary;
+    if (keys.size() == 1 && !keys[0].startsWith(u'-') &&
+        keys[0].compare(rowidColumn(db_, table), Qt::CaseInsensitive) == 0)
+        return writeAlias(db_, table, ix, QString(), 1) && tx.commit();
+    const QVector<PhysIndex> existing = physicalIndexes(db_, table);
+    for (const PhysIndex& p : existing) {
+        const bool serves =
+            unique ? p.unique && sameKeys(p.keys, keys) : servesAsPrefix(p.keys, keys);
+        if (serves) return writeAlias(db_, table, ix, p.name, int(keys.size())) && tx.commit();
+    }
     const QString phys = physicalIndexName(db_, table, ix.name);
     if (!execNative(db_,
                     QStringLiteral("CREATE %1INDEX %2 ON %3(%4)")
@@ -303,20 +457,58 @@ bool Catalogue::createIndex(const QString& tableIn, const IndexDef& ix) {
                     QStringLiteral("INSERT OR REPLACE INTO \"MSysQxIndexes\" VALUES (?, ?, ?, ?)"),
                     {phys, ix.name, ix.primary ? 1 : 0, ix.required ? 1 : 0}))
         return false;
+    // A plain index that the new one extends by one key is folded into it.
+    const QVector<Alias> aliases = aliasesOf(db_, table);
+    for (const PhysIndex& p : existing) {
+        if (p.unique || p.keys.size() + 1 != keys.size() || !servesAsPrefix(keys, p.keys)) continue;
+        const bool onlyExact = std::all_of(aliases.begin(), aliases.end(), [&](const Alias& a) {
+            return a.phys.compare(p.name, Qt::CaseInsensitive) != 0 || a.keys == p.keys.size();
+        });
+        if (!onlyExact) continue;
+        IndexDef old;
+        bool primary = false, required = false;
+        old.name = logicalIndexName(db_, table, p.name, true, &primary, &required);
+        old.primary = primary;
+        old.required = required;
+        if (!execNative(db_, QStringLiteral("DROP INDEX ") + quoteIdent(p.name)) ||
+            !execNative(db_, QStringLiteral("DELETE FROM \"MSysQxIndexes\" WHERE \"PhysName\" = ?"),
+                        {p.name}) ||
+            !writeAlias(db_, table, old, phys, int(p.keys.size())) ||
+            !execNative(db_,
+                        QStringLiteral("UPDATE \"MSysQxIndexAliases\" SET \"PhysName\" = ? "
+                                       "WHERE \"TableName\" = ? AND \"PhysName\" = ?"),
+                        {phys, table, p.name}))
+            return false;
+    }
     return tx.commit();
 }
 
 bool Catalogue::deleteIndex(const QString& tableIn, const QString& index) {
     db_.clearError();
     const QString table = tableName(tableIn);
+    if (!table.isEmpty()) {
+        if (const auto a = aliasNamed(db_, table, index)) {
+            Transaction tx(db_);
+            return deleteAliasRow(db_, table, a->name) && tx.commit();
+        }
+    }
     const QString phys = table.isEmpty() ? QString() : physicalOf(db_, table, index);
     if (phys.isEmpty())
         return fail(db_, ErrItemNotFound, QStringLiteral("Item not found in this collection."));
+    // Indexes served by this b-tree are made again on their own.
+    QVector<IndexDef> served;
+    for (const IndexDef& d : indexes(table))
+        for (const Alias& a : aliasesOf(db_, table))
+            if (a.name.compare(d.name, Qt::CaseInsensitive) == 0 &&
+                a.phys.compare(phys, Qt::CaseInsensitive) == 0)
+                served << d;
     Transaction tx(db_);
     if (!execNative(db_, QStringLiteral("DROP INDEX ") + quoteIdent(phys))) return false;
     if (metaExists(db_))
         execNative(db_, QStringLiteral("DELETE FROM \"MSysQxIndexes\" WHERE \"PhysName\" = ?"),
                    {phys});
+    for (const IndexDef& d : served)
+        if (!deleteAliasRow(db_, table, d.name) || !createIndex(table, d)) return false;
     return tx.commit();
 }
 
@@ -342,6 +534,11 @@ bool Catalogue::deleteTable(const QString& tableIn) {
         execNative(db_, QStringLiteral("DELETE FROM \"MSysQxFields\" WHERE \"TableName\" = ?"),
                    {table});
     }
+    if (aliasTableExists(db_) &&
+        !execNative(db_,
+                    QStringLiteral("DELETE FROM \"MSysQxIndexAliases\" WHERE \"TableName\" = ?"),
+                    {table}))
+        return false;
     return tx.commit();
 }
 
@@ -375,7 +572,11 @@ bool Catalogue::renameTable(const QString& fromIn, const QString& to) {
     if (!execNative(
             db_,
             QStringLiteral("UPDATE \"MSysQxFields\" SET \"TableName\" = ? WHERE \"TableName\" = ?"),
-            {to, from}))
+            {to, from}) ||
+        !execNative(db_,
+                    QStringLiteral("UPDATE \"MSysQxIndexAliases\" SET \"TableName\" = ? WHERE "
+                                   "\"TableName\" = ?"),
+                    {to, from}))
         return false;
     return tx.commit();
 }

@@ -11,8 +11,11 @@ CoreState& coreState() {
 
 QString JustifyID(const QString& id, int width) {
     if (width <= 0) return {};
-    const QString padded = QString(width, u' ') + id.trimmed();
-    return padded.right(width);
+    const QString t = id.trimmed();
+    if (t.size() >= width) return t.right(width);
+    QString padded(width, u' ');
+    std::copy(t.cbegin(), t.cend(), padded.begin() + (width - t.size()));
+    return padded;
 }
 
 QString JustifyID(const QString& id) {

@@ -255,6 +255,26 @@ bool Statement::bindDouble(int i, double v) {
     return true;
 }
 bool Statement::bindText(int i, const QString& v) {
+    // Short ASCII text (most keys) is converted on the stack; SQLite copies it.
+    const qsizetype n = v.size();
+    if (n <= 256) {
+        char buf[256];
+        const QChar* u = v.constData();
+        bool ascii = true;
+        for (qsizetype k = 0; k < n; ++k) {
+            if (u[k].unicode() >= 0x80) {
+                ascii = false;
+                break;
+            }
+            buf[k] = char(u[k].unicode());
+        }
+        if (ascii) {
+            if (!stmt_ || sqlite3_bind_text64(stmt_, i, buf, sqlite3_uint64(n), SQLITE_TRANSIENT,
+                                              SQLITE_UTF8) != SQLITE_OK)
+                return setError(), false;
+            return true;
+        }
+    }
     const QByteArray b = v.toUtf8();
     if (!stmt_ || sqlite3_bind_text64(stmt_, i, b.constData(), sqlite3_uint64(b.size()),
                                       SQLITE_TRANSIENT, SQLITE_UTF8) != SQLITE_OK)
@@ -402,6 +422,9 @@ bool Database::inTransaction() const {
     return d_->db && !sqlite3_get_autocommit(d_->db);
 }
 
+// A connection is only ever used by the thread that opened it: no per-call locking.
+static constexpr int kThreading = SQLITE_OPEN_NOMUTEX;
+
 static const char* kMetaDdl[] = {
     "CREATE TABLE IF NOT EXISTS \"MSysQxQueries\"(\"Name\" TEXT PRIMARY KEY COLLATE NOCASE, "
     "\"SQL\" TEXT)",
@@ -410,7 +433,13 @@ static const char* kMetaDdl[] = {
     "\"IsRequired\" INTEGER DEFAULT 0)",
     "CREATE TABLE IF NOT EXISTS \"MSysQxFields\"(\"TableName\" TEXT COLLATE NOCASE, "
     "\"FieldName\" TEXT COLLATE NOCASE, \"AllowZeroLength\" INTEGER, "
-    "PRIMARY KEY(\"TableName\", \"FieldName\"))"};
+    "PRIMARY KEY(\"TableName\", \"FieldName\"))",
+    // Indexes with no b-tree of their own: one on the rowid (PhysName NULL) or served by
+    // the first KeyCount columns of another index of the same table.
+    "CREATE TABLE IF NOT EXISTS \"MSysQxIndexAliases\"(\"TableName\" TEXT COLLATE NOCASE, "
+    "\"Name\" TEXT COLLATE NOCASE, \"PhysName\" TEXT, \"KeyCount\" INTEGER, "
+    "\"IsUnique\" INTEGER DEFAULT 0, \"IsPrimary\" INTEGER DEFAULT 0, "
+    "\"IsRequired\" INTEGER DEFAULT 0, PRIMARY KEY(\"TableName\", \"Name\"))"};
 
 bool ensureMetaTables(Database& db) {
     if (db.impl()->metaChecked) return true;
@@ -448,8 +477,9 @@ bool Database::create(const QString& path) {
         return false;
     }
     sqlite3* h = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &h,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int rc =
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &h,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | kThreading, nullptr);
     if (rc != SQLITE_OK) {
         setError(ErrEngine, h ? QString::fromUtf8(sqlite3_errmsg(h))
                               : QStringLiteral("Cannot create '%1'.").arg(path));
@@ -502,7 +532,7 @@ bool Database::open(const QString& path, bool readOnly) {
         }
     }
     sqlite3* h = nullptr;
-    const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | kThreading;
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &h, flags, nullptr);
     if (rc != SQLITE_OK) {
         setError(ErrEngine, h ? QString::fromUtf8(sqlite3_errmsg(h))

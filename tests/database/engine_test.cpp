@@ -100,7 +100,8 @@ TEST_F(Site, JetStatementsGiveJetResults) {
         {"select First(id), Last(id), Max(Len(id)) from T", " 7|B3|2"},
         {"select count(*) from T where n between 1 and 2 or id in ('b3')", "2"},
         {"select count(*) from T as a where exists (select 1 from T as b where b.n > a.n)", "1"},
-        {"select count(*) from T as a where not exists (select * from T as b where b.id = a.s)", "3"},
+        {"select count(*) from T as a where not exists (select * from T as b where b.id = a.s)",
+         "3"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(rows(c.sql).toStdString(), std::string(c.expected)) << c.sql;
@@ -193,6 +194,56 @@ TEST_F(Site, PerTableIndexNamesAndRename) {
     EXPECT_TRUE(IndexExists(db, "N", "PoleName"));
     EXPECT_FALSE(IndexExists(db, "NoSuch", "X"));
     EXPECT_FALSE(FieldExists(db, "NoSuch", "X"));
+}
+
+// Indexes that another b-tree (or the rowid) already serves are catalogue entries only;
+// they list, order record sets, and delete like any other.
+TEST_F(Site, IndexesServedByAnotherBtree) {
+    auto btrees = [&](const char* table) {
+        Statement st =
+            db.prepare("SELECT count(*) FROM sqlite_schema WHERE type = 'index' AND tbl_name = ?");
+        st.bindText(1, table);
+        return st.next() ? st.intValue(0) : -1;
+    };
+    auto listed = [&](const char* table) {
+        QStringList r;
+        for (const IndexDef& i : db.catalogue().indexes(table))
+            r << i.name + u'=' + i.fields + (i.unique ? "!" : "");
+        r.sort();
+        return r.join(',');
+    };
+    EXPECT_EQ(listed("XYZ"),
+              "RecordCounter=RecordCounter,SqidIndex=Unit;ID,SqidSuffixIndex=Unit;ID;Suffix");
+    EXPECT_EQ(btrees("XYZ"), 1);
+    for (int i = 0; i < 3; ++i)
+        exec("INSERT INTO XYZ (Unit, ID, Suffix) VALUES ('A', ?, ?)", {QString::number(2 - i), i});
+    Recordset t = db.openTable("XYZ", "SqidIndex");
+    ASSERT_TRUE(t.seek({"A", "1"}));
+    EXPECT_EQ(t.value("Suffix").toInt(), 1);
+
+    ASSERT_TRUE(db.catalogue().renameTable("XYZ", "Old"));
+    EXPECT_EQ(listed("Old"),
+              "RecordCounter=RecordCounter,SqidIndex=Unit;ID,SqidSuffixIndex=Unit;ID;Suffix");
+    ASSERT_TRUE(db.catalogue().deleteIndex("Old", "SqidSuffixIndex"));
+    EXPECT_EQ(listed("Old"), "RecordCounter=RecordCounter,SqidIndex=Unit;ID");
+    ASSERT_TRUE(db.catalogue().deleteIndex("Old", "RecordCounter"));
+    EXPECT_FALSE(IndexExists(db, "Old", "RecordCounter"));
+    EXPECT_FALSE(db.catalogue().deleteIndex("Old", "RecordCounter"));
+    ASSERT_TRUE(db.catalogue().createIndex("Old", {"RecordCounter", "RecordCounter", false, true}));
+    EXPECT_FALSE(db.catalogue().createIndex("Old", {"RecordCounter", "ID", false, false}));
+    EXPECT_EQ(listed("Old"), "RecordCounter=RecordCounter!,SqidIndex=Unit;ID");
+    EXPECT_EQ(btrees("Old"), 1);
+
+    // Two names for one field share a b-tree; either goes without taking the other along.
+    exec("CREATE TABLE N (Name TEXT(15), RecordCounter COUNTER)");
+    EnsureIndexes(db, "N");
+    EXPECT_EQ(listed("N"), "DatumName=Name,PoleName=Name,RecordCounter=RecordCounter");
+    EXPECT_EQ(btrees("N"), 1);
+    ASSERT_TRUE(db.catalogue().deleteIndex("N", "DatumName"));
+    EXPECT_EQ(listed("N"), "PoleName=Name,RecordCounter=RecordCounter");
+    ASSERT_TRUE(db.catalogue().deleteTable("N"));
+    exec("CREATE TABLE N (Name TEXT(15), RecordCounter COUNTER)");
+    EXPECT_EQ(listed("N"), "");
 }
 
 TEST_F(Site, QueriesShareTheTableNamespace) {
