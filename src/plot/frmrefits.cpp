@@ -115,12 +115,16 @@ void frmRefits::dragMoveEvent(QDragMoveEvent* e) {
         e->ignore();
 }
 
-void frmRefits::dropEvent(QDropEvent* e) {
-    const QString series = seriesAt(e->position().toPoint());
-    const QColor c = qvariant_cast<QColor>(e->mimeData()->colorData());
-    if (series.isEmpty() || !c.isValid()) return;
+bool frmRefits::dropColour(const QPoint& pos, const QColor& c) {
+    const QString series = seriesAt(pos);
+    if (series.isEmpty() || !c.isValid()) return false;
     setSeriesColour(series, fromQColor(c));
-    e->acceptProposedAction();
+    return true;
+}
+
+void frmRefits::dropEvent(QDropEvent* e) {
+    if (dropColour(e->position().toPoint(), qvariant_cast<QColor>(e->mimeData()->colorData())))
+        e->acceptProposedAction();
 }
 
 void frmRefits::contextMenuEvent(QContextMenuEvent* e) {

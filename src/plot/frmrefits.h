@@ -9,6 +9,7 @@
 
 #include "plot/overlays.h"
 
+class QColor;
 class QGridLayout;
 class QMenu;
 
@@ -35,6 +36,8 @@ class frmRefits : public QWidget {
     void highlight(const QString& series);  // caption follows the series under the cursor
     // The series whose name lies at pos (window coordinates); empty when none.
     QString seriesAt(const QPoint& pos) const;
+    // A colour dropped at pos colours the series named there; false when none is.
+    bool dropColour(const QPoint& pos, const QColor& c);
 
   protected:
     void contextMenuEvent(QContextMenuEvent* e) override;
