@@ -358,6 +358,15 @@ QString Statement::textValue(int i) const {
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
     return QString::fromUtf8(p, sqlite3_column_bytes(stmt_, i));
 }
+bool Statement::isNumber(int i) const {
+    const int t = sqlite3_column_type(stmt_, i);
+    return t == SQLITE_INTEGER || t == SQLITE_FLOAT;
+}
+const char* Statement::utf8Value(int i, int* bytes) const {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
+    *bytes = sqlite3_column_bytes(stmt_, i);
+    return p;
+}
 QVariant Statement::value(int i) const {
     switch (sqlite3_column_type(stmt_, i)) {
         case SQLITE_INTEGER:

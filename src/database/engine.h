@@ -172,7 +172,10 @@ class Statement {
     std::int64_t intValue(int i) const;
     double doubleValue(int i) const;
     QString textValue(int i) const;
+    // The column's text as UTF-8, valid until the next step or column call on this row.
+    const char* utf8Value(int i, int* bytes) const;
     int sqliteType(int i) const;  // SQLITE_INTEGER .. SQLITE_NULL
+    bool isNumber(int i) const;   // an integer or real value (not Null, text or blob)
 
     sqlite3_stmt* handle() const { return stmt_; }
 

@@ -42,6 +42,13 @@ QString joinQuery(const QString& table) {
            p + QStringLiteral(") AS p on xyz.Unit=p.Unit and xyz.id= p.id ");
 }
 
+QString semiJoinQuery(const QString& table) {
+    return QStringLiteral(
+               "Select xyz.Unit, xyz.id, xyz.x, xyz.y, xyz.z, xyz.suffix from xyz where exists "
+               "(select 1 from ") +
+           jetIdent(table) + QStringLiteral(" AS p where p.Unit=xyz.Unit and p.id=xyz.id)");
+}
+
 PlotOutcome PlotValuesPlot(db::Database& db, CurrentPlotState& state, const PlotRequest& req,
                            LoadColours colours) {
     PlotOutcome out;
@@ -115,7 +122,13 @@ PlotOutcome RunQuickPlot(db::Database& db, CurrentPlotState& state, QuickPlot wh
         db.catalogue().refresh();
         return {};
     }
-    req.sql = joinQuery(s);
+    // Without the index each shot would scan the whole object list.
+    if (!db.catalogue().createIndex(
+            s, {QStringLiteral("SqidIndex"), QStringLiteral("Unit;ID"), false, false, false})) {
+        prompter().message(db.lastError().description);
+        return {};
+    }
+    req.sql = semiJoinQuery(s);
     req.title = which == QuickPlot::AllPoints ? QStringLiteral("All Points") : s;
     return PlotValuesPlot(db, state, req, colours);
 }

@@ -33,6 +33,8 @@ PlotOutcome PlotValuesPlot(db::Database& db, CurrentPlotState& state, const Plot
 
 // The join of XYZ on the objects of table P; an object listed twice in P is loaded once.
 QString joinQuery(const QString& table);
+// The same rows as joinQuery, as a lookup per shot: P must have an index on (Unit, ID).
+QString semiJoinQuery(const QString& table);
 
 enum class QuickPlot { AllPoints, AllImagedPoints, LastImport };
 PlotOutcome RunQuickPlot(db::Database& db, CurrentPlotState& state, QuickPlot which,

@@ -42,6 +42,29 @@ bool dropIfPresent(db::Database& db, const QString& table) {
     return true;
 }
 
+// idIsNumbered on UTF-8 text without making a QString for the (usual) ASCII ids.
+bool idIsNumberedUtf8(const char* s, int n) {
+    if (!s) return false;
+    auto slow = [&] { return idIsNumbered(QString::fromUtf8(s, n)); };
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    int i = 0;
+    while (i < n && (s[i] == ' ' || s[i] == '\t')) ++i;
+    const int start = i;
+    if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
+    bool digits = false;
+    while (i < n && digit(s[i])) ++i, digits = true;
+    if (i < n && s[i] == '.') {
+        ++i;
+        while (i < n && digit(s[i])) ++i, digits = true;
+    }
+    // Other scripts' digits and blanks are judged as a QString would be.
+    if (i < n && static_cast<unsigned char>(s[i]) >= 0x80) return slow();
+    if (!digits) return false;
+    bool ok = false;
+    const double v = QByteArray::fromRawData(s + start, i - start).toDouble(&ok);
+    return ok && v > 0;
+}
+
 }  // namespace
 
 WorkbookStore::WorkbookStore(db::Database& db, CurrentPlotState& state, LoadColours colours)
@@ -190,6 +213,10 @@ bool WorkbookStore::ReadWorkbook() {
 }
 
 bool WorkbookStore::ReadWBdata(std::size_t k) {
+    return readSubset(k, nullptr);
+}
+
+bool WorkbookStore::readSubset(std::size_t k, TableExtents* seen) {
     if (k >= st_.subsets.size()) return false;
     Subset& s = st_.subsets[k];
     if (s.first == 0 || s.count == 0) return true;
@@ -202,6 +229,7 @@ bool WorkbookStore::ReadWBdata(std::size_t k) {
     }
     const Bgr colour = s.colour < 0 ? colours_.defaultPointColor : static_cast<Bgr>(s.colour);
     PointSet& ps = st_.points;
+    Range seenX, seenY, seenZ;
     // Read by the subset's counter range: rows deleted inside it leave their slots
     // excluded instead of pulling in the next subset's rows.
     const bool ok = db_.forEachRow(
@@ -216,12 +244,36 @@ bool WorkbookStore::ReadWBdata(std::size_t k) {
             };
             std::optional<std::int32_t> suffix;
             if (!row.isNull(4)) suffix = static_cast<std::int32_t>(row.doubleValue(4));
-            ps.setRow(rc, opt(1), opt(2), opt(3), suffix, colour, idIsNumbered(row.textValue(5)));
+            const auto x = opt(1), y = opt(2), z = opt(3);
+            int idBytes = 0;
+            const char* id = row.utf8Value(5, &idBytes);
+            ps.setRow(rc, x, y, z, suffix, colour, idIsNumberedUtf8(id, idBytes));
+            if (seen) {
+                // Text in a number column compares as SQL does, not as read: not gathered.
+                for (int c = 1; c <= 3; ++c)
+                    if (!row.isNull(c) && !row.isNumber(c)) seen->rows = -1;
+                if (seen->rows >= 0) ++seen->rows;
+                seen->maxRecordCounter = std::max<qint64>(seen->maxRecordCounter, rc);
+                if (x) seenX.include(*x);
+                if (y) seenY.include(*y);
+                if (z) seenZ.include(*z);
+            }
             return true;
         });
     if (!ok) {
         prompter().message(db_.lastError().description);
         return false;
+    }
+    if (seen) {
+        // min/max of a column with no values read as 0, as ReadExtents has them.
+        auto lo = [](const Range& r) { return r.empty() ? 0.0 : r.lo; };
+        auto hi = [](const Range& r) { return r.empty() ? 0.0 : r.hi; };
+        seen->minX = lo(seenX);
+        seen->maxX = hi(seenX);
+        seen->minY = lo(seenY);
+        seen->maxY = hi(seenY);
+        seen->minZ = lo(seenZ);
+        seen->maxZ = hi(seenZ);
     }
     st_.finishSubset(k);
     return true;
@@ -366,6 +418,25 @@ bool WorkbookStore::LoadSubset(Mode mode, const QString& name, bool pasted, qint
     }
     if (!tx.commit()) return false;
 
+    if (mode == AddSubset && st_.subsets.size() == 1 && sub.first == 1) {
+        // The data table holds just these rows, numbered 1..count: the read itself gives
+        // the table's extents (checked against the counter range, else read as usual).
+        tableMax_ = sub.last();
+        tableRows_ = sub.count;
+        if (!PointSet::plausibleSize(tableMax_, tableRows_)) return false;
+        st_.points.redimPreserve(static_cast<std::int32_t>(tableMax_));
+        TableExtents e;
+        if (!readSubset(size_t(st_.currentSubset), &e)) return false;
+        if (e.rows != tableRows_ || e.maxRecordCounter != tableMax_) {
+            reopenExtents();
+            return true;
+        }
+        st_.table = Box3{};
+        st_.table[Axis::X] = Range(e.minX, e.maxX);
+        st_.table[Axis::Y] = Range(e.minY, e.maxY);
+        st_.table[Axis::Z] = Range(e.minZ, e.maxZ);
+        return true;
+    }
     reopenExtents();
     if (tableMax_ == 0) return true;
     if (!PointSet::plausibleSize(tableMax_, tableRows_)) return false;

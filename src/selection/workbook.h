@@ -12,6 +12,8 @@
 
 namespace qx::sel {
 
+struct TableExtents;
+
 // Default point colour used for subsets whose colour is -1.
 struct LoadColours {
     Bgr defaultPointColor = 65535;
@@ -59,6 +61,8 @@ class WorkbookStore {
   private:
     bool createTables(const QString& name);
     void reopenExtents();
+    // ReadWBdata, also gathering the extents of the rows read when `seen` is given.
+    bool readSubset(std::size_t k, TableExtents* seen);
     db::Database& db_;
     CurrentPlotState& st_;
     qint64 tableMax_ = 0;
