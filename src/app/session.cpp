@@ -218,6 +218,13 @@ QStringList Session::overlayTables() const {
 
 bool Session::openDatabase(const QString& path) {
     if (!closePlot()) return false;
+    // The tool windows hold the open database by reference: they close (the edit form
+    // offering its pending changes) while it is still open, and the New Plot and edit
+    // windows are never reused for another one.
+    main_.ViewClear_Click();
+    delete edit_.data();
+    delete select_.data();
+    appState().Editing = false;
     db::OpenHooks hooks;
     hooks.programIni = appState().INIFileName;
     hooks.runCheck = [this](db::Database& d) {
