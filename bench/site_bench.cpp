@@ -1,6 +1,7 @@
 // Site-level timings on a demo site (default 10^6 shots, made once under /tmp):
 // opening the database, "All Points" into the point set, the table catalogue, and making
-// the demo itself. QX_BENCH_SHOTS changes the size; QX_BENCH_SITE uses a given site file.
+// the demo itself. QX_BENCH_SHOTS changes the size; QX_BENCH_SITE names a folder
+// holding the site to use.
 
 #include <benchmark/benchmark.h>
 
@@ -26,9 +27,9 @@ int shots() {
 }
 
 QString demoSite() {
-    // QX_BENCH_SITE names a copy to work on instead of the shared demo.
+    // QX_BENCH_SITE names a folder holding a copy of the demo to work on instead.
     const QString given = qEnvironmentVariable("QX_BENCH_SITE");
-    if (!given.isEmpty()) return given;
+    if (!given.isEmpty()) return QDir(given).filePath(QStringLiteral("demo.mdb"));
     const QString dir = QStringLiteral("/tmp/qx-bench-demo-%1").arg(shots());
     const QString path = dir + QStringLiteral("/demo.mdb");
     if (!QFile::exists(path)) {
