@@ -463,10 +463,13 @@ bool ensureMetaTables(Database& db) {
 
 static bool configure(Database& db) {
     // DELETE journal (one file beside the database, as users copy .mdb files around);
-    // 64 MB cache and in-memory temporary b-trees for big sorts.
+    // 64 MB cache and in-memory temporary b-trees for big sorts. Pages are read through a
+    // memory map (up to 2 GB of the file): index-order scans of big tables otherwise spend
+    // as long in read calls as in SQLite. Writes still go through the journal.
     static const char* pragmas =
         "PRAGMA journal_mode=DELETE; PRAGMA busy_timeout=5000; PRAGMA foreign_keys=OFF;"
         "PRAGMA secure_delete=OFF; PRAGMA cache_size=-65536; PRAGMA temp_store=MEMORY;"
+        "PRAGMA mmap_size=2147418112;"
         "PRAGMA legacy_alter_table=ON;";
     sqlite3_db_config(db.handle(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(db.handle(), SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
