@@ -181,8 +181,7 @@ class PlotCloseGuard : public QObject {
 
 }  // namespace
 
-Session::Session(MDImain& main)
-    : QObject(&main), main_(main), source_(std::make_unique<DbPlotSource>(plot_)) {
+Session::Session(MDImain& main) : main_(main), source_(std::make_unique<DbPlotSource>(plot_)) {
     MDImain::setDatabaseOpener([this](const QString& path) { return openDatabase(path); });
     connect(&main_, &MDImain::databaseOpened, this, [this] { afterOpen(); });
     connect(&main_, &MDImain::displayOptionsChanged, this, [this] {
