@@ -11,6 +11,7 @@
 
 #include "app/mdimain.h"
 #include "app/optimizewindow.h"
+#include "app/plotdisplay.h"
 #include "database/coretables.h"
 #include "database/frmupdatedb.h"
 #include "fieldexchange/addfieldce.h"
@@ -80,73 +81,6 @@ class DbPlotSource : public plot::PlotDataSource {
 
 namespace {
 
-plot::MouseAction toPlot(MouseAction a) {
-    switch (a) {
-        case MouseAction::Pick:
-            return plot::MouseAction::Pick;
-        case MouseAction::Zoom:
-            return plot::MouseAction::Zoom;
-        case MouseAction::Pan:
-            return plot::MouseAction::Pan;
-        case MouseAction::Measure:
-            return plot::MouseAction::Measure;
-        case MouseAction::Highlight:
-            return plot::MouseAction::Highlight;
-        case MouseAction::Section:
-            return plot::MouseAction::Section;
-    }
-    return plot::MouseAction::Pick;
-}
-
-plot::ViewPlane toPlot(ViewDirection d) {
-    switch (d) {
-        case ViewDirection::Plan:
-            return plot::ViewPlane::Plan;
-        case ViewDirection::Side:
-            return plot::ViewPlane::Side;
-        case ViewDirection::Front:
-            return plot::ViewPlane::Front;
-    }
-    return plot::ViewPlane::Plan;
-}
-
-plot::DrawOption toPlot(DrawOption o) {
-    switch (o) {
-        case DrawOption::Multipoint:
-            return plot::DrawOption::Multipoint;
-        case DrawOption::Pixels:
-            return plot::DrawOption::Pixels;
-        case DrawOption::Suffix0:
-            return plot::DrawOption::Suffix0;
-        case DrawOption::TwoShots:
-            return plot::DrawOption::TwoShots;
-    }
-    return plot::DrawOption::Pixels;
-}
-
-void applyDisplay(plot::PlotController& c) {
-    const DisplaySettings& d = displaySettings();
-    c.colors.background = d.PlotBackColor;
-    c.colors.point = d.DefaultPointColor;
-    c.colors.highlight = d.HighlightColor;
-    c.colors.overlay = d.OverlayColor;
-    c.colors.grid = d.GridColor;
-    c.colors.units = d.UnitsColor;
-    c.colors.datums = d.DatumsColor;
-    c.colors.label = d.LabelColor;
-    c.colors.title = d.TitleColor;
-    c.options.option = toPlot(d.drawOption);
-    c.options.clipObjects = d.ClipObjects;
-    c.options.numberedOnly = d.numberedOnly;
-    c.options.showGrid = d.ShowGrid;
-    c.options.gridSpacing = d.GridSpacing;
-    c.options.pointSize = d.PointSize;
-    c.options.samplingFraction = d.SamplingFraction;
-    c.options.sensitivity = d.Sensitivity;
-    c.setResizeMode(d.ScaleToFit ? plot::ResizeMode::ScaleToFit : plot::ResizeMode::KeepScale);
-    c.setAction(toPlot(d.mouseAction));
-}
-
 // Closing an unnamed workbook's window asks whether to keep it; the answer is applied
 // when the window is gone.
 class PlotCloseGuard : public QObject {
@@ -188,7 +122,7 @@ Session::Session(MDImain& main) : main_(main), source_(std::make_unique<DbPlotSo
         if (!window_) return;
         plot::PlotController& c = window_->controller();
         const plot::ViewPlane plane = toPlot(displaySettings().viewDirection);
-        applyDisplay(c);
+        applyDisplay(c, displaySettings());
         if (c.view().plane != plane)
             c.setPlane(plane);
         else
@@ -370,7 +304,7 @@ void Session::showPlotWindow(bool fresh) {
         finished_ = false;
         plot::PlotController& c = w->controller();
         c.setDataSource(source_.get());
-        applyDisplay(c);
+        applyDisplay(c, displaySettings());
         connect(w, &plot::frmPlot::statusText, &main_,
                 [this](int panel, const QString& t) { main_.setPanel(panel, t); });
         c.verifyCheckDigit = [](const QString& u, const QString& i) {

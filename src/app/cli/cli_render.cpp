@@ -5,6 +5,7 @@
 
 #include "app/cli/cli.h"
 #include "app/cli/plotword.h"
+#include "app/plotdisplay.h"
 #include "database/site.h"
 #include "plot/colorby.h"
 #include "plot/controller.h"
@@ -88,13 +89,7 @@ int run(const QStringList& args) {
     }
     plot::PlotController c(state);
     const DisplaySettings d;
-    c.colors.background = d.PlotBackColor;
-    c.colors.point = d.DefaultPointColor;
-    c.colors.highlight = d.HighlightColor;
-    c.colors.grid = d.GridColor;
-    c.colors.overlay = d.OverlayColor;
-    c.colors.units = d.UnitsColor;
-    c.colors.datums = d.DatumsColor;
+    app::applyDisplay(c, d);
     c.options.option = draw;
 
     db::SiteState& site = db::siteState();

@@ -1,0 +1,16 @@
+#pragma once
+// The display settings of the options bar, the Draw menu and "[options]" as a plot
+// controller takes them (the window and the headless renderer draw alike).
+
+#include "plot/controller.h"
+#include "shell/displaysettings.h"
+
+namespace qx::app {
+
+plot::MouseAction toPlot(MouseAction a);
+plot::ViewPlane toPlot(ViewDirection d);
+plot::DrawOption toPlot(DrawOption o);
+
+void applyDisplay(plot::PlotController& c, const DisplaySettings& d);
+
+}  // namespace qx::app
