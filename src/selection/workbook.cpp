@@ -330,11 +330,13 @@ bool WorkbookStore::LoadSubset(Mode mode, const QString& name, bool pasted, qint
     }
 
     int number = 0;
+    bool created = false;  // the data table was made just now, empty, counter from 1
     if (mode == AddSubset) {
         // A workbook is created only when no plot is open; otherwise the subset joins it.
         if (st_.WorkbookDataTable.isEmpty()) {
             if (st_.origin == PlotOrigin::NewPlot) st_.WorkbookName.clear();
             if (!CreateWorkbook() || !ReadWorkbook()) return false;
+            created = true;
         }
         QString subsetName = name;
         for (const auto& s : st_.subsets)
@@ -376,12 +378,20 @@ bool WorkbookStore::LoadSubset(Mode mode, const QString& name, bool pasted, qint
         prompter().message(why);
         return false;
     }
-    const db::Rows range =
-        db_.fetchAll(QStringLiteral("SELECT min(recordcounter), max(recordcounter) FROM ") + data +
-                         QStringLiteral(" WHERE [Subset Number]=?"),
-                     {number});
-    const qint64 first = range.rowCount() ? range.columns[0][0].toLongLong() : 0;
-    const qint64 last = range.rowCount() ? range.columns[1][0].toLongLong() : 0;
+    qint64 first = 0, last = 0;
+    const qint64 inserted = db_.rowsAffected();
+    if (created && inserted > 0 && db_.lastInsertRowId() == inserted) {
+        // The new table's counter numbered these rows 1..inserted; there are no others.
+        first = 1;
+        last = inserted;
+    } else {
+        const db::Rows range =
+            db_.fetchAll(QStringLiteral("SELECT min(recordcounter), max(recordcounter) FROM ") +
+                             data + QStringLiteral(" WHERE [Subset Number]=?"),
+                         {number});
+        first = range.rowCount() ? range.columns[0][0].toLongLong() : 0;
+        last = range.rowCount() ? range.columns[1][0].toLongLong() : 0;
+    }
     sub.first = static_cast<std::int32_t>(first);
     sub.count = first > 0 ? static_cast<std::int32_t>(last - first + 1) : 0;
     if (rowsAdded) *rowsAdded = sub.count;
@@ -418,7 +428,7 @@ bool WorkbookStore::LoadSubset(Mode mode, const QString& name, bool pasted, qint
     }
     if (!tx.commit()) return false;
 
-    if (mode == AddSubset && st_.subsets.size() == 1 && sub.first == 1) {
+    if (created && st_.subsets.size() == 1 && sub.first == 1) {
         // The data table holds just these rows, numbered 1..count: the read itself gives
         // the table's extents (checked against the counter range, else read as usual).
         tableMax_ = sub.last();
