@@ -283,3 +283,29 @@ TEST_F(PlotDb, CatalogueSortsTables) {
     EXPECT_TRUE(l.unitIdTables.contains("wbdata_workbook7"));
     EXPECT_FALSE(l.unitIdTables.contains("$$x"));
 }
+
+// A plot's ids are judged from the stored text as idIsNumbered judges them, other scripts
+// included; the table extents of a new plot ignore a missing coordinate.
+TEST_F(PlotDb, ReadIdsAndTableExtentsMatchTheStoredRows) {
+    const QString ids[] = {"12", "12A", "A12", "0",  "-3",      "0.5",
+                           "+4", "7.",  "١٢",  "1١", "5\u00e9", "X"};
+    for (int i = 0; i < int(std::size(ids)); ++i) {
+        object("U", ids[i]);
+        shot("U", ids[i], 0, 100.0 + i, 200.0 - i, i == 3 ? QVariant() : QVariant(5.0 + i));
+    }
+    ASSERT_TRUE(RunQuickPlot(db, st, QuickPlot::AllPoints).ok)
+        << prompts.texts().join("|").toStdString();
+    const db::Rows r =
+        db.fetchAll("SELECT recordCounter, ID FROM " + db::jetIdent(st.WorkbookDataTable));
+    ASSERT_EQ(r.rowCount(), int(std::size(ids)));
+    for (int i = 0; i < r.rowCount(); ++i) {
+        const QString id = r.columns[1][i].toString();
+        EXPECT_EQ(st.points.numbered(r.columns[0][i].toInt()), idIsNumbered(id))
+            << id.toStdString();
+    }
+    const TableExtents e = ReadExtents(db, st.WorkbookDataTable);
+    EXPECT_EQ(st.table[Axis::X], Range(e.minX, e.maxX));
+    EXPECT_EQ(st.table[Axis::Y], Range(e.minY, e.maxY));
+    EXPECT_EQ(st.table[Axis::Z], Range(e.minZ, e.maxZ));
+    EXPECT_EQ(st.table[Axis::Z], Range(5.0, 16.0));
+}
