@@ -216,6 +216,20 @@ QStringList Catalogue::tables() {
     return r;
 }
 
+QVector<QPair<QString, QStringList>> Catalogue::tableFieldNames() {
+    QVector<QPair<QString, QStringList>> r;
+    Statement st = db_.prepare(QStringLiteral(
+        "SELECT m.name, p.name FROM sqlite_schema AS m, pragma_table_xinfo(m.name) AS p "
+        "WHERE m.type='table' AND m.name NOT LIKE 'MSys%' AND m.name NOT LIKE "
+        "'sqlite\\_%' ESCAPE '\\' ORDER BY m.name COLLATE NOCASE, p.cid"));
+    while (st.next()) {
+        const QString table = st.textValue(0);
+        if (r.isEmpty() || r.last().first != table) r.push_back({table, {}});
+        r.last().second << st.textValue(1);
+    }
+    return r;
+}
+
 QString Catalogue::tableName(const QString& table) {
     Statement st = db_.prepare(QStringLiteral(
         "SELECT name FROM sqlite_schema WHERE type='table' AND name = ? COLLATE NOCASE"));

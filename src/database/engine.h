@@ -205,6 +205,8 @@ class Catalogue {
     explicit Catalogue(Database& db) : db_(db) {}
 
     QStringList tables();  // case-insensitive alphabetical order
+    // Every listed table with its field names, in one pass (for the table lists of choosers).
+    QVector<QPair<QString, QStringList>> tableFieldNames();
     bool tableExists(const QString& table);
     QString tableName(const QString& table);         // the stored spelling, empty when absent
     QVector<FieldDef> fields(const QString& table);  // empty on error (see lastError)

@@ -26,14 +26,14 @@ const TableLists& TableCatalogue::refresh(db::Database& db, const QStringList& o
                                              "sighter_units",   "sighter_datums"};
     static const QRegularExpression workbookNumber(QStringLiteral("workbook(\\d+)"));
     db.catalogue().refresh();
-    for (const QString& stored : db.catalogue().tables()) {
+    for (const auto& [stored, names] : db.catalogue().tableFieldNames()) {
         const QString t = stored.toLower();
         if (t.startsWith(QLatin1String("wrksite")) || t.startsWith(QLatin1String("msys")) ||
             t.startsWith(QLatin1String("$$")) || t.startsWith(QLatin1String("sqlite_")))
             continue;
         if (t == u"last import") out.lastImport = true;
         QSet<QString> fields;
-        for (const auto& f : db.catalogue().fields(stored)) fields.insert(f.name.toLower());
+        for (const QString& f : names) fields.insert(f.toLower());
         const bool unitId =
             fields.contains(QStringLiteral("unit")) && fields.contains(QStringLiteral("id"));
         if (unitId) out.unitIdTables << t;
