@@ -92,7 +92,8 @@ namespace {
 int run(const QStringList& args) {
     using namespace qx;
     if (args.size() != 2) {
-        cli::err(QStringLiteral("usage: quarrix-cli plot SITE.mdb all|last-import|imaged|since:N"));
+        cli::err(QStringLiteral(
+            "usage: quarrix-cli plot SITE.mdb all|last-import|imaged|since:N|where:CONDITION"));
         return 2;
     }
     CurrentPlotState state;
@@ -110,7 +111,8 @@ int run(const QStringList& args) {
 
 }  // namespace
 
-QX_CLI_COMMAND("plot", "plot SITE.mdb all|last-import|imaged|since:N",
-               "Run a plot command (N: 1, 2, 3, 7, 14 days or year) and print records loaded, "
-               "objects and the data extents",
-               run);
+QX_CLI_COMMAND(
+    "plot", "plot SITE.mdb all|last-import|imaged|since:N|where:CONDITION",
+    "Run a plot command (N: 1, 2, 3, 7, 14 days or year; CONDITION: Jet SQL on the "
+    "joined Context and XYZ rows) and print records loaded, objects and the data extents",
+    run);

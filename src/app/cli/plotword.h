@@ -8,7 +8,7 @@
 namespace qx::cli {
 
 // Opens SITE (settings check off, as for scripts) and runs PLOT into `state`:
-// all | last-import | imaged | since:N (N = 1, 2, 3, 7, 14 or year).
+// all | last-import | imaged | since:N (N = 1, 2, 3, 7, 14 or year) | where:CONDITION.
 bool loadPlotWord(const QString& site, const QString& word, CurrentPlotState& state,
                   QString* error);
 
