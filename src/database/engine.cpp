@@ -15,6 +15,24 @@ QString quoteIdent(const QString& name) {
     return u'"' + s + u'"';
 }
 
+bool isNumericType(int jetType) {
+    switch (jetType) {
+        case TypeByte:
+        case TypeInteger:
+        case TypeLong:
+        case TypeCurrency:
+        case TypeSingle:
+        case TypeDouble:
+        case TypeBigInt:
+        case TypeNumeric:
+        case TypeDecimal:
+        case TypeFloat:
+            return true;
+        default:
+            return false;
+    }
+}
+
 QString jetIdent(const QString& name) {
     if (!name.contains(u']')) return u'[' + name + u']';
     if (!name.contains(u'`')) return u'`' + name + u'`';

@@ -115,6 +115,9 @@ struct QueryDef {
     QString sql;  // the Jet text as typed
 };
 
+// True for the Jet types that hold numbers (byte to decimal, currency included).
+bool isNumericType(int jetType);
+
 // The declared SQLite type used for a Jet type, e.g. VARCHAR(15) COLLATE NOCASE.
 QString declaredType(const FieldDef& f);
 // Jet type code and size of a declared SQLite type (foreign types mapped by affinity).

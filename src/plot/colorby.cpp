@@ -17,24 +17,6 @@ using db::jetIdent;
 
 namespace {
 
-bool numericType(int t) {
-    switch (t) {
-        case db::TypeByte:
-        case db::TypeInteger:
-        case db::TypeLong:
-        case db::TypeCurrency:
-        case db::TypeSingle:
-        case db::TypeDouble:
-        case db::TypeBigInt:
-        case db::TypeNumeric:
-        case db::TypeDecimal:
-        case db::TypeFloat:
-            return true;
-        default:
-            return false;
-    }
-}
-
 QString shortest(double d) {
     if (d == std::floor(d) && std::abs(d) < 1e15) return QString::number(qint64(d));
     char buf[32];
@@ -132,7 +114,7 @@ ColorBy::Refresh ColorBy::refresh(db::Database& db, const QString& dataTable, co
     // The listed order: numbers numerically, everything else as (lower-case) text.
     std::vector<std::int32_t> order(texts.size());
     std::iota(order.begin(), order.end(), 0);
-    if (numericType(type)) {
+    if (db::isNumericType(type)) {
         std::vector<double> key(texts.size());
         for (std::size_t i = 0; i < texts.size(); ++i) key[i] = texts[i].toDouble();
         std::sort(order.begin(), order.end(), [&](auto a, auto b) { return key[a] < key[b]; });

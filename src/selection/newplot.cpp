@@ -23,24 +23,6 @@ bool isTextType(int type) {
     return type == db::TypeText || type == db::TypeChar || type == db::TypeMemo;
 }
 
-bool isNumberType(int type) {
-    switch (type) {
-        case db::TypeByte:
-        case db::TypeInteger:
-        case db::TypeLong:
-        case db::TypeCurrency:
-        case db::TypeSingle:
-        case db::TypeDouble:
-        case db::TypeBigInt:
-        case db::TypeNumeric:
-        case db::TypeDecimal:
-        case db::TypeFloat:
-            return true;
-        default:
-            return false;
-    }
-}
-
 // A name inside its brackets (or back-quotes), or the trimmed text when it has none.
 QString unbracket(const QString& s) {
     const QString t = s.trimmed();
@@ -110,7 +92,7 @@ bool splitFieldText(const QString& textIn, QString* table, QString* field) {
 }
 
 ValueInput valueInputFor(int type) {
-    if (isNumberType(type) && type != db::TypeCurrency) return ValueInput::Number;
+    if (db::isNumericType(type) && type != db::TypeCurrency) return ValueInput::Number;
     if (type == db::TypeBoolean || type == db::TypeDate || type == db::TypeText ||
         type == db::TypeChar)
         return ValueInput::List;
@@ -140,7 +122,7 @@ bool parseNumber(const QString& textIn, double* value) {
 }
 
 QString literalFor(int type, const QVariant& value, QString* problem) {
-    if (isNumberType(type)) {
+    if (db::isNumericType(type)) {
         const QString text = value.toString().trimmed();
         static const QRegularExpression integer(QStringLiteral("^[+-]?\\d+$"));
         bool ok = false;
