@@ -158,6 +158,29 @@ struct Frame {
     }
 };
 
+// Lines from shot to shot of the object [first, end): an excluded shot breaks the line and
+// the next one starts a new run with a dot; an object of three or more shots whose last
+// shot lies within `closeWithin` (world units) of its first is closed.
+void joinShots(Canvas& cv, const Frame& f, const PointSet& ps, std::int32_t first, std::int32_t end,
+               std::uint32_t c, double closeWithin) {
+    std::int32_t prev = first;
+    for (std::int32_t k = first + 1; k < end; ++k) {
+        if (ps.excluded(k)) {
+            prev = 0;
+            continue;
+        }
+        if (prev)
+            cv.line(f.dev(prev), f.dev(k), c);
+        else
+            cv.dot(f.px(k), f.py(k), c);
+        prev = k;
+    }
+    const std::int32_t lastShot = end - 1;
+    if (end - first >= 3 && prev == lastShot &&
+        std::hypot(f.H[lastShot] - f.H[first], f.V[lastShot] - f.V[first]) < closeWithin)
+        cv.line(f.dev(lastShot), f.dev(first), c);
+}
+
 void drawMultipoint(Canvas& cv, PointSet& ps, std::int32_t first, std::int32_t last, bool circles,
                     const RenderRequest& rq, RenderCounters& n) {
     const Frame f(ps, rq);
@@ -191,22 +214,7 @@ void drawMultipoint(Canvas& cv, PointSet& ps, std::int32_t first, std::int32_t l
                 cv.circle(f.px(r), f.py(r), std::abs(f.D[r]) * f.sx, c);
             else
                 cv.dot(f.px(r), f.py(r), c);
-            std::int32_t prev = r;
-            for (std::int32_t k = r + 1; k < e; ++k) {
-                if (ps.excluded(k)) {  // an excluded shot breaks the line
-                    prev = 0;
-                    continue;
-                }
-                if (prev)
-                    cv.line(f.dev(prev), f.dev(k), c);
-                else
-                    cv.dot(f.px(k), f.py(k), c);  // a run restarting after a gap
-                prev = k;
-            }
-            const std::int32_t lastShot = e - 1;
-            if (e - r >= 3 && prev == lastShot &&
-                std::hypot(f.H[lastShot] - f.H[r], f.V[lastShot] - f.V[r]) < 0.3)
-                cv.line(f.dev(lastShot), f.dev(r), c);
+            joinShots(cv, f, ps, r, e, c, 0.3);
         }
         ++n.objectsDrawn;
         for (std::int32_t k = r; k < e; ++k) {
@@ -326,22 +334,7 @@ void plotOne2(QImage& img, PointSet& ps, std::int32_t rc, Bgr colour, const Rend
             cv.circle(f.px(rc), f.py(rc), 0.0125 * f.sx, c);
         } else {
             cv.dot(f.px(rc), f.py(rc), c);
-            std::int32_t prev = rc;
-            for (std::int32_t k = rc + 1; k < e; ++k) {
-                if (ps.excluded(k)) {
-                    prev = 0;
-                    continue;
-                }
-                if (prev)
-                    cv.line(f.dev(prev), f.dev(k), c);
-                else
-                    cv.dot(f.px(k), f.py(k), c);  // a run restarting after a gap
-                prev = k;
-            }
-            const std::int32_t lastShot = e - 1;
-            if (e - rc >= 3 && prev == lastShot &&
-                std::hypot(f.H[lastShot] - f.H[rc], f.V[lastShot] - f.V[rc]) < 0.1)
-                cv.line(f.dev(lastShot), f.dev(rc), c);
+            joinShots(cv, f, ps, rc, e, c, 0.1);
         }
         for (std::int32_t k = rc; k < e; ++k)
             if (!ps.excluded(k)) mark(k);
