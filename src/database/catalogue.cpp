@@ -17,6 +17,11 @@ bool fail(Database& db, int number, const QString& text) {
     return false;
 }
 
+bool noSuchTable(Database& db, const QString& name) {
+    return fail(db, ErrNoSuchTable,
+                QStringLiteral("The engine cannot find the input table or query '%1'.").arg(name));
+}
+
 bool metaExists(Database& db) {
     Statement st = db.prepare(
         QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type='table' AND name='MSysQxIndexes'"));
@@ -246,8 +251,7 @@ QVector<FieldDef> Catalogue::fields(const QString& tableIn) {
     QVector<FieldDef> r;
     const QString table = tableName(tableIn);
     if (table.isEmpty()) {
-        fail(db_, ErrNoSuchTable,
-             QStringLiteral("The engine cannot find the input table or query '%1'.").arg(tableIn));
+        noSuchTable(db_, tableIn);
         return r;
     }
     const bool haveMeta = metaExists(db_);
@@ -412,10 +416,7 @@ bool Catalogue::createTable(const QString& table, const QVector<FieldDef>& field
 bool Catalogue::createIndex(const QString& tableIn, const IndexDef& ix) {
     db_.clearError();
     const QString table = tableName(tableIn);
-    if (table.isEmpty())
-        return fail(
-            db_, ErrNoSuchTable,
-            QStringLiteral("The engine cannot find the input table or query '%1'.").arg(tableIn));
+    if (table.isEmpty()) return noSuchTable(db_, tableIn);
     if (ix.name.isEmpty() || ix.name.contains(u'.'))
         return fail(db_, ErrSyntax, QStringLiteral("Invalid index name '%1'.").arg(ix.name));
     if (!physicalOf(db_, table, ix.name).isEmpty())
@@ -529,10 +530,7 @@ bool Catalogue::deleteIndex(const QString& tableIn, const QString& index) {
 bool Catalogue::deleteTable(const QString& tableIn) {
     db_.clearError();
     const QString table = tableName(tableIn);
-    if (table.isEmpty())
-        return fail(
-            db_, ErrNoSuchTable,
-            QStringLiteral("The engine cannot find the input table or query '%1'.").arg(tableIn));
+    if (table.isEmpty()) return noSuchTable(db_, tableIn);
     QStringList phys;
     {
         Statement st = db_.prepare(QStringLiteral("SELECT name FROM pragma_index_list(?)"));
@@ -559,10 +557,7 @@ bool Catalogue::deleteTable(const QString& tableIn) {
 bool Catalogue::renameTable(const QString& fromIn, const QString& to) {
     db_.clearError();
     const QString from = tableName(fromIn);
-    if (from.isEmpty())
-        return fail(
-            db_, ErrNoSuchTable,
-            QStringLiteral("The engine cannot find the input table or query '%1'.").arg(fromIn));
+    if (from.isEmpty()) return noSuchTable(db_, fromIn);
     if (to.trimmed().isEmpty() || nameTaken(db_, to, from)) {
         if (!lastError()) fail(db_, ErrSyntax, QStringLiteral("Invalid table name."));
         return false;
@@ -650,10 +645,7 @@ static bool rebuildTable(Database& db, const QString& table, const QVector<Field
 bool Catalogue::addField(const QString& tableIn, const FieldDef& f) {
     db_.clearError();
     const QString table = tableName(tableIn);
-    if (table.isEmpty())
-        return fail(
-            db_, ErrNoSuchTable,
-            QStringLiteral("The engine cannot find the input table or query '%1'.").arg(tableIn));
+    if (table.isEmpty()) return noSuchTable(db_, tableIn);
     const QVector<FieldDef> fs = fields(table);
     for (const FieldDef& e : fs)
         if (e.name.compare(f.name, Qt::CaseInsensitive) == 0)
