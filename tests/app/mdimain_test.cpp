@@ -17,22 +17,14 @@
 #include "shell/ini.h"
 #include "shell/prompter.h"
 #include "shell/twips.h"
+#include "support/testfiles.h"
 
 using namespace qx;
 
 namespace {
 
-QByteArray readAll(const QString& p) {
-    QFile f(p);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
-
-void writeAll(const QString& p, const QByteArray& b) {
-    QFile f(p);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(b);
-}
+using qxtest::readAll;
+using qxtest::writeAll;
 
 QStringList visibleMenus(const MDImain& w) {
     QStringList out;

@@ -9,18 +9,13 @@
 #include "database/auxtables.h"
 #include "database/coretables.h"
 #include "database/engine.h"
+#include "support/testfiles.h"
 
 namespace fixture {
 
 using namespace qx;
 
-inline db::FieldDef fd(const char* name, int type, int size = 0) {
-    db::FieldDef f;
-    f.name = QString::fromLatin1(name);
-    f.type = type;
-    f.size = size;
-    return f;
-}
+using qxtest::fd;
 
 inline void exec(db::Database& d, const QString& sql, const QVariantList& p = {}) {
     if (!d.execute(sql, p))

@@ -24,19 +24,14 @@
 #include "plot/overlays.h"
 #include "selection/plotcommands.h"
 #include "shell/prompter.h"
+#include "support/testfiles.h"
 
 namespace ovfixture {
 
 using namespace qx;
 using namespace qx::plot;
 
-inline db::FieldDef fd(const char* name, int type, int size = 0) {
-    db::FieldDef f;
-    f.name = QString::fromLatin1(name);
-    f.type = type;
-    f.size = size;
-    return f;
-}
+using qxtest::fd;
 
 inline QString jid(int id) {
     return db::JustifyID(QString::number(id), 15);

@@ -12,19 +12,14 @@
 #include "database/engine.h"
 #include "records/editsession.h"
 #include "shell/prompter.h"
+#include "support/testfiles.h"
 
 namespace recfixture {
 
 using namespace qx;
 using namespace qx::rec;
 
-inline db::FieldDef fd(const char* name, int type, int size = 0) {
-    db::FieldDef f;
-    f.name = QString::fromLatin1(name);
-    f.type = type;
-    f.size = size;
-    return f;
-}
+using qxtest::fd;
 
 // A site with object A12-7 (shots 0, 1, 2; prism 1.5; z 101.23) and A12-8 (one shot); a
 // Context with typed fields; "Finds" with Unit and ID but no index; "Copies" holding copies

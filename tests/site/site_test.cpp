@@ -9,17 +9,14 @@
 #include "database/site.h"
 #include "shell/ini.h"
 #include "shell/prompter.h"
+#include "support/testfiles.h"
 
 using namespace qx;
 using namespace qx::db;
 
 namespace {
 
-void writeFile(const QString& p, const QByteArray& b) {
-    QFile f(p);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(b);
-}
+constexpr auto writeFile = qxtest::writeAll;
 
 class SiteTest : public ::testing::Test {
   protected:
