@@ -19,6 +19,7 @@
 
 #include "app/demosite.h"
 #include "app/mdimain.h"
+#include "app/programfixture.h"
 #include "app/session.h"
 #include "database/coretables.h"
 #include "database/site.h"
@@ -36,24 +37,12 @@ namespace {
 
 using Keys = QSet<QString>;
 
-class FlowsTest : public ::testing::Test {
+class FlowsTest : public ProgramFixture {
   protected:
     void SetUp() override {
-        app::DemoOptions opt;
-        opt.shots = 3000;
-        QString error;
-        ASSERT_TRUE(app::makeDemoSite(dir.path(), opt, &summary, &error)) << error.toStdString();
-        main = std::make_unique<MDImain>(dir.filePath("quarrix.ini"));
-        session = std::make_unique<app::Session>(*main);
+        ProgramFixture::SetUp();
         main->startUp(summary.databasePath);
         ASSERT_TRUE(db::siteState().isOpen()) << prompts.texts().join("|").toStdString();
-    }
-    void TearDown() override {
-        session.reset();
-        main.reset();
-        db::siteState().release();
-        MDImain::setDatabaseOpener(nullptr);
-        appState() = AppState{};
     }
 
     // What returning to the event loop does for windows that were closed.
@@ -134,13 +123,6 @@ class FlowsTest : public ::testing::Test {
             w->ok();
         });
     }
-
-    QTemporaryDir dir;
-    app::DemoSummary summary;
-    ScriptedPrompter prompts;
-    PrompterGuard guard{&prompts};
-    std::unique_ptr<MDImain> main;
-    std::unique_ptr<app::Session> session;
 };
 
 }  // namespace

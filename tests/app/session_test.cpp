@@ -12,6 +12,7 @@
 
 #include "app/demosite.h"
 #include "app/mdimain.h"
+#include "app/programfixture.h"
 #include "app/session.h"
 #include "database/site.h"
 #include "records/checkdigit.h"
@@ -22,32 +23,8 @@ using namespace qx;
 
 namespace {
 
-// The whole program headless: the main window with its session, opening the demo site
-// and plotting it through the menus.
-class SessionTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        app::DemoOptions opt;
-        opt.shots = 3000;
-        QString error;
-        ASSERT_TRUE(app::makeDemoSite(dir.path(), opt, &summary, &error)) << error.toStdString();
-        main = std::make_unique<MDImain>(dir.filePath("quarrix.ini"));
-        session = std::make_unique<app::Session>(*main);
-    }
-    void TearDown() override {
-        session.reset();
-        main.reset();
-        db::siteState().release();
-        MDImain::setDatabaseOpener(nullptr);
-        appState() = AppState{};
-    }
-    QTemporaryDir dir;
-    app::DemoSummary summary;
-    ScriptedPrompter prompts;
-    PrompterGuard guard{&prompts};
-    std::unique_ptr<MDImain> main;
-    std::unique_ptr<app::Session> session;
-};
+// The whole program headless, opening the demo site and plotting it through the menus.
+class SessionTest : public ProgramFixture {};
 
 }  // namespace
 
