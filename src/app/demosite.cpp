@@ -352,6 +352,7 @@ bool makeDemoSite(const QString& dir, const DemoOptions& opt, DemoSummary* summa
             }
         }
 
+        bool filled = true;  // units, datums, poles, refits and features
         db::Statement unit = db.prepare(QStringLiteral(
             "INSERT INTO \"Sighter_Units\"(\"Unit\",\"ID\",\"MinX\",\"MaxX\",\"MinY\",\"MaxY\") "
             "VALUES(?,?,?,?,?,?)"));
@@ -360,7 +361,7 @@ bool makeDemoSite(const QString& dir, const DemoOptions& opt, DemoSummary* summa
                 unit.bindAll({unitName(c, r),
                               db::JustifyID(QString::number(lastId[size_t(c * kRows + r)]), 15),
                               kX0 + c, kX0 + c + 1, kY0 + r, kY0 + r + 1});
-                unit.exec();
+                filled = unit.exec() && filled;
                 unit.reset();
             }
 
@@ -376,7 +377,7 @@ bool makeDemoSite(const QString& dir, const DemoOptions& opt, DemoSummary* summa
         for (const auto& d : datums) {
             datum.bindAll({QString::fromLatin1(d.name), QStringLiteral("2021-06-01"),
                            QStringLiteral("1899-12-30 09:00:00"), d.x, d.y, d.z});
-            datum.exec();
+            filled = datum.exec() && filled;
             datum.reset();
         }
 
@@ -385,7 +386,7 @@ bool makeDemoSite(const QString& dir, const DemoOptions& opt, DemoSummary* summa
         for (const auto& p :
              {std::pair{"STD", 0.15}, std::pair{"LONG", 1.3}, std::pair{"MINI", 0.05}}) {
             pole.bindAll({QString::fromLatin1(p.first), p.second, 0.0});
-            pole.exec();
+            filled = pole.exec() && filled;
             pole.reset();
         }
 
@@ -408,7 +409,7 @@ bool makeDemoSite(const QString& dir, const DemoOptions& opt, DemoSummary* summa
                                unitName(b.col, b.row), db::JustifyID(QString::number(b.id), 15),
                                QString::fromLatin1(types[refits % 3]),
                                QStringLiteral("Series %1").arg(1 + refits / 6)});
-                refit.exec();
+                filled = refit.exec() && filled;
                 refit.reset();
                 ++refits;
                 break;
@@ -449,7 +450,7 @@ bool makeDemoSite(const QString& dir, const DemoOptions& opt, DemoSummary* summa
                 const double x = h.x + rr * std::cos(a), y = h.y + rr * std::sin(a);
                 feat.bindAll({QStringLiteral("HEARTH"), db::JustifyID(QString::number(fid), 15), k,
                               mm(x), mm(y), mm(surfaceZ(x, y) - h.depth)});
-                feat.exec();
+                filled = feat.exec() && filled;
                 feat.reset();
             }
         }
@@ -458,8 +459,13 @@ bool makeDemoSite(const QString& dir, const DemoOptions& opt, DemoSummary* summa
             const double x = kX0 + 1.5 + k * 1.3, y = kY0 + kRows - 0.6 + 0.15 * std::sin(k);
             feat.bindAll({QStringLiteral("WALL"), db::JustifyID(QString::number(1), 15), k, mm(x),
                           mm(y), mm(surfaceZ(x, y) - 0.1)});
-            feat.exec();
+            filled = feat.exec() && filled;
             feat.reset();
+        }
+        if (!filled) {
+            *error = QStringLiteral("The demo's reference tables could not be filled: ") +
+                     db.lastError().description;
+            return false;
         }
         if (!tx.commit()) {
             *error = db.lastError().description;

@@ -352,20 +352,24 @@ bool CompactDatabase(const std::function<void(const QString&)>& reopen) {
         return false;
     const QString path = s.paths.MainFileName;
     bool ok = false;
+    QString why;
     {
         WaitCursor wait;
         s.release();
         Database db;
         // The compacted copy replaces the file by an atomic rename only after it succeeded.
         ok = db.open(path) && db.compact();
+        if (!ok) why = db.lastError().description;
         db.close();
     }
-    if (ok)
+    if (ok) {
         prompter().message(QStringLiteral("File compacted"));
-    else
-        prompter().message(
-            QStringLiteral("File is in use.  Please restart the program and then try compacting it "
-                           "again."));
+    } else {
+        QString text = QStringLiteral(
+            "File is in use.  Please restart the program and then try compacting it again.");
+        if (!why.isEmpty()) text += QStringLiteral("\n\n") + why;
+        prompter().message(text);
+    }
     if (reopen) reopen(path);
     return ok;
 }

@@ -335,7 +335,14 @@ bool WorkbookStore::LoadSubset(Mode mode, const QString& name, bool pasted, qint
         // A workbook is created only when no plot is open; otherwise the subset joins it.
         if (st_.WorkbookDataTable.isEmpty()) {
             if (st_.origin == PlotOrigin::NewPlot) st_.WorkbookName.clear();
-            if (!CreateWorkbook() || !ReadWorkbook()) return false;
+            if (!CreateWorkbook() || !ReadWorkbook()) {
+                // The user must learn why nothing was plotted.
+                const QString why = db_.lastError().description;
+                prompter().message(why.isEmpty()
+                                       ? QStringLiteral("The workbook tables could not be created.")
+                                       : why);
+                return false;
+            }
             created = true;
         }
         QString subsetName = name;
