@@ -21,7 +21,6 @@
 #include "records/frmedit.h"
 #include "selection/catalogue.h"
 #include "selection/frmselect.h"
-#include "selection/quickplots.h"
 #include "selection/workbook.h"
 #include "shell/appstate.h"
 #include "shell/displaysettings.h"
@@ -185,8 +184,6 @@ void Session::afterOpen() {
         a->setCheckable(true);
         a->setChecked(s.LookingOn);
     }
-    // Entries of up to three fields; each shows while its first field still exists.
-    db::siteState().QuickPlots = sel::LoadQuickPlots(*s.MainDB, s.paths.DatabaseINIFile);
     refreshQuickPlotItems();
     const auto& ov = main_.overlayItems();
     for (int i = 0; i < ov.size(); ++i) {

@@ -112,16 +112,18 @@ void loadQuickPlots(SiteState& s) {
     for (int i = 1; i <= 10; ++i) v.push_back({QStringLiteral("QuickPlot%1").arg(i), {}, {}});
     ReadINI(s.paths.DatabaseINIFile, QStringLiteral("[QuickPlots]"), v);
     for (const auto& p : v) {
-        const QString value = p.value;
+        const QString value = p.value.trimmed();
         if (value.isEmpty()) continue;
-        const int dot = value.indexOf(QLatin1Char('.')) + 1;  // 1-based position
+        // An entry names up to three fields joined by "/"; the first decides whether it shows.
+        const QString first = value.section(QLatin1Char('/'), 0, 0).trimmed();
+        const int dot = first.indexOf(QLatin1Char('.')) + 1;  // 1-based position
         if (dot <= 0) continue;
         // "[table].[field]": names inside the brackets; malformed values are skipped.
         const int tableLen = dot - 3;
-        const int fieldLen = static_cast<int>(value.size()) - dot - 2;
+        const int fieldLen = static_cast<int>(first.size()) - dot - 2;
         if (tableLen <= 0 || fieldLen <= 0) continue;
-        const QString table = value.mid(1, tableLen);
-        const QString field = value.mid(dot + 1, fieldLen);
+        const QString table = first.mid(1, tableLen);
+        const QString field = first.mid(dot + 1, fieldLen);
         if (!FieldExists(db, table, field)) continue;
         s.QuickPlots.push_back({value, table, field});
     }

@@ -81,7 +81,8 @@ TEST_F(SiteTest, OpensAndLoadsSettingsSkippingStaleOnes) {
         dir.filePath("cave7.ini"),
         "[images]\r\nNoteBookPath=/nb/\r\n[general]\r\nLooking=Finds\r\nDateField=Context.Date\r\n"
         "[QuickPlots]\r\nQuickPlot1=[XYZ].[Z]\r\nQuickPlot2=[Context].[NoSuchField]\r\n"
-        "QuickPlot3=.x\r\n[OverLays]\r\nOverlay1=Walls,True\r\nOverlay2=Hearths\r\nUnits=True\r\n");
+        "QuickPlot3=.x\r\nQuickPlot4=[Context].[ID]/"
+        "[XYZ].[Z]\r\n[OverLays]\r\nOverlay1=Walls,True\r\nOverlay2=Hearths\r\nUnits=True\r\n");
     QString recent;
     hooks.addRecent = [&](const SitePaths& p) { recent = p.MainFileName; };
 
@@ -96,8 +97,10 @@ TEST_F(SiteTest, OpensAndLoadsSettingsSkippingStaleOnes) {
     // The stale look-up table is reported and switched off; the database still opens.
     EXPECT_FALSE(s.LookingOn);
     ASSERT_EQ(prompts.calls().size(), 1u);
-    ASSERT_EQ(s.QuickPlots.size(), 1);
+    ASSERT_EQ(s.QuickPlots.size(), 2);
     EXPECT_EQ(s.QuickPlots[0].caption, "[XYZ].[Z]");
+    EXPECT_EQ(s.QuickPlots[1].caption, "[Context].[ID]/[XYZ].[Z]");  // several fields
+    EXPECT_EQ(s.QuickPlots[1].field, "ID");
     ASSERT_EQ(s.Overlays.size(), 2);
     EXPECT_TRUE(s.Overlays[0].on);
     EXPECT_EQ(s.Overlays[1].caption, "Hearths");
