@@ -12,6 +12,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
@@ -22,6 +23,7 @@
 #include "shell/appstate.h"
 #include "shell/formposition.h"
 #include "shell/ini.h"
+#include "shell/longwork.h"
 #include "shell/prompter.h"
 #include "shell/twips.h"
 
@@ -183,9 +185,18 @@ QAction* MDImain::addHidden(QMenu* m, const QString& caption) {
     return a;
 }
 
+namespace {
+
+// A command chosen while long work lets events through waits until the work has returned.
+void runCommand(const std::function<void()>& handler) {
+    if (!longWork().deferWhileBusy(handler)) handler();
+}
+
+}  // namespace
+
 void MDImain::build(QAction* a, std::function<void()> handler) {
     state_[a].built = true;
-    connect(a, &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
+    connect(a, &QAction::triggered, this, [handler = std::move(handler)] { runCommand(handler); });
     applyState(a);
 }
 
@@ -230,7 +241,8 @@ void MDImain::setButtonHandler(const QString& name, std::function<void()> handle
     QPushButton* b = button(name);
     if (!b) return;
     buttonState_[b].built = true;
-    connect(b, &QPushButton::clicked, this, [handler = std::move(handler)] { handler(); });
+    connect(b, &QPushButton::clicked, this,
+            [handler = std::move(handler)] { runCommand(handler); });
     setButtonEnabled(name, buttonState_[b].wanted);
 }
 
@@ -780,17 +792,35 @@ void MDImain::shutDown() {
 }
 
 void MDImain::closeEvent(QCloseEvent* e) {
-    ViewClear_Click();
+    // Quitting frees everything running work uses: it waits for the work to return.
+    if (longWork().deferWhileBusy([w = QPointer<MDImain>(this)] {
+            if (w) w->close();
+        })) {
+        e->ignore();
+        return;
+    }
+    // A window that refuses (Cancel on "Save WorkBook?") keeps the program running.
+    if (!ViewClear_Click()) {
+        e->ignore();
+        return;
+    }
     shutDown();
     e->accept();
 }
 
 bool MDImain::OpenDatabases(const QString& path) {
-    appState().MainFileName = path;
+    if (longWork().deferWhileBusy([w = QPointer<MDImain>(this), path] {
+            if (w) w->OpenDatabases(path);
+        }))
+        return false;
     bool ok = false;
     if (opener()) {
-        ok = opener()(path);
+        const OpenReply reply = opener()(path);
+        if (reply == OpenReply::Kept) return false;
+        appState().MainFileName = path;
+        ok = reply == OpenReply::Opened;
     } else {
+        appState().MainFileName = path;
         prompter().message(
             QStringLiteral("%1 cannot be opened: this build of Quarrix has no database support.")
                 .arg(path),
@@ -824,15 +854,17 @@ void MDImain::SetMenus(bool opened) {
     for (const char* path : kPlotItems) setWanted(QString::fromLatin1(path), false);
 }
 
-void MDImain::ViewClear_Click() {
+bool MDImain::ViewClear_Click() {
     // Most recently opened first; a window that refuses to close is left alone.
+    bool all = true;
     const QList<QMdiSubWindow*> subs = mdiArea_->subWindowList(QMdiArea::CreationOrder);
-    for (auto it = subs.rbegin(); it != subs.rend(); ++it) (*it)->close();
+    for (auto it = subs.rbegin(); it != subs.rend(); ++it) all = (*it)->close() && all;
     const QList<QWidget*> tops = findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
     for (auto it = tops.rbegin(); it != tops.rend(); ++it)
-        if ((*it)->isWindow() && (*it)->isVisible()) (*it)->close();
+        if ((*it)->isWindow() && (*it)->isVisible()) all = (*it)->close() && all;
     setButtonEnabled(QStringLiteral("cmdReDisplay"), false);
     Q_EMIT cleared();
+    return all;
 }
 
 void MDImain::MakeTopmost(QWidget* w) {

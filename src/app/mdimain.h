@@ -27,10 +27,12 @@ namespace qx {
 class MDImain : public QMainWindow {
     Q_OBJECT
   public:
-    // Opens the database at a path and loads what belongs to it; shows its own messages
-    // and returns false on failure. Installed by the application once database support
+    // Opens the database at a path and loads what belongs to it; shows its own messages.
+    // Kept: the user declined closing what is open, which stays as it was; Failed: no
+    // database is open any more. Installed by the application once database support
     // exists; without one, every open fails with a message.
-    using DatabaseOpener = std::function<bool(const QString& path)>;
+    enum class OpenReply { Opened, Failed, Kept };
+    using DatabaseOpener = std::function<OpenReply(const QString& path)>;
     static void setDatabaseOpener(DatabaseOpener opener);
 
     // `iniFile` is the program settings file (becomes appState().INIFileName).
@@ -47,11 +49,14 @@ class MDImain : public QMainWindow {
     // Opens a database through the installed opener. Success: the title shows the path,
     // the database menus come on, the recent list takes the path and databaseOpened() is
     // emitted. Failure: the title reads "No Current File" and the database menus go off.
+    // While long work runs, the open waits for it (after "Stop ...?") and false is returned;
+    // an open declined before anything was closed also leaves everything as it was.
     bool OpenDatabases(const QString& path);
     // Switches the database-dependent menus and buttons on or off.
     void SetMenus(bool opened);
-    // Closes every window except the main window and forgets the current object.
-    void ViewClear_Click();
+    // Closes every window except the main window and forgets the current object. False
+    // when a window refused to close (it stays open).
+    bool ViewClear_Click();
     // Keeps a tool window above all others.
     static void MakeTopmost(QWidget* w);
     // The recent-list step after a successful open; writes "[Last Paths]".

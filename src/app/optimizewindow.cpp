@@ -9,7 +9,8 @@
 
 namespace qx::app {
 
-OptimizeWindow::OptimizeWindow(QWidget* parent) : QDialog(parent) {
+OptimizeWindow::OptimizeWindow(QWidget* parent)
+    : QDialog(parent), EventLoopProgress(QStringLiteral("the optimization")) {
     setWindowTitle(QStringLiteral("Optimize Performance"));
     setObjectName(QStringLiteral("frmOptimize"));
     auto* v = new QVBoxLayout(this);

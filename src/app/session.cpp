@@ -24,6 +24,7 @@
 #include "selection/workbook.h"
 #include "shell/appstate.h"
 #include "shell/displaysettings.h"
+#include "shell/longwork.h"
 #include "shell/prompter.h"
 
 namespace qx::app {
@@ -91,6 +92,13 @@ class PlotCloseGuard : public QObject {
   protected:
     bool eventFilter(QObject* o, QEvent* e) override {
         if (e->type() != QEvent::Close) return QObject::eventFilter(o, e);
+        // Running work may be reading the plot's tables.
+        if (longWork().deferWhileBusy([w = QPointer<QObject>(o)] {
+                if (auto* sub = qobject_cast<QWidget*>(w.data())) sub->close();
+            })) {
+            e->ignore();
+            return true;
+        }
         drop_ = false;
         if (st_.origin == PlotOrigin::UnnamedWorkbook) {
             const Answer a =
@@ -148,12 +156,12 @@ QStringList Session::overlayTables() const {
     return out;
 }
 
-bool Session::openDatabase(const QString& path) {
-    if (!closePlot()) return false;
+MDImain::OpenReply Session::openDatabase(const QString& path) {
+    if (!closePlot()) return MDImain::OpenReply::Kept;
     // The tool windows hold the open database by reference: they close (the edit form
     // offering its pending changes) while it is still open, and the New Plot and edit
-    // windows are never reused for another one.
-    main_.ViewClear_Click();
+    // windows are never reused for another one. One that refuses keeps the site open.
+    if (!main_.ViewClear_Click()) return MDImain::OpenReply::Kept;
     delete edit_.data();
     delete select_.data();
     appState().Editing = false;
@@ -166,7 +174,8 @@ bool Session::openDatabase(const QString& path) {
         });
     };
     const db::OpenResult r = db::OpenDatabases(path, hooks);
-    return r.outcome == db::OpenOutcome::Opened;
+    return r.outcome == db::OpenOutcome::Opened ? MDImain::OpenReply::Opened
+                                                : MDImain::OpenReply::Failed;
 }
 
 void Session::afterOpen() {
@@ -282,7 +291,7 @@ void Session::runPlot(
     const bool existed = window_ != nullptr && !finished_;
     sel::PlotOutcome out;
     {
-        EventLoopProgress wait;
+        EventLoopProgress wait(QStringLiteral("plotting"));
         wait.begin(QStringLiteral("Plotting"));
         out = command(*s.MainDB, plot_);
     }
@@ -351,6 +360,10 @@ void Session::onPlotWindowGone() {
 }
 
 bool Session::closePlot() {
+    if (longWork().deferWhileBusy([s = QPointer<Session>(this)] {
+            if (s) s->closePlot();
+        }))
+        return false;
     if (window_ && !finished_) {
         auto* sub = qobject_cast<QMdiSubWindow*>(window_->parentWidget());
         if (sub && !sub->close()) return false;
@@ -481,8 +494,14 @@ void Session::wireMenus() {
     });
     main_.setHandler(QStringLiteral("Tools|Compact Database"), [this] {
         if (!db::siteState().isOpen()) return;
-        main_.ViewClear_Click();
-        db::CompactDatabase([this](const QString& p) { main_.OpenDatabases(p); });
+        if (!main_.ViewClear_Click()) return;
+        // Reopened once the compaction's hold is released: opening waits for running work.
+        QString reopen;
+        {
+            EventLoopProgress progress(QStringLiteral("the compaction"));
+            db::CompactDatabase([&reopen](const QString& p) { reopen = p; }, progress);
+        }
+        if (!reopen.isEmpty()) main_.OpenDatabases(reopen);
     });
     main_.setHandler(QStringLiteral("Tools|Optimize Performance"), [this] {
         if (!db::siteState().isOpen()) return;

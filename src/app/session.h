@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <memory>
 
+#include "app/mdimain.h"
 #include "database/site.h"
 #include "plot/frmplot.h"
 #include "selection/plotcommands.h"
@@ -28,7 +29,7 @@ class Session : public QObject {
     plot::frmPlot* plotWindow() const { return window_; }
 
     // The database opener installed into the main window.
-    bool openDatabase(const QString& path);
+    MDImain::OpenReply openDatabase(const QString& path);
 
     // Runs a plot command and shows its plot window (a new one, or the open one redrawn).
     void runPlot(const std::function<sel::PlotOutcome(db::Database&, CurrentPlotState&)>& command);

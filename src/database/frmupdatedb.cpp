@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -27,6 +28,7 @@ int px(double twips, const QWidget* w) {
 
 frmProgress::frmProgress(QWidget* mainWindow, const QString& programIni)
     : QWidget(mainWindow, mainWindow ? Qt::Widget : Qt::Window | Qt::FramelessWindowHint),
+      hold_(QStringLiteral("the database check"), this),
       ini_(programIni) {
     setObjectName(QStringLiteral("frmProgress"));
     setAutoFillBackground(true);
@@ -85,7 +87,8 @@ namespace {
 // The dialog's progress bar, shown while the repair works through lists of tables.
 class BarProgress : public Progress {
   public:
-    explicit BarProgress(QProgressBar* bar) : bar_(bar) {}
+    explicit BarProgress(QProgressBar* bar)
+        : hold_(QStringLiteral("the repair"), this), bar_(bar) {}
     void begin(const QString& label, std::int64_t total) override {
         Progress::begin(label, total);
         bar_->setRange(0, static_cast<int>(std::max<std::int64_t>(total, 1)));
@@ -101,6 +104,7 @@ class BarProgress : public Progress {
     void end() override { bar_->hide(); }
 
   private:
+    LongWork::Hold hold_;
     QProgressBar* bar_;
 };
 
@@ -165,6 +169,15 @@ frmUpdateDB::frmUpdateDB(DatabaseCheck& check, QWidget* parent)
     connect(repair_, &QPushButton::clicked, this, [this] { doRepair(); });
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     resize(px(9000, this), px(5500, this));
+}
+
+void frmUpdateDB::reject() {
+    // The repair cannot be cancelled part-way; closing waits for it.
+    if (longWork().deferWhileBusy([w = QPointer<frmUpdateDB>(this)] {
+            if (w && !w->repaired_) w->QDialog::reject();
+        }))
+        return;
+    QDialog::reject();
 }
 
 void frmUpdateDB::doRepair() {

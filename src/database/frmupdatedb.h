@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "database/dbcheck.h"
+#include "shell/longwork.h"
 #include "shell/progress.h"
 
 class QCheckBox;
@@ -36,6 +37,7 @@ class frmProgress : public QWidget, public Progress {
 
   private:
     void stop();
+    LongWork::Hold hold_;
     QString ini_;
     QProgressBar* bar_;
     QPushButton* cancel_;
@@ -52,6 +54,9 @@ class frmUpdateDB : public QDialog {
     QPushButton* repairButton() const { return repair_; }
     QVector<QCheckBox*> boxes() const { return boxes_; }
     bool repaired() const { return repaired_; }
+
+    // Cancel, Esc and the close button: refused while the repair runs.
+    void reject() override;
 
   private:
     void doRepair();

@@ -346,7 +346,7 @@ bool mayReplaceTable(const QString& name) {
     return false;
 }
 
-bool CompactDatabase(const std::function<void(const QString&)>& reopen) {
+bool CompactDatabase(const std::function<void(const QString&)>& reopen, Progress& progress) {
     SiteState& s = siteState();
     if (!s.isOpen()) return false;
     if (prompter().message(QStringLiteral("This may take a few minutes ... Continue?"),
@@ -356,13 +356,19 @@ bool CompactDatabase(const std::function<void(const QString&)>& reopen) {
     bool ok = false;
     QString why;
     {
-        WaitCursor wait;
+        progress.begin(QStringLiteral("Compacting"), 1);
+        if (!progress.step(0)) {
+            progress.end();
+            return false;
+        }
         s.release();
         Database db;
         // The compacted copy replaces the file by an atomic rename only after it succeeded.
         ok = db.open(path) && db.compact();
         if (!ok) why = db.lastError().description;
         db.close();
+        progress.step(1);
+        progress.end();
     }
     if (ok) {
         prompter().message(QStringLiteral("File compacted"));

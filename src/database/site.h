@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "database/engine.h"
+#include "shell/progress.h"
 
 namespace qx::db {
 
@@ -113,7 +114,9 @@ bool mayReplaceTable(const QString& name);
 
 // Compacts the open database after asking; the database is closed, compacted into a copy
 // beside it which replaces the original only when it succeeded, and opened again either way
-// (through `reopen`). Returns true when compacted.
-bool CompactDatabase(const std::function<void(const QString&)>& reopen);
+// (through `reopen`). Returns true when compacted. Stopped through `progress` before the
+// database was closed, nothing happens and `reopen` is not called.
+bool CompactDatabase(const std::function<void(const QString&)>& reopen,
+                     Progress& progress = silentProgress());
 
 }  // namespace qx::db

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QPointer>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -398,10 +399,12 @@ void AddFieldCE::showCounters() {
 }
 
 void AddFieldCE::appendData() {
+    // Held through the questions after the append too: they use the field database.
+    LongWork::Hold hold(QStringLiteral("the field import"));
     Prompter& ask = prompter();
     FieldImporter imp(site_);
     if (mode_ == Mode::BadCases) {
-        EventLoopProgress progress;
+        EventLoopProgress progress(QStringLiteral("the field import"));
         const BadCasesResult r = imp.appendBadCases(chkDups_->isChecked(), progress);
         if (!r.ok) {
             ask.message(r.error);
@@ -429,8 +432,11 @@ void AddFieldCE::appendData() {
                                               Buttons::YesNo) == Answer::Yes;
 
     setEnabled(false);
-    EventLoopProgress progress;
-    const FieldImportResult r = imp.append(*field_, pointTable_, keys_, opt, progress);
+    FieldImportResult r;
+    {
+        EventLoopProgress progress(QStringLiteral("the field import"));
+        r = imp.append(*field_, pointTable_, keys_, opt, progress);
+    }
     setEnabled(true);
     if (!r.ok) {
         ask.message(r.cancelled
@@ -523,6 +529,13 @@ void AddFieldCE::writeSettings() {
 }
 
 void AddFieldCE::closeEvent(QCloseEvent* e) {
+    // The running import uses the field database this would close.
+    if (longWork().deferWhileBusy([w = QPointer<AddFieldCE>(this)] {
+            if (w) w->close();
+        })) {
+        e->ignore();
+        return;
+    }
     closeField();
     transfer_.end();
     writeSettings();

@@ -10,12 +10,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include "shell/progress.h"
+#include "shell/longwork.h"
 #include "shell/prompter.h"
 
 namespace qx::field {
@@ -559,9 +561,13 @@ void ConvertWizard::createTables() {
 }
 
 void ConvertWizard::transferData() {
-    EventLoopProgress progress;
+    LongWork::Hold hold(QStringLiteral("the data transfer"));
     QStringList skipped;
-    const qint64 n = model_.transfer(table_, tableMap_->map(), progress, &skipped);
+    qint64 n = 0;
+    {
+        EventLoopProgress progress(QStringLiteral("the data transfer"));
+        n = model_.transfer(table_, tableMap_->map(), progress, &skipped);
+    }
     if (!skipped.isEmpty())
         prompter().message(QStringLiteral("These fields were not copied: ") +
                            skipped.join(QStringLiteral(", ")));
@@ -585,6 +591,11 @@ void ConvertWizard::finish() {
 }
 
 void ConvertWizard::reject() {
+    // Cancel, Esc and the close button all land here; the transfer uses the database.
+    if (longWork().deferWhileBusy([w = QPointer<ConvertWizard>(this)] {
+            if (w) w->reject();
+        }))
+        return;
     model_.release();
     QDialog::reject();
 }

@@ -24,7 +24,7 @@ Progress& silentProgress() {
     return p;
 }
 
-EventLoopProgress::EventLoopProgress() = default;
+EventLoopProgress::EventLoopProgress(const QString& what) : hold_(what, this) {}
 
 EventLoopProgress::~EventLoopProgress() {
     end();

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <cstdint>
 
+#include "shell/longwork.h"
+
 namespace qx {
 
 class Progress {
@@ -43,16 +45,19 @@ class Progress {
 Progress& silentProgress();
 
 // Desktop progress: wait cursor while running; lets pending events run every few
-// milliseconds so the window stays responsive and Esc / Cancel can be seen.
+// milliseconds so the window stays responsive and Esc / Cancel can be seen. Holds the
+// long-work guard for its lifetime, so nothing the work uses is freed by those events.
 class EventLoopProgress : public Progress {
   public:
-    EventLoopProgress();
+    // `what` names the work in the guard's "Stop ...?" question.
+    explicit EventLoopProgress(const QString& what = QStringLiteral("the work in progress"));
     ~EventLoopProgress() override;
     void begin(const QString& label, std::int64_t total = 0) override;
     bool step(std::int64_t done) override;
     void end() override;
 
   private:
+    LongWork::Hold hold_;
     bool cursorSet_ = false;
     std::int64_t lastPumpMs_ = 0;
 };

@@ -43,7 +43,7 @@ class MainWindowTest : public ::testing::Test {
     void acceptAll() {
         MDImain::setDatabaseOpener([this](const QString& p) {
             opened << p;
-            return true;
+            return MDImain::OpenReply::Opened;
         });
     }
     QString db(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
