@@ -16,8 +16,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "shell/progress.h"
 #include "shell/longwork.h"
+#include "shell/progress.h"
 #include "shell/prompter.h"
 
 namespace qx::field {

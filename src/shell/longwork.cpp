@@ -31,7 +31,8 @@ void LongWork::release() {
     // Queued for the event loop: the function that released the hold may still be on the
     // stack, and the actions may free what it uses.
     if (QCoreApplication* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, [this] { runQueued(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            app, [this] { runQueued(); }, Qt::QueuedConnection);
     else
         runQueued();
 }
