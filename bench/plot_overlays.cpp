@@ -28,7 +28,7 @@ struct Site {
     CurrentPlotState st;
     Site() {
         db.create(dir.filePath("bench.mdb"));
-        db::CreateSiteTables(db);
+        db::CreateSiteTables(db, {});
         db::FieldDef code;
         code.name = "CODE";
         code.type = db::TypeText;

@@ -46,11 +46,12 @@ void BM_OpenDatabase(benchmark::State& state) {
     const QString path = demoSite();
     ScriptedPrompter prompts;
     PrompterGuard guard(&prompts);
+    db::Site site;
     for (auto _ : state) {
-        const db::OpenResult r = db::OpenDatabases(path, {});
+        const db::OpenResult r = db::OpenDatabases(site, path, {});
         if (r.outcome != db::OpenOutcome::Opened) state.SkipWithError("open failed");
         state.PauseTiming();
-        db::siteState().release();
+        site.release();
         state.ResumeTiming();
     }
 }
@@ -60,8 +61,9 @@ void BM_AllPoints(benchmark::State& state) {
     const QString path = demoSite();
     ScriptedPrompter prompts;
     PrompterGuard guard(&prompts);
-    db::OpenDatabases(path, {});
-    db::Database& db = *db::siteState().MainDB;
+    db::Site site;
+    db::OpenDatabases(site, path, {});
+    db::Database& db = site.db();
     for (auto _ : state) {
         CurrentPlotState st;
         const sel::PlotOutcome out = sel::RunQuickPlot(db, st, sel::QuickPlot::AllPoints);
@@ -73,7 +75,6 @@ void BM_AllPoints(benchmark::State& state) {
         sel::WorkbookStore(db, st).ClosePlot();
         state.ResumeTiming();
     }
-    db::siteState().release();
 }
 BENCHMARK(BM_AllPoints)->Unit(benchmark::kMillisecond)->Iterations(3);
 

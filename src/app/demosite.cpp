@@ -280,10 +280,8 @@ bool makeDemoSite(const QString& dir, const DemoOptions& opt, DemoSummary* summa
         *error = db.lastError().description;
         return false;
     }
-    auto& core = db::coreState();
-    core.UnitWidth = 15;
-    core.IDWidth = 15;
-    if (!db::CreateSiteTables(db, false)) {
+    const db::KeyWidths keys;  // the standard 15 and 15
+    if (!db::CreateSiteTables(db, keys, false)) {
         *error = db.lastError().description;
         return false;
     }

@@ -33,7 +33,7 @@ namespace qx::app {
 // lies in the plot, whether it exists at all, and the unit under a position.
 class DbPlotSource : public plot::PlotDataSource {
   public:
-    explicit DbPlotSource(CurrentPlotState& st) : st_(st) {}
+    DbPlotSource(db::Site& site, CurrentPlotState& st) : site_(site), st_(st) {}
 
     std::optional<UnitId> unitIdOf(std::int32_t rc) override {
         db::Database* db = database();
@@ -47,18 +47,18 @@ class DbPlotSource : public plot::PlotDataSource {
     }
     std::int32_t findInPlot(const QString& unit, const QString& id) override {
         db::Database* db = database();
-        if (!db || st_.WorkbookDataTable.isEmpty() || db::idTooLong(id)) return 0;
+        if (!db || st_.WorkbookDataTable.isEmpty() || db::idTooLong(id, idWidth())) return 0;
         const QVariant v = db->scalar(QStringLiteral("SELECT min(recordCounter) FROM ") +
                                           db::jetIdent(st_.WorkbookDataTable) +
                                           QStringLiteral(" WHERE Unit = ? AND ID = ?"),
-                                      {unit, db::JustifyID(id)});
+                                      {unit, db::JustifyID(id, idWidth())});
         return v.isNull() ? 0 : v.toInt();
     }
     bool existsInDatabase(const QString& unit, const QString& id) override {
         db::Database* db = database();
-        if (!db || db::idTooLong(id)) return false;
+        if (!db || db::idTooLong(id, idWidth())) return false;
         return db->scalar(QStringLiteral("SELECT count(*) FROM XYZ WHERE Unit = ? AND ID = ?"),
-                          {unit, db::JustifyID(id)})
+                          {unit, db::JustifyID(id, idWidth())})
                    .toLongLong() > 0;
     }
     QString unitAt(double x, double y) override {
@@ -73,9 +73,9 @@ class DbPlotSource : public plot::PlotDataSource {
     }
 
   private:
-    static db::Database* database() {
-        return db::siteState().isOpen() ? db::siteState().MainDB.get() : nullptr;
-    }
+    db::Database* database() { return site_.isOpen() ? site_.MainDB.get() : nullptr; }
+    int idWidth() const { return site_.keys.IDWidth; }
+    db::Site& site_;
     CurrentPlotState& st_;
 };
 
@@ -122,7 +122,8 @@ class PlotCloseGuard : public QObject {
 
 }  // namespace
 
-Session::Session(MDImain& main) : main_(main), source_(std::make_unique<DbPlotSource>(plot_)) {
+Session::Session(MDImain& main)
+    : main_(main), source_(std::make_unique<DbPlotSource>(site_, plot_)) {
     MDImain::setDatabaseOpener([this](const QString& path) { return openDatabase(path); });
     connect(&main_, &MDImain::databaseOpened, this, [this] { afterOpen(); });
     connect(&main_, &MDImain::displayOptionsChanged, this, [this] {
@@ -152,7 +153,7 @@ sel::LoadColours Session::colours() const {
 
 QStringList Session::overlayTables() const {
     QStringList out;
-    for (const auto& o : db::siteState().Overlays) out << o.caption;
+    for (const auto& o : site_.Overlays) out << o.caption;
     return out;
 }
 
@@ -173,13 +174,13 @@ MDImain::OpenReply Session::openDatabase(const QString& path) {
             sel::OptimizePerformance(d, overlayTables(), progress);
         });
     };
-    const db::OpenResult r = db::OpenDatabases(path, hooks);
+    const db::OpenResult r = db::OpenDatabases(site_, path, hooks);
     return r.outcome == db::OpenOutcome::Opened ? MDImain::OpenReply::Opened
                                                 : MDImain::OpenReply::Failed;
 }
 
 void Session::afterOpen() {
-    const db::SiteState& s = db::siteState();
+    const db::Site& s = site_;
     if (!s.isOpen()) return;
     // Items that depend on the database's own settings file.
     if (QPushButton* nb = main_.button(QStringLiteral("cmdNotebook"))) nb->setVisible(true);
@@ -220,7 +221,7 @@ void Session::afterOpen() {
 }
 
 void Session::refreshQuickPlotItems() {
-    const db::SiteState& s = db::siteState();
+    const db::Site& s = site_;
     const auto& qp = main_.quickPlotItems();
     for (int i = 0; i < qp.size(); ++i) {
         const bool on = i < s.QuickPlots.size();
@@ -232,11 +233,11 @@ void Session::refreshQuickPlotItems() {
 }
 
 void Session::openNewPlot(int quickPlot) {
-    db::SiteState& s = db::siteState();
+    db::Site& s = site_;
     if (!s.isOpen()) return;
     auto* w = qobject_cast<sel::frmSelect*>(select_.data());
     if (!w) {
-        w = sel::frmSelect::open(*s.MainDB, &main_);
+        w = sel::frmSelect::open(s, &main_);
         select_ = w;
         connect(
             w, &sel::frmSelect::plotRequested, this,
@@ -254,11 +255,11 @@ void Session::openNewPlot(int quickPlot) {
 }
 
 void Session::showEditForm() {
-    db::SiteState& s = db::siteState();
+    db::Site& s = site_;
     if (!s.isOpen() || appState().Editing) return;
     auto* f = qobject_cast<rec::frmEdit*>(edit_.data());
     if (!f) {
-        f = new rec::frmEdit(*s.MainDB, s.paths.DatabaseINIFile, &main_);
+        f = new rec::frmEdit(s, &main_);
         f->setAttribute(Qt::WA_DeleteOnClose);
         edit_ = f;
         f->session().plot = &plot_;
@@ -285,7 +286,7 @@ void Session::showEditForm() {
 
 void Session::runPlot(
     const std::function<sel::PlotOutcome(db::Database&, CurrentPlotState&)>& command) {
-    db::SiteState& s = db::siteState();
+    db::Site& s = site_;
     if (!s.isOpen()) return;
     if (window_ && (finished_ || plot_.WorkbookDataTable.isEmpty()) && !closePlot()) return;
     const bool existed = window_ != nullptr && !finished_;
@@ -347,8 +348,8 @@ void Session::showPlotWindow(bool fresh) {
 void Session::onPlotWindowGone() {
     if (finished_) return;
     finished_ = true;
-    if (db::siteState().isOpen()) {
-        sel::WorkbookStore store(*db::siteState().MainDB, plot_);
+    if (site_.isOpen()) {
+        sel::WorkbookStore store(*site_.MainDB, plot_);
         const bool drop = dropOnClose_;
         store.ClosePlot([drop] { return !drop; });
     } else {
@@ -369,8 +370,8 @@ bool Session::closePlot() {
         if (sub && !sub->close()) return false;
         if (!sub) delete window_;
         onPlotWindowGone();
-    } else if (!window_ && db::siteState().isOpen() && !plot_.WorkbookDataTable.isEmpty()) {
-        sel::WorkbookStore(*db::siteState().MainDB, plot_).ClosePlot();
+    } else if (!window_ && site_.isOpen() && !plot_.WorkbookDataTable.isEmpty()) {
+        sel::WorkbookStore(*site_.MainDB, plot_).ClosePlot();
     }
     return true;
 }
@@ -398,7 +399,7 @@ void Session::wireMenus() {
         main_.setHandler(QStringLiteral("Plot|Recorded Since|") + QLatin1String(s.caption),
                          [this, p] {
                              runPlot([this, p](db::Database& db, CurrentPlotState& st) {
-                                 return sel::RecordedSince(db, st, db::siteState().DateField, p,
+                                 return sel::RecordedSince(db, st, site_.DateField, p,
                                                            QDate::currentDate(), colours());
                              });
                          });
@@ -464,12 +465,14 @@ void Session::wireMenus() {
     main_.setHandler(QStringLiteral("Edit|Show Edit Form"), [this] { showEditForm(); });
     main_.setButtonHandler(QStringLiteral("Command1"), [this] { showEditForm(); });
     main_.setHandler(QStringLiteral("Tools|Check DB for Quarrix"), [this] {
-        if (!db::siteState().isOpen() || !closePlot()) return;
-        const QString path = db::siteState().paths.MainFileName;
-        main_.ViewClear_Click();
+        if (!site_.isOpen() || !closePlot()) return;
+        const QString path = site_.paths.MainFileName;
+        if (!main_.ViewClear_Click()) return;
         // A refused or failed check leaves the database unusable: it is closed, as on opening.
-        if (!db::CheckDatabase(*db::siteState().MainDB, &main_, appState().INIFileName))
+        if (!db::CheckDatabase(*site_.MainDB, &main_, appState().INIFileName))
             main_.OpenDatabases(path);
+        else if (site_.isOpen())
+            site_.keys = db::readKeyWidths(*site_.MainDB);  // a repair may have widened them
     });
     main_.setHandler(QStringLiteral("File|New Database"), [this] {
         field::ConvertWizard w(
@@ -477,7 +480,7 @@ void Session::wireMenus() {
             [this] {
                 main_.ViewClear_Click();
                 closePlot();
-                db::siteState().release();
+                site_.release();
                 main_.SetMenus(false);
             },
             [this](const QString& path) { main_.OpenDatabases(path); });
@@ -485,33 +488,33 @@ void Session::wireMenus() {
     });
     main_.setHandler(QStringLiteral("File|Open Database"), [this] {
         main_.ViewClear_Click();
-        const QString start = db::siteState().paths.DataPath.isEmpty()
-                                  ? QDir::homePath()
-                                  : db::siteState().paths.DataPath;
+        const QString start =
+            site_.paths.DataPath.isEmpty() ? QDir::homePath() : site_.paths.DataPath;
         const QString f = prompter().openFile(QStringLiteral("Open Main File:"), start,
                                               QStringLiteral("Site databases (*.mdb)"));
         if (!f.isEmpty()) main_.OpenDatabases(f);
     });
     main_.setHandler(QStringLiteral("Tools|Compact Database"), [this] {
-        if (!db::siteState().isOpen()) return;
+        if (!site_.isOpen()) return;
         if (!main_.ViewClear_Click()) return;
         // Reopened once the compaction's hold is released: opening waits for running work.
         QString reopen;
         {
             EventLoopProgress progress(QStringLiteral("the compaction"));
-            db::CompactDatabase([&reopen](const QString& p) { reopen = p; }, progress);
+            db::CompactDatabase(
+                site_, [&reopen](const QString& p) { reopen = p; }, progress);
         }
         if (!reopen.isEmpty()) main_.OpenDatabases(reopen);
     });
     main_.setHandler(QStringLiteral("Tools|Optimize Performance"), [this] {
-        if (!db::siteState().isOpen()) return;
+        if (!site_.isOpen()) return;
         if (!closePlot()) return;
         OptimizeWindow progress(&main_);
-        sel::OptimizePerformance(*db::siteState().MainDB, overlayTables(), progress);
+        sel::OptimizePerformance(*site_.MainDB, overlayTables(), progress);
     });
     main_.setHandler(QStringLiteral("File|Import|Field Data (Sighter Windows or SighterCE)"),
                      [this] {
-                         auto* w = field::AddFieldCE::create();
+                         auto* w = field::AddFieldCE::create(site_);
                          if (!w) return;
                          QMdiSubWindow* sub = main_.mdiArea()->addSubWindow(w);
                          sub->setAttribute(Qt::WA_DeleteOnClose);

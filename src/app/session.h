@@ -26,6 +26,8 @@ class Session : public QObject {
     ~Session() override;
 
     CurrentPlotState& plot() { return plot_; }
+    // The open site (closed when none is open).
+    db::Site& site() { return site_; }
     plot::frmPlot* plotWindow() const { return window_; }
 
     // The database opener installed into the main window.
@@ -55,6 +57,8 @@ class Session : public QObject {
     QStringList overlayTables() const;
 
     MDImain& main_;
+    // Declared before everything that borrows it, so it outlives them.
+    db::Site site_;
     CurrentPlotState plot_;
     QPointer<plot::frmPlot> window_;
     QPointer<QWidget> select_;  // the New Plot window

@@ -36,9 +36,8 @@ class OverlayHost : public QObject {
     QPointer<plot::frmColors> colours;
     QPointer<plot::frmRefitEdit> refitEdit;
 
-    static db::Database* database() {
-        return db::siteState().isOpen() ? db::siteState().MainDB.get() : nullptr;
-    }
+    db::Site& site() { return session_.site(); }
+    db::Database* database() { return site().isOpen() ? site().MainDB.get() : nullptr; }
     void attach() {
         plot::frmPlot* w = session_.plotWindow();
         if (!w) return;
@@ -57,7 +56,7 @@ class OverlayHost : public QObject {
         }
     }
     void loadAll() {
-        db::SiteState& s = db::siteState();
+        db::Site& s = site();
         db::Database* db = database();
         scene = plot::OverlayScene();
         if (!db) return;
@@ -69,12 +68,12 @@ class OverlayHost : public QObject {
             scene.datumsOn = a->isChecked();
     }
     void writeList() {
-        const db::SiteState& s = db::siteState();
+        const db::Site& s = site();
         plot::writeOverlayList(s.paths.DatabaseINIFile, s.Overlays, s.UnitsOverlay);
     }
 
     void toggleOverlay(int i) {
-        db::SiteState& s = db::siteState();
+        db::Site& s = site();
         db::Database* db = database();
         if (!db || i >= s.Overlays.size()) return;
         s.Overlays[i].on = main_.overlayItems()[i]->isChecked();
@@ -83,7 +82,7 @@ class OverlayHost : public QObject {
         repaint();
     }
     void toggleUnits() {
-        db::SiteState& s = db::siteState();
+        db::Site& s = site();
         if (!s.isOpen()) return;
         if (QAction* a = main_.action(QStringLiteral("Overlays|Units")))
             s.UnitsOverlay = a->isChecked();
@@ -106,14 +105,14 @@ class OverlayHost : public QObject {
             return;
         }
         const auto pick =
-            rec::TablesFields::pick(*db, QStringLiteral("Select Field to color by..."), &main_);
+            rec::TablesFields::pick(site(), QStringLiteral("Select Field to color by..."), &main_);
         if (!pick) return;
         sel::EnsureFieldIndex(*db, pick->table, pick->field);
         if (!colours) {
             colours = new plot::frmColors(st, &main_);
-            colours->database = [] { return database(); };
-            colours->iniFile = db::siteState().paths.DatabaseINIFile;
-            colours->dataPath = db::siteState().paths.DataPath;
+            colours->database = [this] { return database(); };
+            colours->iniFile = site().paths.DatabaseINIFile;
+            colours->dataPath = site().paths.DataPath;
             colours->model().loadSettings(colours->iniFile);
             colours->onRepaint = [this] { repaint(); };
             colours->onNewVar = [this] { colorBy(); };
@@ -132,7 +131,7 @@ class OverlayHost : public QObject {
             return;
         }
         if (!db->catalogue().tableExists(QStringLiteral("Refits"))) {
-            db::CreateRefitsTable(*db);
+            db::CreateRefitsTable(*db, site().keys);
             prompter().message(
                 QStringLiteral("First enter refit and conjoins using Edit|Edit Refits command"));
             return;
@@ -181,14 +180,11 @@ class OverlayHost : public QObject {
     }
 
     void options() {
-        const db::SiteState& s = db::siteState();
-        plot::frmColorDefaults dlg(appState().INIFileName,
-                                   s.isOpen() ? s.paths.DatabaseINIFile : QString(), &main_);
+        plot::frmColorDefaults dlg(appState().INIFileName, site(), &main_);
         dlg.pickDateField = [this]() -> QString {
-            db::Database* db = database();
-            if (!db) return {};
+            if (!site().isOpen()) return {};
             const auto p = rec::TablesFields::pick(
-                *db, QStringLiteral("Select field containing valid date"), &main_);
+                site(), QStringLiteral("Select field containing valid date"), &main_);
             return p ? p->table + QLatin1Char('.') + p->field : QString();
         };
         dlg.onStatus = [this](int panel, const QString& t) { main_.setPanel(panel, t); };

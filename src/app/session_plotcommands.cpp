@@ -77,7 +77,7 @@ void Session::wirePlotCommands(plot::frmPlot* w) {
 }
 
 void Session::cutSection(const Range& h, const Range& v) {
-    if (h.empty() || v.empty() || !db::siteState().isOpen()) return;
+    if (h.empty() || v.empty() || !site_.isOpen()) return;
     if (!closePlot()) return;
     const QString sql =
         QStringLiteral(
@@ -101,7 +101,7 @@ void Session::cutSection(const Range& h, const Range& v) {
 }
 
 void Session::removeVisible(bool keepInside) {
-    if (!window_ || !db::siteState().isOpen()) return;
+    if (!window_ || !site_.isOpen()) return;
     plot::PlotController& c = window_->controller();
     const plot::VisibleArea a = c.visibleArea();
     if (a.h.empty() || a.v.empty() || a.subsetNumbers.empty()) return;
@@ -109,7 +109,7 @@ void Session::removeVisible(bool keepInside) {
                                         : QStringLiteral("Remove all objects within the area?");
     if (prompter().message(question, Buttons::OKCancel) != Answer::OK) return;
 
-    db::Database& db = *db::siteState().MainDB;
+    db::Database& db = *site_.MainDB;
     const bool workbook =
         plot_.WorkbookDataTable.startsWith(QLatin1String("WBdata_"), Qt::CaseInsensitive);
     if (!workbook) {

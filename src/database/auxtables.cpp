@@ -39,13 +39,6 @@ IndexDef index(const QString& name, const QString& fields, bool unique = false,
     return i;
 }
 
-int unitW() {
-    return coreState().UnitWidth;
-}
-int idW() {
-    return coreState().IDWidth;
-}
-
 bool create(Database& db, const QString& table, const QVector<FieldDef>& fields,
             const QVector<IndexDef>& indexes) {
     const bool ok = db.catalogue().createTable(table, fields, indexes);
@@ -80,7 +73,7 @@ double num(const QVariant& v) {
 }
 
 // Takes the closed four-corner outlines of the older "units" table over into Sighter_Units.
-void takeOverUnitOutlines(Database& db, const QString& unitsTable) {
+void takeOverUnitOutlines(Database& db, const QString& unitsTable, const KeyWidths& keys) {
     if (prompter().message(QStringLiteral("Update Sighter_Units table with existing Unit info?"),
                            Buttons::OKCancel) != Answer::OK)
         return;
@@ -145,7 +138,7 @@ void takeOverUnitOutlines(Database& db, const QString& unitsTable) {
         const long long last = lastNumericId(db, QStringLiteral("Context"), unit);
         if (!out.addNew()) continue;
         out.setValue(QStringLiteral("Unit"), unit.trimmed());
-        out.setValue(QStringLiteral("ID"), JustifyID(QString::number(last), idW()));
+        out.setValue(QStringLiteral("ID"), JustifyID(QString::number(last), keys.IDWidth));
         out.setValue(QStringLiteral("MinX"), minX);
         out.setValue(QStringLiteral("MaxX"), maxX);
         out.setValue(QStringLiteral("MinY"), minY);
@@ -175,11 +168,11 @@ long long lastNumericId(Database& db, const QString& table, const QString& unit)
     return best;
 }
 
-bool CreateUnitsTable(Database& db) {
+bool CreateUnitsTable(Database& db, const KeyWidths& keys) {
     const bool cursor = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
     if (cursor) QApplication::setOverrideCursor(Qt::WaitCursor);
-    QVector<FieldDef> f{text(QStringLiteral("Unit"), unitW(), true),
-                        text(QStringLiteral("ID"), idW()),
+    QVector<FieldDef> f{text(QStringLiteral("Unit"), keys.UnitWidth, true),
+                        text(QStringLiteral("ID"), keys.IDWidth),
                         typed(QStringLiteral("SUFFIX"), TypeInteger)};
     for (const char* n : {"MinX", "MaxX", "MinY", "MaxY", "CenterX", "CenterY", "Radius"})
         f << typed(QString::fromLatin1(n), TypeDouble);
@@ -187,7 +180,7 @@ bool CreateUnitsTable(Database& db) {
                            {index(QStringLiteral("UnitName"), QStringLiteral("Unit"), true)});
     if (ok) {
         const QString old = db.catalogue().tableName(QStringLiteral("units"));
-        if (!old.isEmpty()) takeOverUnitOutlines(db, old);
+        if (!old.isEmpty()) takeOverUnitOutlines(db, old, keys);
     }
     if (cursor) QApplication::restoreOverrideCursor();
     return ok;
@@ -216,23 +209,25 @@ bool CreateDatumsTable(Database& db) {
                   {index(QStringLiteral("DatumName"), QStringLiteral("Name"), true)});
 }
 
-bool CreateRefitsTable(Database& db) {
+bool CreateRefitsTable(Database& db, const KeyWidths& keys) {
     return createLenient(
         db, QStringLiteral("Refits"),
-        {text(QStringLiteral("ObjUnit"), unitW()), text(QStringLiteral("ObjID"), idW()),
-         text(QStringLiteral("RefUnit"), unitW()), text(QStringLiteral("RefID"), idW()),
-         text(QStringLiteral("RefitType"), 10), text(QStringLiteral("SeriesName"), 50),
-         typed(QStringLiteral("Color"), TypeDouble), typed(QStringLiteral("Plotted"), TypeBoolean)},
+        {text(QStringLiteral("ObjUnit"), keys.UnitWidth),
+         text(QStringLiteral("ObjID"), keys.IDWidth),
+         text(QStringLiteral("RefUnit"), keys.UnitWidth),
+         text(QStringLiteral("RefID"), keys.IDWidth), text(QStringLiteral("RefitType"), 10),
+         text(QStringLiteral("SeriesName"), 50), typed(QStringLiteral("Color"), TypeDouble),
+         typed(QStringLiteral("Plotted"), TypeBoolean)},
         {index(QStringLiteral("ObjSqid"), QStringLiteral("ObjUnit;ObjID")),
          index(QStringLiteral("RefSqid"), QStringLiteral("RefUnit;RefID")),
          index(QStringLiteral("Name"), QStringLiteral("SeriesName"))});
 }
 
-bool CreateArtifactImagesTable(Database& db) {
+bool CreateArtifactImagesTable(Database& db, const KeyWidths& keys) {
     // ImageNumber is 32-bit: a 16-bit field would stop at 32767 photographs.
     return createLenient(
         db, QStringLiteral("ArtifactImages"),
-        {text(QStringLiteral("Unit"), unitW()), text(QStringLiteral("ID"), idW()),
+        {text(QStringLiteral("Unit"), keys.UnitWidth), text(QStringLiteral("ID"), keys.IDWidth),
          typed(QStringLiteral("Suffix"), TypeInteger),
          typed(QStringLiteral("Checked"), TypeBoolean),
          typed(QStringLiteral("TbNlCheck"), TypeBoolean),
@@ -277,16 +272,17 @@ bool CreateBadImagesTable(Database& db) {
                   {index(QStringLiteral("Squid"), QStringLiteral("Squid"))});
 }
 
-bool CreateTrayBoxTable(Database& db) {
-    return create(db, QStringLiteral("tray-box contents"),
-                  {text(QStringLiteral("TrayID"), 10), typed(QStringLiteral("BoxID"), TypeInteger),
-                   text(QStringLiteral("Unit"), unitW()), text(QStringLiteral("ID"), idW())},
-                  {index(QStringLiteral("TrayID"), QStringLiteral("TrayID")),
-                   index(QStringLiteral("BoxID"), QStringLiteral("boxID")),
-                   index(QStringLiteral("Unit"), QStringLiteral("Unit")),
-                   index(QStringLiteral("ID"), QStringLiteral("ID")),
-                   index(QStringLiteral("SQIDIndex"), QStringLiteral("unit;ID")),
-                   index(QStringLiteral("SQuID"), QStringLiteral("unit;ID"))});
+bool CreateTrayBoxTable(Database& db, const KeyWidths& keys) {
+    return create(
+        db, QStringLiteral("tray-box contents"),
+        {text(QStringLiteral("TrayID"), 10), typed(QStringLiteral("BoxID"), TypeInteger),
+         text(QStringLiteral("Unit"), keys.UnitWidth), text(QStringLiteral("ID"), keys.IDWidth)},
+        {index(QStringLiteral("TrayID"), QStringLiteral("TrayID")),
+         index(QStringLiteral("BoxID"), QStringLiteral("boxID")),
+         index(QStringLiteral("Unit"), QStringLiteral("Unit")),
+         index(QStringLiteral("ID"), QStringLiteral("ID")),
+         index(QStringLiteral("SQIDIndex"), QStringLiteral("unit;ID")),
+         index(QStringLiteral("SQuID"), QStringLiteral("unit;ID"))});
 }
 
 bool CreateLabelDefsTable(Database& db) {
@@ -297,12 +293,12 @@ bool CreateLabelDefsTable(Database& db) {
         {index(QStringLiteral("LabelDefs"), QStringLiteral("tablefield;value;labelname"))});
 }
 
-bool CreatePlotfileTable(Database& db, const QString& table) {
+bool CreatePlotfileTable(Database& db, const QString& table, const KeyWidths& keys) {
     FieldDef counter = typed(QStringLiteral("recordCounter"), TypeLong);
     counter.autoIncrement = true;
     return create(
         db, table,
-        {text(QStringLiteral("Unit"), unitW()), text(QStringLiteral("ID"), idW()),
+        {text(QStringLiteral("Unit"), keys.UnitWidth), text(QStringLiteral("ID"), keys.IDWidth),
          typed(QStringLiteral("x"), TypeSingle), typed(QStringLiteral("y"), TypeSingle),
          typed(QStringLiteral("z"), TypeSingle), typed(QStringLiteral("suffix"), TypeSingle),
          typed(QStringLiteral("plotfile"), TypeBoolean), counter},
@@ -333,25 +329,26 @@ bool isProtectedTable(const QString& name) {
     return names.contains(name.trimmed(), Qt::CaseInsensitive);
 }
 
-bool CreateSiteTables(Database& db, bool standardIndexes) {
+bool CreateSiteTables(Database& db, const KeyWidths& keys, bool standardIndexes) {
     Transaction tx(db);
     if (!tx.ok()) return false;
     auto& cat = db.catalogue();
     auto missing = [&](const char* n) { return !cat.tableExists(QString::fromLatin1(n)); };
     bool ok = true;
-    if (missing("XYZ")) ok = ok && CreateXYZTable(db, unitW(), idW());
-    if (missing("Context")) ok = ok && CreateContextTable(db, unitW(), idW());
+    if (missing("XYZ")) ok = ok && CreateXYZTable(db, keys.UnitWidth, keys.IDWidth);
+    if (missing("Context")) ok = ok && CreateContextTable(db, keys.UnitWidth, keys.IDWidth);
     if (missing("PictureData")) ok = ok && CreatePictureDataTable(db);
     if (missing("PictureSubjects")) ok = ok && CreatePictureSubjectsTable(db);
     if (missing("PicturesSelected")) ok = ok && CreatePicturesSelectedTable(db);
-    if (missing("ArtifactImages")) ok = ok && CreateArtifactImagesTable(db);
+    if (missing("ArtifactImages")) ok = ok && CreateArtifactImagesTable(db, keys);
     if (missing("Sighter_Poles")) ok = ok && CreatePolesTable(db);
     if (missing("Sighter_Datums")) ok = ok && CreateDatumsTable(db);
-    if (missing("Sighter_Units")) ok = ok && CreateUnitsTable(db);
-    if (missing("Last Import")) ok = ok && CreatePlotfileTable(db, QStringLiteral("Last Import"));
-    if (missing("Refits")) ok = ok && CreateRefitsTable(db);
+    if (missing("Sighter_Units")) ok = ok && CreateUnitsTable(db, keys);
+    if (missing("Last Import"))
+        ok = ok && CreatePlotfileTable(db, QStringLiteral("Last Import"), keys);
+    if (missing("Refits")) ok = ok && CreateRefitsTable(db, keys);
     if (missing("Bad Images")) ok = ok && CreateBadImagesTable(db);
-    if (missing("tray-box contents")) ok = ok && CreateTrayBoxTable(db);
+    if (missing("tray-box contents")) ok = ok && CreateTrayBoxTable(db, keys);
     if (!ok) return false;
     if (standardIndexes)
         for (const QString& t : cat.tables())

@@ -1,27 +1,29 @@
 #pragma once
 // The auxiliary tables of a site database: units, poles and datums shared with the field
 // program, refits, image tables, labels, trays and the "Last Import" plotfile. Each creator
-// works with the current key widths (coreState()) and expects the table to be missing.
+// expects the table to be missing; tables with Unit and ID fields take the site's widths.
 
 #include <QString>
 #include <QStringList>
 
+#include "database/coretables.h"
 #include "database/engine.h"
 
 namespace qx::db {
 
-bool CreateUnitsTable(Database& db);   // also takes over an older "units" outline table
-bool CreatePolesTable(Database& db);   // renames "prisms" when present
-bool CreateDatumsTable(Database& db);  // renames "datums" when present
-bool CreateRefitsTable(Database& db);
-bool CreateArtifactImagesTable(Database& db);
+bool CreateUnitsTable(Database& db,
+                      const KeyWidths& keys);  // also takes over an older "units" outline table
+bool CreatePolesTable(Database& db);           // renames "prisms" when present
+bool CreateDatumsTable(Database& db);          // renames "datums" when present
+bool CreateRefitsTable(Database& db, const KeyWidths& keys);
+bool CreateArtifactImagesTable(Database& db, const KeyWidths& keys);
 bool CreatePictureDataTable(Database& db);
 bool CreatePictureSubjectsTable(Database& db);
 bool CreatePicturesSelectedTable(Database& db);
 bool CreateBadImagesTable(Database& db);
-bool CreateTrayBoxTable(Database& db);
+bool CreateTrayBoxTable(Database& db, const KeyWidths& keys);
 bool CreateLabelDefsTable(Database& db);
-bool CreatePlotfileTable(Database& db, const QString& table);
+bool CreatePlotfileTable(Database& db, const QString& table, const KeyWidths& keys);
 
 // Every table of a prepared site database, core tables first, in creation order.
 QStringList siteTableNames();
@@ -35,6 +37,6 @@ long long lastNumericId(Database& db, const QString& table, const QString& unit)
 
 // Creates the core tables and every auxiliary table that is missing, then (unless told
 // not to, for a bulk load that indexes afterwards) the standard indexes; one transaction.
-bool CreateSiteTables(Database& db, bool standardIndexes = true);
+bool CreateSiteTables(Database& db, const KeyWidths& keys, bool standardIndexes = true);
 
 }  // namespace qx::db

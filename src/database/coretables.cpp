@@ -4,9 +4,15 @@
 
 namespace qx::db {
 
-CoreState& coreState() {
-    static CoreState s;
-    return s;
+KeyWidths readKeyWidths(Database& db) {
+    KeyWidths k;
+    if (auto f = db.catalogue().field(QStringLiteral("Context"), QStringLiteral("Unit"));
+        f && f->size > 0)
+        k.UnitWidth = f->size;
+    if (auto f = db.catalogue().field(QStringLiteral("Context"), QStringLiteral("ID"));
+        f && f->size > 0)
+        k.IDWidth = f->size;
+    return k;
 }
 
 QString JustifyID(const QString& id, int width) {
@@ -18,15 +24,8 @@ QString JustifyID(const QString& id, int width) {
     return padded;
 }
 
-QString JustifyID(const QString& id) {
-    return JustifyID(id, coreState().IDWidth);
-}
-
 bool idTooLong(const QString& id, int width) {
     return id.trimmed().size() > width;
-}
-bool idTooLong(const QString& id) {
-    return idTooLong(id, coreState().IDWidth);
 }
 
 QString fitToField(const QString& text, int size) {
@@ -181,7 +180,6 @@ bool CreateFieldErrorsTable(Database& db) {
             return true;
         problem = db.lastError().description;
     }
-    coreState().CancelFlag = true;
     prompter().message(
         problem + QStringLiteral(".  Check both Context and XYZ tables and fix problem before "
                                  "continuing."),

@@ -8,23 +8,21 @@
 
 namespace qx::db {
 
-// Program-wide state of the core tables.
-struct CoreState {
-    int UnitWidth = 15;  // width of every Unit text field
-    int IDWidth = 15;    // width of every ID text field
-    // Set by a table creation or check that failed; the caller tests it and stops.
-    bool CancelFlag = false;
+// The widths of a site's key fields: every Unit and every ID text field of its tables.
+struct KeyWidths {
+    int UnitWidth = 15;
+    int IDWidth = 15;
 };
-CoreState& coreState();
+
+// The widths as Context declares them (the standard 15 for a field that is missing).
+KeyWidths readKeyWidths(Database& db);
 
 // Trims blanks, pads with leading spaces and keeps the rightmost `width` characters, so the
 // result is exactly `width` long. An over-long ID loses its leading characters: callers
 // refuse such input first with idTooLong().
 QString JustifyID(const QString& id, int width);
-QString JustifyID(const QString& id);  // width coreState().IDWidth
 // True when the trimmed ID does not fit `width` (JustifyID would cut it).
 bool idTooLong(const QString& id, int width);
-bool idTooLong(const QString& id);
 
 // Cuts text to a field's size (free text written into narrow fields such as Description).
 QString fitToField(const QString& text, int size);
@@ -41,7 +39,7 @@ bool IndexExists(Database& db, const QString& table, const QString& index);
 
 // "Field Errors": Description text(20) + the XYZ fields + the Context fields other than
 // unit, id, recordcounter (and a second square). All or nothing: on failure no table is
-// left, CancelFlag is set and the engine's message is shown through the prompter.
+// left, false is returned and the engine's message is shown through the prompter.
 bool CreateFieldErrorsTable(Database& db);
 // "<source> Errors": Description text(20) + every field of the source table; index named
 // like the source table on "Unit;ID".

@@ -1,6 +1,7 @@
 #include "database/dbcheck.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "database/auxtables.h"
 #include "database/coretables.h"
@@ -607,31 +608,34 @@ bool DatabaseCheck::repairItem(CheckItem& item, Progress& progress) {
             });
         case Op::Tables: {
             Transaction tx(db_);
-            coreState().UnitWidth = unitWidth_;
-            coreState().IDWidth = idWidth_;
+            const KeyWidths keys{unitWidth_, idWidth_};
             Catalogue& cat = db_.catalogue();
             auto missing = [&](const char* n) { return !cat.tableExists(QLatin1String(n)); };
             bool ok = tx.ok();
             if (ok && missing("XYZ")) ok = CreateXYZTable(db_, unitWidth_, idWidth_);
             if (ok && missing("Context")) ok = CreateContextTable(db_, unitWidth_, idWidth_);
-            struct Creator {
-                const char* name;
-                bool (*make)(Database&);
+            using Make = std::function<bool(Database&)>;
+            auto keyed = [&keys](bool (*make)(Database&, const KeyWidths&)) -> Make {
+                return [make, &keys](Database& d) { return make(d, keys); };
             };
-            static const Creator creators[] = {{"PictureData", CreatePictureDataTable},
-                                               {"PictureSubjects", CreatePictureSubjectsTable},
-                                               {"PicturesSelected", CreatePicturesSelectedTable},
-                                               {"ArtifactImages", CreateArtifactImagesTable},
-                                               {"Sighter_Poles", CreatePolesTable},
-                                               {"Sighter_Datums", CreateDatumsTable},
-                                               {"Sighter_Units", CreateUnitsTable},
-                                               {"Last Import", nullptr},
-                                               {"Bad Images", CreateBadImagesTable},
-                                               {"Refits", CreateRefitsTable},
-                                               {"tray-box contents", CreateTrayBoxTable}};
-            for (const Creator& c : creators) {
-                if (!ok || !missing(c.name)) continue;
-                ok = c.make ? c.make(db_) : CreatePlotfileTable(db_, QLatin1String(c.name));
+            const std::pair<const char*, Make> creators[] = {
+                {"PictureData", CreatePictureDataTable},
+                {"PictureSubjects", CreatePictureSubjectsTable},
+                {"PicturesSelected", CreatePicturesSelectedTable},
+                {"ArtifactImages", keyed(CreateArtifactImagesTable)},
+                {"Sighter_Poles", CreatePolesTable},
+                {"Sighter_Datums", CreateDatumsTable},
+                {"Sighter_Units", keyed(CreateUnitsTable)},
+                {"Last Import",
+                 [&keys](Database& d) {
+                     return CreatePlotfileTable(d, QStringLiteral("Last Import"), keys);
+                 }},
+                {"Bad Images", CreateBadImagesTable},
+                {"Refits", keyed(CreateRefitsTable)},
+                {"tray-box contents", keyed(CreateTrayBoxTable)}};
+            for (const auto& [name, make] : creators) {
+                if (!ok || !missing(name)) continue;
+                ok = make(db_);
             }
             // Older tables taken over under the field program's names get its fields too.
             for (const char* t : {"Sighter_Poles", "Sighter_Datums", "Sighter_Units"})
@@ -667,8 +671,6 @@ bool DatabaseCheck::repair(Progress& progress, const std::function<void(int)>& i
     }
     progress.end();
     db_.catalogue().refresh();
-    coreState().UnitWidth = unitWidth_;
-    coreState().IDWidth = idWidth_;
     return all;
 }
 

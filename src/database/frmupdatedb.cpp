@@ -212,8 +212,6 @@ bool CheckDatabase(Database& db, QWidget* mainWindow, const QString& programIni,
         case CheckOutcome::Duplicate:
             return false;
         case CheckOutcome::Clean:
-            coreState().UnitWidth = check.unitWidth();
-            coreState().IDWidth = check.idWidth();
             return true;
         case CheckOutcome::NeedsRepair:
             break;

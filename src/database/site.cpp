@@ -41,15 +41,6 @@ QString chopSeparator(QString p) {
     return p;
 }
 
-void readWidths(Database& db) {
-    if (auto f = db.catalogue().field(QStringLiteral("Context"), QStringLiteral("Unit"));
-        f && f->size > 0)
-        coreState().UnitWidth = f->size;
-    if (auto f = db.catalogue().field(QStringLiteral("Context"), QStringLiteral("ID"));
-        f && f->size > 0)
-        coreState().IDWidth = f->size;
-}
-
 // Characters a table name may not hold; the same rule guards names read from settings.
 bool nameCharsOk(const QString& name) {
     for (QChar c : name) {
@@ -59,7 +50,7 @@ bool nameCharsOk(const QString& name) {
     return true;
 }
 
-bool loadDatums(SiteState& s) {
+bool loadDatums(Site& s) {
     Database& db = *s.MainDB;
     if (!db.catalogue().tableExists(QStringLiteral("Sighter_Datums"))) return false;
     bool ok = db.forEachRow(QStringLiteral("SELECT name, x, y, z FROM Sighter_Datums"), {},
@@ -75,7 +66,7 @@ bool loadDatums(SiteState& s) {
     return ok;
 }
 
-void loadLookup(SiteState& s, const QString& looking) {
+void loadLookup(Site& s, const QString& looking) {
     Database& db = *s.MainDB;
     s.LookingOn = false;
     s.LookupTableName.clear();
@@ -105,7 +96,7 @@ void loadLookup(SiteState& s, const QString& looking) {
     s.LookingOn = true;
 }
 
-void loadQuickPlots(SiteState& s) {
+void loadQuickPlots(Site& s) {
     Database& db = *s.MainDB;
     s.QuickPlots.clear();
     IniVars v;
@@ -129,7 +120,7 @@ void loadQuickPlots(SiteState& s) {
     }
 }
 
-void loadOverlays(SiteState& s) {
+void loadOverlays(Site& s) {
     s.Overlays.clear();
     IniVars v;
     for (int i = 1; i <= 20; ++i) v.push_back({QStringLiteral("Overlay%1").arg(i), {}, {}});
@@ -147,8 +138,8 @@ void loadOverlays(SiteState& s) {
     s.UnitsOverlay = v[20].value.trimmed().compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
 }
 
-OpenResult fail(OpenOutcome o, const QString& message) {
-    siteState().release();
+OpenResult fail(Site& s, OpenOutcome o, const QString& message) {
+    s.release();
     OpenResult r;
     r.outcome = o;
     r.message = message;
@@ -158,11 +149,12 @@ OpenResult fail(OpenOutcome o, const QString& message) {
 
 }  // namespace
 
-void SiteState::release() {
+void Site::release() {
     UnitsRecordset.close();
     LookupRecordset.close();
     if (MainDB) MainDB->close();
     MainDB.reset();
+    keys = {};
     DatumCount = 0;
     DatumNames.clear();
     DatumCoords.clear();
@@ -171,11 +163,6 @@ void SiteState::release() {
     QuickPlots.clear();
     Overlays.clear();
     UnitsOverlay = false;
-}
-
-SiteState& siteState() {
-    static SiteState s;
-    return s;
 }
 
 bool derivePaths(const QString& chosen, SitePaths* out) {
@@ -203,17 +190,16 @@ bool derivePaths(const QString& chosen, SitePaths* out) {
     return true;
 }
 
-OpenResult OpenDatabases(const QString& chosen, const OpenHooks& hooks) {
-    SiteState& s = siteState();
+OpenResult OpenDatabases(Site& s, const QString& chosen, const OpenHooks& hooks) {
     s.release();
 
     SitePaths paths;
     if (!derivePaths(chosen, &paths))
-        return fail(OpenOutcome::ImproperName, QStringLiteral("Improper Database name."));
+        return fail(s, OpenOutcome::ImproperName, QStringLiteral("Improper Database name."));
 
     if (!QFileInfo(paths.MainFileName).isFile()) {
         OpenResult r =
-            fail(OpenOutcome::NotFound,
+            fail(s, OpenOutcome::NotFound,
                  QStringLiteral("Database (") + paths.MainFileName + QStringLiteral(") not found"));
         if (!hooks.programIni.isEmpty())
             WriteINI(hooks.programIni, QStringLiteral("[Last Paths]"),
@@ -227,7 +213,7 @@ OpenResult OpenDatabases(const QString& chosen, const OpenHooks& hooks) {
     if (!s.MainDB->open(paths.MainFileName)) {
         const QString why = s.MainDB->lastError().description;
         wait.restore();
-        return fail(OpenOutcome::CannotOpen, why);
+        return fail(s, OpenOutcome::CannotOpen, why);
     }
     Database& db = *s.MainDB;
 
@@ -241,11 +227,11 @@ OpenResult OpenDatabases(const QString& chosen, const OpenHooks& hooks) {
         checked = hooks.runCheck(db);
         if (!checked) {
             wait.restore();
-            return fail(OpenOutcome::Declined, QString());
+            return fail(s, OpenOutcome::Declined, QString());
         }
     }
     // Widths must match the stored keys whether or not the check ran to its end.
-    readWidths(db);
+    s.keys = readKeyWidths(db);
 
     for (const QString& t : db.catalogue().tables()) {
         if (t.startsWith(QLatin1String("Wrksite"), Qt::CaseInsensitive) ||
@@ -258,7 +244,7 @@ OpenResult OpenDatabases(const QString& chosen, const OpenHooks& hooks) {
 
     if (!loadDatums(s)) {
         wait.restore();
-        return fail(OpenOutcome::Damaged, kDamaged);
+        return fail(s, OpenOutcome::Damaged, kDamaged);
     }
 
     IniVars img{{QStringLiteral("NoteBookPath"), {}, {}},
@@ -278,7 +264,7 @@ OpenResult OpenDatabases(const QString& chosen, const OpenHooks& hooks) {
 
     if (!db.catalogue().tableExists(QStringLiteral("Sighter_Units"))) {
         wait.restore();
-        return fail(OpenOutcome::Damaged, kDamaged);
+        return fail(s, OpenOutcome::Damaged, kDamaged);
     }
     // Databases made elsewhere may lack the "Unit" index the look-up needs.
     EnsureIndexes(db, QStringLiteral("Sighter_Units"));
@@ -286,7 +272,7 @@ OpenResult OpenDatabases(const QString& chosen, const OpenHooks& hooks) {
     s.UnitsRecordset = db.openTable(QStringLiteral("Sighter_Units"), QStringLiteral("Unit"));
     if (!s.UnitsRecordset.isOpen()) {
         wait.restore();
-        return fail(OpenOutcome::Damaged, kDamaged);
+        return fail(s, OpenOutcome::Damaged, kDamaged);
     }
 
     loadQuickPlots(s);
@@ -346,8 +332,8 @@ bool mayReplaceTable(const QString& name) {
     return false;
 }
 
-bool CompactDatabase(const std::function<void(const QString&)>& reopen, Progress& progress) {
-    SiteState& s = siteState();
+bool CompactDatabase(Site& s, const std::function<void(const QString&)>& reopen,
+                     Progress& progress) {
     if (!s.isOpen()) return false;
     if (prompter().message(QStringLiteral("This may take a few minutes ... Continue?"),
                            Buttons::YesNo) != Answer::Yes)

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+#include "database/coretables.h"
 #include "database/engine.h"
 #include "shell/progress.h"
 
@@ -37,10 +38,18 @@ struct OverlayEntry {
     bool on = false;
 };
 
-// Everything kept while a database is open. One object, owned by the database subsystem.
-struct SiteState {
+// The open site: its database and everything kept in memory while it is open. Owned by
+// the session (or a batch job) and handed to the windows and jobs that work on it; two
+// sites may be open at once.
+struct Site {
+    Site() = default;
+    ~Site() { release(); }
+    Site(const Site&) = delete;
+    Site& operator=(const Site&) = delete;
+
     std::unique_ptr<Database> MainDB;
     SitePaths paths;
+    KeyWidths keys;  // as Context declares them once opened
 
     int DatumCount = 0;
     QStringList DatumNames;
@@ -60,11 +69,10 @@ struct SiteState {
     bool UnitsOverlay = false;
 
     bool isOpen() const { return MainDB && MainDB->isOpen(); }
+    Database& db() { return *MainDB; }
     // Closes the record sets and the database, and forgets what was loaded.
     void release();
 };
-
-SiteState& siteState();
 
 enum class OpenOutcome {
     Opened,
@@ -98,10 +106,11 @@ struct OpenResult {
 // "Program performance would be enhanced ...  Optimize now?"; true on Yes.
 bool askOptimize();
 
-// Opens the database at `path` into siteState(), loading datums, image folders, the date
-// field, the look-up table, the units record set, quick plots and overlays. Messages go
-// through the prompter. On any failure no database is open.
-OpenResult OpenDatabases(const QString& path, const OpenHooks& hooks);
+// Opens the database at `path` into `site` (releasing what it held), loading the key
+// widths, datums, image folders, the date field, the look-up table, the units record set,
+// quick plots and overlays. Messages go through the prompter. On any failure no database
+// is open in `site`.
+OpenResult OpenDatabases(Site& site, const QString& path, const OpenHooks& hooks);
 
 // Checks a name for a new table. 0 usable, 1 invalid (the user has been told why),
 // 2 a table of that name exists, 3 a saved query of that name exists. `trimmed` receives
@@ -116,7 +125,7 @@ bool mayReplaceTable(const QString& name);
 // beside it which replaces the original only when it succeeded, and opened again either way
 // (through `reopen`). Returns true when compacted. Stopped through `progress` before the
 // database was closed, nothing happens and `reopen` is not called.
-bool CompactDatabase(const std::function<void(const QString&)>& reopen,
+bool CompactDatabase(Site& site, const std::function<void(const QString&)>& reopen,
                      Progress& progress = silentProgress());
 
 }  // namespace qx::db

@@ -214,8 +214,7 @@ AddFieldCE::~AddFieldCE() {
     transfer_.end();
 }
 
-AddFieldCE* AddFieldCE::create(QWidget* parent) {
-    auto& s = db::siteState();
+AddFieldCE* AddFieldCE::create(db::Site& s, QWidget* parent) {
     if (!s.isOpen()) return nullptr;
     auto link = std::make_unique<FolderDeviceLink>(
         FolderDeviceLink::rootFromSettings(appState().INIFileName));

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "database/engine.h"
+#include "database/site.h"
 #include "fieldexchange/fieldconfig.h"
 #include "fieldexchange/fieldimport.h"
 #include "fieldexchange/handheld.h"
@@ -35,7 +36,7 @@ class AddFieldCE : public QWidget {
     // The window for the open site database (the main window's File > Import > "Field Data
     // (Sighter Windows or SighterCE)"); nullptr when no database is open or "Field Errors"
     // cannot be created. The device folder comes from the program settings file.
-    static AddFieldCE* create(QWidget* parent = nullptr);
+    static AddFieldCE* create(db::Site& site, QWidget* parent = nullptr);
 
     // False when the set-up stopped ("Field Errors" could not be created).
     bool ready() const { return ready_; }

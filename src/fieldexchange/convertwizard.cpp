@@ -448,10 +448,8 @@ bool ConvertWizardModel::finish() {
             break;
         }
     }
-    coreState().UnitWidth = unitWidth_;
-    coreState().IDWidth = idWidth_;
     // Every table of a site, so that the first open finds nothing to repair.
-    const bool ok = CreateSiteTables(*db_);
+    const bool ok = CreateSiteTables(*db_, {unitWidth_, idWidth_});
     if (!ok) prompter().message(db_->lastError().description);
     return ok;
 }

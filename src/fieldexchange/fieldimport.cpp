@@ -245,14 +245,8 @@ FieldImportResult FieldImporter::append(Database& field, const QString& pointTab
     }
     if (!site_.catalogue().tableExists(kLastImport)) {
         // Its key fields as wide as XYZ's.
-        auto& core = db::coreState();
-        const int keepUnit = core.UnitWidth, keepId = core.IDWidth;
-        core.UnitWidth = unitWidth;
-        core.IDWidth = idWidth;
-        const bool made = db::CreatePlotfileTable(site_, kLastImport);
-        core.UnitWidth = keepUnit;
-        core.IDWidth = keepId;
-        if (!made) return fail(site_.lastError().description);
+        if (!db::CreatePlotfileTable(site_, kLastImport, {unitWidth, idWidth}))
+            return fail(site_.lastError().description);
         site_.catalogue().refresh();
     }
 
@@ -419,7 +413,7 @@ BadCasesResult FieldImporter::appendBadCases(bool checkDups, Progress& progress)
     const QString feTable = site_.catalogue().tableName(kFieldErrors);
     const QVector<FieldDef> fe = site_.catalogue().fields(feTable);
     const auto xyzId = site_.catalogue().field(kXYZ, QStringLiteral("ID"));
-    const int idWidth = xyzId ? xyzId->size : db::coreState().IDWidth;
+    const int idWidth = xyzId ? xyzId->size : db::readKeyWidths(site_).IDWidth;
     const int kDesc = findField(fe, QStringLiteral("Description"));
     const int kUnit = findField(fe, QStringLiteral("Unit")),
               kId = findField(fe, QStringLiteral("ID"));

@@ -33,7 +33,7 @@ const char* const kSwatchCaptions[9] = {"Background", "Foreground", "Highlight",
 
 }  // namespace
 
-OptionValues OptionValues::from(const DisplaySettings& d) {
+OptionValues OptionValues::from(const DisplaySettings& d, const db::Site& s) {
     OptionValues v;
     v.colours = {d.PlotBackColor, d.DefaultPointColor, d.HighlightColor,
                  d.OverlayColor,  d.GridColor,         d.UnitsColor,
@@ -42,7 +42,6 @@ OptionValues OptionValues::from(const DisplaySettings& d) {
     v.pixelWidth = d.PointSize;
     v.sensitivity = d.Sensitivity;
     v.sampling = QString::number(qRound(d.SamplingFraction * 100));
-    const db::SiteState& s = db::siteState();
     v.dateField = s.DateField;
     v.imageType = s.ImageType.isEmpty() ? QStringLiteral("JPG") : s.ImageType;
     v.notebookPath = s.NoteBookPath;
@@ -64,7 +63,8 @@ QString validateOptions(const OptionValues& v) {
 }
 
 bool applyOptions(const OptionValues& v, DisplaySettings& d, const QString& programIni,
-                  const QString& databaseIni) {
+                  db::Site& s) {
+    const QString databaseIni = s.isOpen() ? s.paths.DatabaseINIFile : QString();
     d.PlotBackColor = v.colours[0];
     d.DefaultPointColor = v.colours[1];
     d.HighlightColor = v.colours[2];
@@ -96,7 +96,6 @@ bool applyOptions(const OptionValues& v, DisplaySettings& d, const QString& prog
                        {QStringLiteral("PlotUnitsColor"), colour(d.UnitsColor), {}},
                        {QStringLiteral("PlotDatumsColor"), colour(d.DatumsColor), {}},
                        {QStringLiteral("DBCheck"), iniBool(v.dbCheck), {}}});
-    db::SiteState& s = db::siteState();
     if (!databaseIni.isEmpty()) {
         s.NoteBookPath = dropTrailingSeparator(v.notebookPath.trimmed());
         s.ImagePath = dropTrailingSeparator(v.imagePath.trimmed());
@@ -116,9 +115,8 @@ bool applyOptions(const OptionValues& v, DisplaySettings& d, const QString& prog
     return ok;
 }
 
-frmColorDefaults::frmColorDefaults(const QString& programIni, const QString& databaseIni,
-                                   QWidget* parent)
-    : QDialog(parent), programIni_(programIni), databaseIni_(databaseIni) {
+frmColorDefaults::frmColorDefaults(const QString& programIni, db::Site& site, QWidget* parent)
+    : QDialog(parent), programIni_(programIni), site_(site) {
     setWindowTitle(QStringLiteral("Options"));
     auto* swatches = new QGridLayout;
     for (int i = 0; i < 9; ++i) {
@@ -169,7 +167,7 @@ frmColorDefaults::frmColorDefaults(const QString& programIni, const QString& dat
         row->addWidget(e, 1);
         auto* b = new QPushButton(QStringLiteral("Browse"), this);
         connect(b, &QPushButton::clicked, this, [this, e] {
-            const QString start = e->text().isEmpty() ? db::siteState().paths.DataPath : e->text();
+            const QString start = e->text().isEmpty() ? site_.paths.DataPath : e->text();
             const QString f = prompter().folder(QStringLiteral("Select folder"), start);
             if (!f.isEmpty()) e->setText(f);
         });
@@ -208,7 +206,7 @@ frmColorDefaults::frmColorDefaults(const QString& programIni, const QString& dat
         programIni.isEmpty() ||
         iniValue(programIni, QStringLiteral("[options]"), QStringLiteral("DBCheck")).isEmpty() ||
         iniTrue(iniValue(programIni, QStringLiteral("[options]"), QStringLiteral("DBCheck")));
-    OptionValues v = OptionValues::from(displaySettings());
+    OptionValues v = OptionValues::from(displaySettings(), site_);
     v.dbCheck = check;
     setValues(v);
 }
@@ -262,7 +260,7 @@ bool frmColorDefaults::ok() {
         prompter().message(refused);
         return false;
     }
-    applyOptions(v, displaySettings(), programIni_, databaseIni_);
+    applyOptions(v, displaySettings(), programIni_, site_);
     applied_ = true;
     dirty_ = false;
     if (onStatus)

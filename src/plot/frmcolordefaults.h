@@ -8,6 +8,7 @@
 #include <array>
 #include <functional>
 
+#include "database/site.h"
 #include "shell/displaysettings.h"
 
 class QLineEdit;
@@ -32,22 +33,23 @@ struct OptionValues {
     QString imageType = QStringLiteral("JPG");
     QString notebookPath, imagePath, otherImagePath;
 
-    static OptionValues from(const DisplaySettings& d);
+    static OptionValues from(const DisplaySettings& d, const db::Site& site);
 };
 
 // The message refusing the values, or empty when they are acceptable.
 QString validateOptions(const OptionValues& v);
 
-// Writes the values to the settings files and applies them to `d`. Folders lose one
-// trailing separator. False when a settings file could not be written.
+// Writes the values to the settings files and applies them to `d` and, when a site is
+// open, to the site and its settings file. Folders lose one trailing separator. False
+// when a settings file could not be written.
 bool applyOptions(const OptionValues& v, DisplaySettings& d, const QString& programIni,
-                  const QString& databaseIni);
+                  db::Site& site);
 
 class frmColorDefaults : public QDialog {
     Q_OBJECT
   public:
-    frmColorDefaults(const QString& programIni, const QString& databaseIni,
-                     QWidget* parent = nullptr);
+    // `site` may be closed: then only the program's settings are shown and written.
+    frmColorDefaults(const QString& programIni, db::Site& site, QWidget* parent = nullptr);
 
     OptionValues values() const;
     void setValues(const OptionValues& v);
@@ -71,7 +73,8 @@ class frmColorDefaults : public QDialog {
   private:
     void showSwatch(int i);
 
-    QString programIni_, databaseIni_;
+    QString programIni_;
+    db::Site& site_;
     std::array<BgrColor, 9> colours_{};
     std::array<QPushButton*, 9> swatch_{};
     QLineEdit *grid_, *sampling_, *notebook_, *image_, *other_;

@@ -21,7 +21,7 @@ int RefitEdit::typeIndex(const QString& type) {
 
 bool RefitEdit::ensureTable() {
     if (db_.catalogue().tableExists(QStringLiteral("Refits"))) return true;
-    return db::CreateRefitsTable(db_);
+    return db::CreateRefitsTable(db_, keys_);
 }
 
 QStringList RefitEdit::series() {
@@ -78,7 +78,7 @@ std::vector<RefitRecord> RefitEdit::records(const QString& series) {
 
 bool RefitEdit::objectExists(const QString& unit, const QString& id) {
     return db_.scalar(QStringLiteral("SELECT count(*) FROM XYZ WHERE Unit = ? AND ID = ?"),
-                      {unit.trimmed().toUpper(), db::JustifyID(id)})
+                      {unit.trimmed().toUpper(), db::JustifyID(id, keys_.IDWidth)})
                .toLongLong() > 0;
 }
 
@@ -94,10 +94,10 @@ RefitBox RefitEdit::check(const RefitBoxes& b) {
     // An over-long ID would lose its leading characters and could name another object.
     for (const auto& [id, box] :
          {std::pair{b.parentId, RefitBox::ParentId}, std::pair{b.childId, RefitBox::ChildId}})
-        if (db::idTooLong(id)) {
+        if (db::idTooLong(id, keys_.IDWidth)) {
             prompter().message(QStringLiteral("The ID '%1' is longer than %2 characters.")
                                    .arg(id.trimmed())
-                                   .arg(db::coreState().IDWidth));
+                                   .arg(keys_.IDWidth));
             return box;
         }
     for (const auto& [unit, id, box] : {std::tuple{b.parentUnit, b.parentId, RefitBox::ParentUnit},
@@ -126,8 +126,8 @@ bool RefitEdit::insert(const QString& series, const RefitBoxes& b) {
     return db_.execute(
         QStringLiteral("INSERT INTO Refits(ObjUnit, ObjID, RefUnit, RefID, RefitType, SeriesName, "
                        "Color, Plotted) VALUES(?, ?, ?, ?, ?, ?, ?, ?)"),
-        {b.parentUnit.trimmed().toUpper(), db::JustifyID(b.parentId),
-         b.childUnit.trimmed().toUpper(), db::JustifyID(b.childId),
+        {b.parentUnit.trimmed().toUpper(), db::JustifyID(b.parentId, keys_.IDWidth),
+         b.childUnit.trimmed().toUpper(), db::JustifyID(b.childId, keys_.IDWidth),
          QLatin1String(kTypes[typeIndex(b.type)]), name, colour, plotted});
 }
 

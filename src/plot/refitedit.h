@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "database/coretables.h"
 #include "database/engine.h"
 
 namespace qx::plot {
@@ -31,7 +32,8 @@ enum class RefitBox { None, ParentUnit, ParentId, ChildUnit, ChildId };
 
 class RefitEdit {
   public:
-    explicit RefitEdit(db::Database& db) : db_(db) {}
+    // The key widths are read from the site's Context once.
+    explicit RefitEdit(db::Database& db) : db_(db), keys_(db::readKeyWidths(db)) {}
 
     static constexpr const char* kTypes[3] = {"Refit", "Conjoin", "Block"};
     // The option button for a stored type, matched without regard to case; 0 ("Refit") for
@@ -76,6 +78,7 @@ class RefitEdit {
     bool objectExists(const QString& unit, const QString& id);
     void showError();
     db::Database& db_;
+    db::KeyWidths keys_;
 };
 
 }  // namespace qx::plot

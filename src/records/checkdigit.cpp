@@ -25,11 +25,11 @@ CheckedId VerifyCheckDigit(const QString& unit, const QString& id) {
     return r;
 }
 
-bool CheckLookupTable(const QString& unit, const QString& id) {
-    db::SiteState& s = db::siteState();
+bool CheckLookupTable(db::Site& s, const QString& unit, const QString& id) {
     if (!s.LookingOn || !s.LookupRecordset.isOpen()) return false;
-    if (db::idTooLong(id)) return false;
-    if (!s.LookupRecordset.seek({unit.trimmed(), db::JustifyID(id)}) || s.LookupRecordset.noMatch())
+    if (db::idTooLong(id, s.keys.IDWidth)) return false;
+    if (!s.LookupRecordset.seek({unit.trimmed(), db::JustifyID(id, s.keys.IDWidth)}) ||
+        s.LookupRecordset.noMatch())
         return false;
     prompter().message(QStringLiteral("This artifact (") + unit.trimmed() + QStringLiteral("-") +
                        id.trimmed() + QStringLiteral(") exists in lookup table '") +

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include "database/site.h"
+
 namespace qx::rec {
 
 // ".d" for (unit, id); both are trimmed and upper-cased first.
@@ -22,6 +24,6 @@ CheckedId VerifyCheckDigit(const QString& unit, const QString& id);
 // With "Look for Records" on, seeks (unit, id) in the look-up table and, when the object is
 // there, tells the user "This artifact (unit-ID) exists in lookup table '<table>'.".
 // Returns true when found.
-bool CheckLookupTable(const QString& unit, const QString& id);
+bool CheckLookupTable(db::Site& site, const QString& unit, const QString& id);
 
 }  // namespace qx::rec

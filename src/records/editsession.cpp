@@ -50,10 +50,10 @@ QString childNoCase(const QString& dir, const QString& name) {
 
 }  // namespace
 
-const sel::TableLists& siteTableLists(db::Database& db) {
+const sel::TableLists& siteTableLists(db::Site& site) {
     QStringList overlays;
-    for (const db::OverlayEntry& o : db::siteState().Overlays) overlays << o.caption;
-    return sel::tableCatalogue().refresh(db, overlays);
+    for (const db::OverlayEntry& o : site.Overlays) overlays << o.caption;
+    return sel::tableCatalogue().refresh(site.db(), overlays);
 }
 
 QString displayText(const QVariant& v, int type) {
@@ -89,16 +89,16 @@ double leadingNumber(const QString& s) {
     return ok ? d : 0.0;
 }
 
-EditSession::EditSession(db::Database& db, const QString& settingsFile)
-    : db_(db), settingsFile_(settingsFile) {
-    dataPath = QFileInfo(settingsFile).absolutePath();
+EditSession::EditSession(db::Site& site)
+    : site_(site), db_(site.db()), settingsFile_(site.paths.DatabaseINIFile) {
+    dataPath = QFileInfo(settingsFile_).absolutePath();
     refreshTables();
 }
 
 // ------------------------------------------------------------------------ field rows
 
 void EditSession::refreshTables() {
-    tables_ = siteTableLists(db_).dataTables;
+    tables_ = siteTableLists(site_).dataTables;
 }
 
 QStringList EditSession::fieldsOf(const QString& table) const {
@@ -354,21 +354,21 @@ int EditSession::GetMaxID(const QString& unit) {
 }
 
 QString EditSession::idFromArrow(int pos) const {
-    return db::JustifyID(QString::number(idBox_.maxId - pos + 1));
+    return db::JustifyID(QString::number(idBox_.maxId - pos + 1), site_.keys.IDWidth);
 }
 
 ShowResult EditSession::setFields(const QString& unit, const QString& id, int suffix,
                                   std::int32_t recordCounter) {
-    if (db::idTooLong(id)) {
+    if (db::idTooLong(id, site_.keys.IDWidth)) {
         prompter().message(QStringLiteral("The ID '%1' is longer than %2 characters.")
                                .arg(id.trimmed())
-                               .arg(db::coreState().IDWidth));
+                               .arg(site_.keys.IDWidth));
         return ShowResult::Refused;
     }
     if (hasObject_ && hasChanges()) chkUpdate(true);
     clearRows();
     unit_ = unit.trimmed();
-    id_ = db::JustifyID(id);
+    id_ = db::JustifyID(id, site_.keys.IDWidth);
     suffix_ = suffix;
 
     if (unit_.compare(lastUnit_, Qt::CaseInsensitive) != 0) {
@@ -558,14 +558,14 @@ EditSession::FindResult EditSession::find(const QString& unitIn, const QString& 
         idBox_.idRed = true;
         idBox_.idArrowPos = 1;
         out.kind = FindResult::MaxId;
-        out.idText = db::JustifyID(QString::number(max));
+        out.idText = db::JustifyID(QString::number(max), site_.keys.IDWidth);
         return out;
     }
     const CheckedId checked = VerifyCheckDigit(unit, idText);
-    if (db::idTooLong(checked.id)) {
+    if (db::idTooLong(checked.id, site_.keys.IDWidth)) {
         prompter().message(QStringLiteral("The ID '%1' is longer than %2 characters.")
                                .arg(checked.id)
-                               .arg(db::coreState().IDWidth));
+                               .arg(site_.keys.IDWidth));
         out.kind = FindResult::Refused;
         out.idText = checked.id;
         return out;
@@ -573,7 +573,7 @@ EditSession::FindResult EditSession::find(const QString& unitIn, const QString& 
     if (!checked.valid) {
         prompter().message(QStringLiteral("Parity error -- verify number"));
         out.kind = FindResult::ParityError;
-        out.idText = db::JustifyID(checked.id);
+        out.idText = db::JustifyID(checked.id, site_.keys.IDWidth);
         return out;
     }
     const std::int32_t rc = locateInPlot ? locateInPlot(unit, checked.id, suffix) : 0;
@@ -581,8 +581,8 @@ EditSession::FindResult EditSession::find(const QString& unitIn, const QString& 
     out.kind = r == ShowResult::Shown           ? FindResult::Shown
                : r == ShowResult::NotInDatabase ? FindResult::NotInDatabase
                                                 : FindResult::Refused;
-    out.idText = db::JustifyID(checked.id);
-    if (r == ShowResult::Shown && db::siteState().LookingOn) CheckLookupTable(unit, checked.id);
+    out.idText = db::JustifyID(checked.id, site_.keys.IDWidth);
+    if (r == ShowResult::Shown && site_.LookingOn) CheckLookupTable(site_, unit, checked.id);
     return out;
 }
 
@@ -619,7 +619,7 @@ bool EditSession::deleteRecord(DeleteOption option) {
                                       "tables.  Continue?"),
                        Buttons::YesNo) != Answer::Yes)
             return false;
-        const sel::TableLists& lists = siteTableLists(db_);
+        const sel::TableLists& lists = siteTableLists(site_);
         const QStringList tables = lists.plotfiles + lists.dataTables;
         // One transaction: the object goes from every table or from none.
         db::Transaction tx(db_);

@@ -18,6 +18,7 @@
 #include <optional>
 
 #include "database/engine.h"
+#include "database/site.h"
 #include "records/fieldlists.h"
 #include "selection/catalogue.h"
 #include "selection/pointset.h"
@@ -52,7 +53,7 @@ struct IdBoxState {
 };
 
 // The table catalogue's lists for the open site (its overlay tables left out).
-const sel::TableLists& siteTableLists(db::Database& db);
+const sel::TableLists& siteTableLists(db::Site& site);
 
 // Display text of a stored value for a field of Jet type `type` ("" for Null).
 QString displayText(const QVariant& v, int type);
@@ -61,7 +62,8 @@ double leadingNumber(const QString& s);
 
 class EditSession {
   public:
-    EditSession(db::Database& db, const QString& settingsFile);
+    // Field lists are kept in the site's settings file.
+    explicit EditSession(db::Site& site);
 
     // --- Host connections (all optional)
     QString dataPath;            // start folder of the ".fld" dialogs
@@ -159,6 +161,7 @@ class EditSession {
     void resetShift();
     bool propagateCoordinates(double x, double y, double z);
 
+    db::Site& site_;
     db::Database& db_;
     QString settingsFile_;
     QStringList tables_;

@@ -54,8 +54,8 @@ DeleteOption askDeleteOption(QWidget* parent, DeleteOption preset, bool pointAll
 
 }  // namespace
 
-frmEdit::frmEdit(db::Database& db, const QString& settingsFile, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), session_(db, settingsFile) {
+frmEdit::frmEdit(db::Site& site, QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), session_(site) {
     setObjectName(QStringLiteral("frmEdit"));
     setWindowTitle(QStringLiteral("Edit"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -67,9 +67,9 @@ frmEdit::frmEdit(db::Database& db, const QString& settingsFile, QWidget* parent)
     auto* top = new QHBoxLayout;
     cmdFind_ = new QPushButton(QStringLiteral("Find"));
     txtSquare_ = new QLineEdit;
-    txtSquare_->setMaxLength(db::coreState().UnitWidth);
+    txtSquare_->setMaxLength(site.keys.UnitWidth);
     txtID_ = new QLineEdit;
-    txtID_->setMaxLength(db::coreState().IDWidth);
+    txtID_->setMaxLength(site.keys.IDWidth);
     txtID_->setAlignment(Qt::AlignRight);
     idScroll_ = new QScrollBar(Qt::Vertical);
     idScroll_->setRange(1, 32000);

@@ -5,7 +5,7 @@
 //
 // Host wiring:
 //     if (!appState().Editing) {
-//         auto* f = new rec::frmEdit(*site.MainDB, site.paths.DatabaseINIFile, mainWindow);
+//         auto* f = new rec::frmEdit(site, mainWindow);
 //         f->session().plot = &plotState;
 //         f->session().locateInPlot = ...;   // controller.getSquid(...), returns the record
 //         f->openForm(picked.unit, picked.id, picked.suffix, picked.record);
@@ -33,7 +33,7 @@ namespace qx::rec {
 class frmEdit : public QWidget {
     Q_OBJECT
   public:
-    frmEdit(db::Database& db, const QString& settingsFile, QWidget* parent = nullptr);
+    frmEdit(db::Site& site, QWidget* parent = nullptr);
     ~frmEdit() override;
 
     EditSession& session() { return session_; }

@@ -16,8 +16,8 @@ RecordsState& recordsState() {
     return s;
 }
 
-TablesFields::TablesFields(db::Database& db, const QString& caption, QWidget* parent)
-    : QDialog(parent), db_(db) {
+TablesFields::TablesFields(db::Site& site, const QString& caption, QWidget* parent)
+    : QDialog(parent), db_(site.db()) {
     setObjectName(QStringLiteral("TablesFields"));
     setWindowTitle(caption);
     setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint);
@@ -39,7 +39,7 @@ TablesFields::TablesFields(db::Database& db, const QString& caption, QWidget* pa
     connect(fields_, &QListWidget::itemDoubleClicked, this, [this] { ok(); });
     connect(tables_, &QListWidget::currentRowChanged, this, [this] { tableChosen(); });
 
-    tables_->addItems(siteTableLists(db_).dataTables);
+    tables_->addItems(siteTableLists(site).dataTables);
     if (tables_->count()) tables_->setCurrentRow(0);
     FormPosition(this, 0);
 }
@@ -76,9 +76,9 @@ void TablesFields::done(int r) {
     QDialog::done(r);
 }
 
-std::optional<PickedTableField> TablesFields::pick(db::Database& db, const QString& caption,
+std::optional<PickedTableField> TablesFields::pick(db::Site& site, const QString& caption,
                                                    QWidget* parent) {
-    TablesFields w(db, caption, parent);
+    TablesFields w(site, caption, parent);
     w.exec();
     return w.choice();
 }

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "database/engine.h"
+#include "database/site.h"
 
 class QListWidget;
 
@@ -30,11 +31,11 @@ RecordsState& recordsState();
 class TablesFields : public QDialog {
     Q_OBJECT
   public:
-    TablesFields(db::Database& db, const QString& caption, QWidget* parent = nullptr);
+    TablesFields(db::Site& site, const QString& caption, QWidget* parent = nullptr);
 
     // Shows the window modally; the choice, or nullopt when cancelled (also when OK was
     // pressed with no field to choose).
-    static std::optional<PickedTableField> pick(db::Database& db, const QString& caption,
+    static std::optional<PickedTableField> pick(db::Site& site, const QString& caption,
                                                 QWidget* parent = nullptr);
 
     std::optional<PickedTableField> choice() const { return choice_; }

@@ -28,10 +28,6 @@ namespace {
 
 const QString kAll = QStringLiteral("<ALL>");
 
-QString iniFile() {
-    return db::siteState().paths.DatabaseINIFile;
-}
-
 class WaitCursor {
   public:
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -69,7 +65,7 @@ void FieldBox::dropEvent(QDropEvent* e) {
 
 // ---------------------------------------------------------------------------------------
 
-AddTablesWindow::AddTablesWindow(db::Database& db, frmSelect* owner, QWidget* parent)
+AddTablesWindow::AddTablesWindow(db::Site& site, frmSelect* owner, QWidget* parent)
     : QWidget(parent, Qt::Tool), owner_(owner) {
     setObjectName(QStringLiteral("frmAddTables"));
     setWindowTitle(QStringLiteral("Add Tables"));
@@ -77,8 +73,8 @@ AddTablesWindow::AddTablesWindow(db::Database& db, frmSelect* owner, QWidget* pa
     auto* layout = new QVBoxLayout(this);
     list_ = new QListWidget(this);
     QStringList overlays;
-    for (const db::OverlayEntry& o : db::siteState().Overlays) overlays << o.caption;
-    list_->addItems(tableCatalogue().refresh(db, overlays).dataTables);
+    for (const db::OverlayEntry& o : site.Overlays) overlays << o.caption;
+    list_->addItems(tableCatalogue().refresh(site.db(), overlays).dataTables);
     layout->addWidget(list_);
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     layout->addWidget(ok);
@@ -102,8 +98,8 @@ void AddTablesWindow::choose(bool close) {
 
 // ---------------------------------------------------------------------------------------
 
-frmSelect::frmSelect(db::Database& db, QWidget* mainWindow)
-    : QWidget(mainWindow, Qt::Tool), db_(db) {
+frmSelect::frmSelect(db::Site& site, QWidget* mainWindow)
+    : QWidget(mainWindow, Qt::Tool), site_(site), db_(site.db()) {
     setObjectName(QStringLiteral("frmSelect"));
     setWindowTitle(QStringLiteral("Build New Plot Conditions"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -114,8 +110,8 @@ frmSelect::~frmSelect() {
     if (addTables_) delete addTables_.data();
 }
 
-frmSelect* frmSelect::open(db::Database& db, QWidget* mainWindow) {
-    auto* w = new frmSelect(db, mainWindow);
+frmSelect* frmSelect::open(db::Site& site, QWidget* mainWindow) {
+    auto* w = new frmSelect(site, mainWindow);
     FormPosition(w, 0);
     const double dpi = w->logicalDpiX();
     w->resize(twipsToPixels(9990, dpi), twipsToPixels(6330, dpi));
@@ -123,7 +119,8 @@ frmSelect* frmSelect::open(db::Database& db, QWidget* mainWindow) {
     IniVars v;
     for (int i = 1; i <= kPanels; ++i)
         v.push_back({QStringLiteral("selecttable%1").arg(i), {}, {}});
-    if (!iniFile().isEmpty()) ReadINI(iniFile(), QStringLiteral("[general]"), v);
+    if (!site.paths.DatabaseINIFile.isEmpty())
+        ReadINI(site.paths.DatabaseINIFile, QStringLiteral("[general]"), v);
     bool any = false;
     for (const IniPair& p : v)
         if (!p.value.trimmed().isEmpty()) any = w->showTable(p.value.trimmed()) || any;
@@ -304,11 +301,11 @@ void frmSelect::AddTable(const QString& table) {
 }
 
 void frmSelect::UpdateINI() {
-    if (iniFile().isEmpty()) return;
+    if (site_.paths.DatabaseINIFile.isEmpty()) return;
     IniVars v;
     for (int i = 0; i < kPanels; ++i)
         v.push_back({QStringLiteral("selecttable%1").arg(i + 1), panels_[size_t(i)].table, {}});
-    WriteINI(iniFile(), QStringLiteral("[general]"), v);
+    WriteINI(site_.paths.DatabaseINIFile, QStringLiteral("[general]"), v);
 }
 
 void frmSelect::chooseField(int panel, int row) {
@@ -411,7 +408,7 @@ void frmSelect::UpDateQuickPlotMenu() {
     QStringList texts;
     for (const Slot& s : slots_)
         if (!s.field->text().trimmed().isEmpty()) texts << s.field->text().trimmed();
-    if (sel::UpDateQuickPlotMenu(texts)) Q_EMIT quickPlotsChanged();
+    if (sel::UpDateQuickPlotMenu(site_, texts)) Q_EMIT quickPlotsChanged();
 }
 
 void frmSelect::ClearVariables() {
@@ -420,7 +417,7 @@ void frmSelect::ClearVariables() {
 }
 
 void frmSelect::ShowTables() {
-    if (!addTables_) addTables_ = new AddTablesWindow(db_, this, parentWidget());
+    if (!addTables_) addTables_ = new AddTablesWindow(site_, this, parentWidget());
     addTables_->show();
     addTables_->raise();
 }

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <array>
 
+#include "database/site.h"
 #include "selection/newplot.h"
 
 class QButtonGroup;
@@ -48,7 +49,7 @@ class frmSelect;
 class AddTablesWindow : public QWidget {
     Q_OBJECT
   public:
-    AddTablesWindow(db::Database& db, frmSelect* owner, QWidget* parent);
+    AddTablesWindow(db::Site& site, frmSelect* owner, QWidget* parent);
     QListWidget* list() const { return list_; }
     void choose(bool close);
 
@@ -65,11 +66,11 @@ class frmSelect : public QWidget {
 
     // `mainWindow` owns the window (it stays in front of it); the database stays open while
     // the window lives.
-    frmSelect(db::Database& db, QWidget* mainWindow);
+    frmSelect(db::Site& site, QWidget* mainWindow);
     ~frmSelect() override;
 
     // Opening: placement, size, the stored table panels (else Context and xyz), shown.
-    static frmSelect* open(db::Database& db, QWidget* mainWindow);
+    static frmSelect* open(db::Site& site, QWidget* mainWindow);
 
     int CurrentTableNumber = -1;
 
@@ -105,7 +106,7 @@ class frmSelect : public QWidget {
   Q_SIGNALS:
     // The statement of the shots to plot and the subset name; the window closes after it.
     void plotRequested(const QString& sql, const QString& subsetName);
-    // The quick-plot list in siteState() changed: the Plot menu must be rebuilt.
+    // The site's quick-plot list changed: the Plot menu must be rebuilt.
     void quickPlotsChanged();
 
   protected:
@@ -134,6 +135,7 @@ class frmSelect : public QWidget {
     void fieldChanged(int slot);
     void contextMenu(const QPoint& pos);
 
+    db::Site& site_;
     db::Database& db_;
     std::array<Panel, kPanels> panels_;
     std::array<Slot, kSlots> slots_;

@@ -104,7 +104,7 @@ PlotOutcome RunQuickPlot(db::Database& db, CurrentPlotState& state, QuickPlot wh
     dropIfPresent(db, WorkbookStore::defTable(s));
     dropIfPresent(db, WorkbookStore::dataTable(s));
     db.catalogue().refresh();
-    if (!db::CreatePlotfileTable(db, s)) {
+    if (!db::CreatePlotfileTable(db, s, db::readKeyWidths(db))) {
         prompter().message(db.lastError().description);
         return {};
     }

@@ -75,8 +75,7 @@ QVector<db::QuickPlotEntry> LoadQuickPlots(db::Database& db, const QString& iniF
     return out;
 }
 
-bool UpDateQuickPlotMenu(const QStringList& fieldTexts) {
-    db::SiteState& site = db::siteState();
+bool UpDateQuickPlotMenu(db::Site& site, const QStringList& fieldTexts) {
     QStringList entries;
     for (const db::QuickPlotEntry& e : site.QuickPlots) entries << e.caption;
     if (!addQuickPlot(entries, fieldTexts)) return false;

@@ -31,8 +31,8 @@ bool addQuickPlot(QStringList& entries, const QStringList& fieldTexts);
 // exists (table and field of that first field filled in).
 QVector<db::QuickPlotEntry> LoadQuickPlots(db::Database& db, const QString& iniFile);
 
-// Records the combination in siteState().QuickPlots and writes the list to the open
-// database's settings file. True when the list changed (the menu must be rebuilt).
-bool UpDateQuickPlotMenu(const QStringList& fieldTexts);
+// Records the combination in the site's QuickPlots and writes the list to its settings
+// file. True when the list changed (the menu must be rebuilt).
+bool UpDateQuickPlotMenu(db::Site& site, const QStringList& fieldTexts);
 
 }  // namespace qx::sel

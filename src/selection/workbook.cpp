@@ -92,7 +92,7 @@ bool WorkbookStore::createTables(const QString& name) {
         cat.refresh();
         return false;
     }
-    auto& core = db::coreState();
+    const db::KeyWidths core = db::readKeyWidths(db_);
     db::FieldDef counter = field(QStringLiteral("recordCounter"), db::TypeLong);
     counter.autoIncrement = true;
     const bool dataOk = cat.createTable(

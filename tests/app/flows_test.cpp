@@ -42,7 +42,7 @@ class FlowsTest : public ProgramFixture {
     void SetUp() override {
         ProgramFixture::SetUp();
         main->startUp(summary.databasePath);
-        ASSERT_TRUE(db::siteState().isOpen()) << prompts.texts().join("|").toStdString();
+        ASSERT_TRUE(session->site().isOpen()) << prompts.texts().join("|").toStdString();
     }
 
     // What returning to the event loop does for windows that were closed.
@@ -50,7 +50,7 @@ class FlowsTest : public ProgramFixture {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
     }
-    static db::Database& site() { return *db::siteState().MainDB; }
+    db::Database& site() { return session->site().db(); }
     static qint64 count(db::Database& db, const QString& sql, const QVariantList& args = {}) {
         return db.scalar(sql, args).toLongLong();
     }
@@ -181,7 +181,7 @@ TEST_F(FlowsTest, PickEditSaveAndReopen) {
     ASSERT_TRUE(main->OpenDatabases(summary.databasePath));
     EXPECT_EQ(site()
                   .scalar("SELECT EXCAVATOR FROM Context WHERE Unit = ? AND ID = ?",
-                          {unit, db::JustifyID(id)})
+                          {unit, db::JustifyID(id, 15)})
                   .toString(),
               "QX");
     EXPECT_EQ(count(site(), "SELECT count(*) FROM Context WHERE EXCAVATOR = 'QX'"), 1);
@@ -217,7 +217,7 @@ TEST_F(FlowsTest, NewPlotWithOneCriterion) {
     ASSERT_NO_FATAL_FAILURE(plotWithCriterion("excavator", "MJ"));
 
     ASSERT_NE(session->plotWindow(), nullptr) << prompts.texts().join("|").toStdString();
-    const Keys expected = [] {
+    const Keys expected = [this] {
         const db::Rows r = site().fetchAll(
             "SELECT x.Unit, x.ID, x.Suffix FROM XYZ x JOIN Context c ON c.Unit = x.Unit AND "
             "c.ID = x.ID WHERE c.EXCAVATOR = 'MJ'",
@@ -295,8 +295,8 @@ TEST_F(FlowsTest, CompactAndOptimizeKeepEveryRow) {
     compact->trigger();
     EXPECT_TRUE(prompts.texts().contains("File compacted"))
         << prompts.texts().join("|").toStdString();
-    ASSERT_TRUE(db::siteState().isOpen());
-    EXPECT_EQ(db::siteState().paths.MainFileName, summary.databasePath);
+    ASSERT_TRUE(session->site().isOpen());
+    EXPECT_EQ(session->site().paths.MainFileName, summary.databasePath);
     EXPECT_EQ(main->windowTitle(), summary.databasePath);
     settle();
     EXPECT_EQ(session->plotWindow(), nullptr);
@@ -307,7 +307,7 @@ TEST_F(FlowsTest, CompactAndOptimizeKeepEveryRow) {
     QAction* optimize = main->action("Tools|Optimize Performance");
     ASSERT_TRUE(optimize && optimize->isEnabled());
     optimize->trigger();
-    ASSERT_TRUE(db::siteState().isOpen());
+    ASSERT_TRUE(session->site().isOpen());
     EXPECT_EQ(siteFingerprint(site()), fingerprint);
     EXPECT_TRUE(db::IndexExists(site(), "XYZ", "sqidindex"));
     ASSERT_NO_FATAL_FAILURE(plotAllPoints());

@@ -25,6 +25,7 @@
 #include "fieldexchange/convertwizardwindow.h"
 #include "shell/longwork.h"
 #include "shell/prompter.h"
+#include "support/testfiles.h"
 
 using namespace qx;
 
@@ -56,7 +57,7 @@ class LongWorkTest : public ProgramFixture {
         ASSERT_TRUE(app::makeDemoSite(dir2.path(), opt, &second, &error)) << error.toStdString();
         main->show();
         main->startUp(summary.databasePath);
-        ASSERT_TRUE(db::siteState().isOpen()) << prompts.texts().join("|").toStdString();
+        ASSERT_TRUE(session->site().isOpen()) << prompts.texts().join("|").toStdString();
         before = fingerprint(summary.databasePath);
     }
 
@@ -105,7 +106,7 @@ class LongWorkTest : public ProgramFixture {
             << prompts.texts().join("|").toStdString();
         EXPECT_FALSE(longWork().busy());
         settle();
-        EXPECT_EQ(db::siteState().paths.MainFileName, second.databasePath)
+        EXPECT_EQ(session->site().paths.MainFileName, second.databasePath)
             << prompts.texts().join("|").toStdString();
         EXPECT_EQ(main->windowTitle(), second.databasePath);
         EXPECT_FALSE(main->isVisible());
@@ -146,7 +147,7 @@ TEST_F(LongWorkTest, CheckStoppedByTheInterruption) {
 
 TEST_F(LongWorkTest, RepairRunsToTheEnd) {
     // A site missing one of its reference tables needs a repair.
-    ASSERT_TRUE(db::siteState().MainDB->catalogue().deleteTable("Sighter_Poles"));
+    ASSERT_TRUE(session->site().MainDB->catalogue().deleteTable("Sighter_Poles"));
     // "Repair" is clicked as soon as the list of changes is shown.
     OnShow clickRepair([this](QObject* o) {
         auto* dlg = qobject_cast<db::frmUpdateDB*>(o);
@@ -201,7 +202,7 @@ TEST_F(LongWorkTest, NoDropsTheActionAndTheWorkGoesOn) {
     ASSERT_TRUE(w);
     EXPECT_GT(w->counters().addXYZ, 0) << keepGoing.texts().join("|").toStdString();
     EXPECT_TRUE(main->isVisible());
-    EXPECT_EQ(db::siteState().paths.MainFileName, summary.databasePath);
+    EXPECT_EQ(session->site().paths.MainFileName, summary.databasePath);
 }
 
 TEST_F(LongWorkTest, WizardTransfer) {
@@ -210,9 +211,11 @@ TEST_F(LongWorkTest, WizardTransfer) {
     {
         db::Database d;
         ASSERT_TRUE(d.create(target));
-        db::FieldDef unit{"Unit", db::TypeText, 10}, id{"ID", db::TypeLong}, x{"X", db::TypeDouble},
-            y{"Y", db::TypeDouble}, z{"Z", db::TypeDouble};
-        ASSERT_TRUE(d.catalogue().createTable("Old Shots", {unit, id, x, y, z}));
+        using qxtest::fd;
+        ASSERT_TRUE(d.catalogue().createTable(
+            "Old Shots",
+            {fd("Unit", db::TypeText, 10), fd("ID", db::TypeLong), fd("X", db::TypeDouble),
+             fd("Y", db::TypeDouble), fd("Z", db::TypeDouble)}));
         db::Transaction tx(d);
         for (int i = 1; i <= 2500; ++i)
             ASSERT_TRUE(
@@ -221,7 +224,7 @@ TEST_F(LongWorkTest, WizardTransfer) {
     }
     const QString firstSite = summary.databasePath;
     auto* w = new field::ConvertWizard(
-        main.get(), [this] { db::siteState().release(); },
+        main.get(), [this] { session->site().release(); },
         [this](const QString& p) { main->OpenDatabases(p); });
     QPointer<field::ConvertWizard> guardW(w);
     w->show();

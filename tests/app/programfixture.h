@@ -28,7 +28,6 @@ class ProgramFixture : public ::testing::Test {
     void TearDown() override {
         session.reset();
         main.reset();
-        qx::db::siteState().release();
         qx::MDImain::setDatabaseOpener(nullptr);
         qx::appState() = qx::AppState{};
     }

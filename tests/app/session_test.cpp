@@ -30,7 +30,7 @@ class SessionTest : public ProgramFixture {};
 
 TEST_F(SessionTest, OpensTheDemoAndPlotsAllPoints) {
     main->startUp(summary.databasePath);
-    ASSERT_TRUE(db::siteState().isOpen()) << prompts.texts().join("|").toStdString();
+    ASSERT_TRUE(session->site().isOpen()) << prompts.texts().join("|").toStdString();
     EXPECT_EQ(main->windowTitle(), summary.databasePath);
     ASSERT_EQ(main->quickPlotItems().size(), 10);
     EXPECT_TRUE(main->quickPlotItems()[0]->isVisible());
@@ -54,12 +54,12 @@ TEST_F(SessionTest, OpensTheDemoAndPlotsAllPoints) {
     // Closing the window deletes the temporary plot's tables.
     ASSERT_TRUE(session->closePlot());
     EXPECT_EQ(session->plot().points.maxRecordCounter(), 0);
-    EXPECT_FALSE(db::siteState().MainDB->catalogue().tableExists("WBdata_" + wb));
+    EXPECT_FALSE(session->site().MainDB->catalogue().tableExists("WBdata_" + wb));
 }
 
 TEST_F(SessionTest, RefusedOpenLeavesNoDatabase) {
     main->startUp(dir.filePath("missing.mdb"));
-    EXPECT_FALSE(db::siteState().isOpen());
+    EXPECT_FALSE(session->site().isOpen());
     EXPECT_EQ(main->windowTitle(), "No Current File");
     EXPECT_TRUE(prompts.texts().join("|").contains("not found"));
 }
@@ -100,7 +100,7 @@ TEST_F(SessionTest, CommandLinePlotAndRender) {
 
 TEST_F(SessionTest, NewPlotAndEditFormAreWired) {
     main->startUp(summary.databasePath);
-    ASSERT_TRUE(db::siteState().isOpen());
+    ASSERT_TRUE(session->site().isOpen());
     QAction* newPlot = main->action("Plot|New Plot");
     ASSERT_TRUE(newPlot && newPlot->isEnabled());
     newPlot->trigger();
@@ -111,9 +111,9 @@ TEST_F(SessionTest, NewPlotAndEditFormAreWired) {
     ASSERT_NE(session->plotWindow(), nullptr);
     // Find an object by Unit-ID through the plot, then show it in the edit form.
     const QString unit =
-        db::siteState().MainDB->scalar("SELECT Unit FROM XYZ WHERE Suffix = 0").toString();
+        session->site().MainDB->scalar("SELECT Unit FROM XYZ WHERE Suffix = 0").toString();
     const QString id =
-        db::siteState().MainDB->scalar("SELECT ID FROM XYZ WHERE Suffix = 0").toString().trimmed();
+        session->site().MainDB->scalar("SELECT ID FROM XYZ WHERE Suffix = 0").toString().trimmed();
     prompts.pushInput(unit + "-" + id);
     session->plotWindow()->controller().findObject();
     EXPECT_EQ(session->plotWindow()->controller().picked().id, id);
@@ -129,7 +129,7 @@ TEST_F(SessionTest, SectionAndRemoveVisibleNeverTouchSiteTables) {
     main->startUp(summary.databasePath);
     main->action("Plot|All Points")->trigger();
     ASSERT_NE(session->plotWindow(), nullptr);
-    db::Database& db = *db::siteState().MainDB;
+    db::Database& db = *session->site().MainDB;
     const qint64 shots = db.scalar("SELECT count(*) FROM XYZ").toLongLong();
 
     plot::PlotController& c = session->plotWindow()->controller();
@@ -166,9 +166,9 @@ TEST_F(SessionTest, SectionAndRemoveVisibleNeverTouchSiteTables) {
 
 TEST_F(SessionTest, FindWithoutAPlotOpensTheEditForm) {
     main->startUp(summary.databasePath);
-    const QString unit = db::siteState().MainDB->scalar("SELECT Unit FROM Context").toString();
+    const QString unit = session->site().MainDB->scalar("SELECT Unit FROM Context").toString();
     const QString id =
-        db::siteState().MainDB->scalar("SELECT ID FROM Context").toString().trimmed();
+        session->site().MainDB->scalar("SELECT ID FROM Context").toString().trimmed();
     QAction* find = main->action("Edit|Find Object");
     ASSERT_TRUE(find && find->isEnabled());
     const int digit = rec::CheckDigit(unit, id).mid(1).toInt();

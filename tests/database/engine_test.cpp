@@ -341,7 +341,7 @@ TEST_F(Site, GetRowsAndFetchAll) {
     db.begin();
     for (int i = 0; i < 50; ++i)
         exec("INSERT INTO XYZ (Unit, ID, Suffix, X) VALUES ('A', ?, 0, ?)",
-             {JustifyID(QString::number(i)), i});
+             {JustifyID(QString::number(i), 15), i});
     db.commit();
     Recordset rs = db.openRecordset("select ID, X from XYZ order by X");
     Rows r = rs.getRows(20);
@@ -367,14 +367,11 @@ TEST_F(Site, FieldErrorsTable) {
     ASSERT_TRUE(db.catalogue().addField("XYZ", fd("Level", TypeText, 10)));
     qx::ScriptedPrompter p;
     qx::PrompterGuard g(&p);
-    coreState().CancelFlag = false;
     EXPECT_FALSE(CreateFieldErrorsTable(db));
-    EXPECT_TRUE(coreState().CancelFlag);
     EXPECT_FALSE(db.catalogue().tableExists("Field Errors"));
     ASSERT_EQ(p.calls().size(), 1u);
     EXPECT_TRUE(p.calls()[0].text.endsWith(
         ".  Check both Context and XYZ tables and fix problem before continuing."));
-    coreState().CancelFlag = false;
 
     ASSERT_TRUE(CreateErrorsTable(db, "Context"));
     EXPECT_TRUE(IndexExists(db, "Context Errors", "Context"));

@@ -37,8 +37,6 @@ class Wizard : public ::testing::Test {
     PrompterGuard guard{&prompts};
     ConvertWizardModel model;
 
-    void SetUp() override { coreState() = CoreState{}; }
-
     // The database a finished wizard leaves must pass the check untouched.
     void expectCleanCheck() {
         Database db;

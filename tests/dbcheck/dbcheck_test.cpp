@@ -51,10 +51,7 @@ class DbCheck : public ::testing::Test {
     PrompterGuard guard{&prompts};
     Database db;
 
-    void SetUp() override {
-        coreState() = CoreState{};
-        ASSERT_TRUE(db.create(dir.filePath("site.mdb")));
-    }
+    void SetUp() override { ASSERT_TRUE(db.create(dir.filePath("site.mdb"))); }
 
     void table(const QString& name, const QVector<FieldDef>& fields,
                const QVector<IndexDef>& indexes = {}) {
@@ -78,8 +75,7 @@ class DbCheck : public ::testing::Test {
 }  // namespace
 
 TEST_F(DbCheck, PreparedSiteIsCleanAndUnchanged) {
-    coreState().IDWidth = 8;
-    ASSERT_TRUE(CreateSiteTables(db));
+    ASSERT_TRUE(CreateSiteTables(db, {15, 8}));
     exec("INSERT INTO XYZ (Unit, ID, Suffix) VALUES ('A', '       7', 0)");
     exec("INSERT INTO Context (Unit, ID) VALUES ('A', '       7')");
     DatabaseCheck c(db);
@@ -122,7 +118,7 @@ TEST_F(DbCheck, OnlyXyzWithIntegerIdsBecomesAFullSite) {
     EXPECT_EQ(db.catalogue().field("Context", "Unit")->size, 6);
     for (const QString& t : siteTableNames())
         EXPECT_TRUE(db.catalogue().tableExists(t)) << t.toStdString();
-    EXPECT_EQ(coreState().IDWidth, 4);
+    EXPECT_EQ(readKeyWidths(db).IDWidth, 4);
 }
 
 TEST_F(DbCheck, FieldInBothCoreTablesIsFatalAndChangesNothingElse) {
@@ -140,7 +136,7 @@ TEST_F(DbCheck, FieldInBothCoreTablesIsFatalAndChangesNothingElse) {
 }
 
 TEST_F(DbCheck, OtherTablesTakeTheSettledIdWidthKeepingTheirIndexes) {
-    ASSERT_TRUE(CreateSiteTables(db));
+    ASSERT_TRUE(CreateSiteTables(db, {}));
     table("Finds", {fld("Unit", TypeText, 15), fld("ID", TypeText, 10), fld("Note", TypeText, 20)},
           {{"FindKey", "Unit;ID", false, true, false}, {"ByNote", "Note", false, false, false}});
     for (auto [u, id, note] : {std::tuple{"A", QVariant("7"), "x"},
@@ -236,7 +232,7 @@ TEST_F(DbCheck, MissingFieldsAndWidthConflicts) {
 }
 
 TEST_F(DbCheck, AutomaticChangesAndTheUsersColumns) {
-    ASSERT_TRUE(CreateSiteTables(db));
+    ASSERT_TRUE(CreateSiteTables(db, {}));
     ASSERT_TRUE(db.catalogue().deleteTable("Context"));
     table("Context",
           {fld("Unit", TypeText, 15), fld("ID", TypeText, 15), fld("RecordCounter", TypeLong)},
@@ -304,13 +300,11 @@ TEST_F(DbCheck, UnpreparedDatabaseAsksFirst) {
 
 TEST_F(DbCheck, StoppedCheckLeavesWidthsAndRecordsTheChoice) {
     table("XYZ", {fld("Unit", TypeText, 15), fld("ID", TypeLong)});
-    coreState().IDWidth = 9;
     Progress p;
     p.cancel();
     DatabaseCheck c(db);
     EXPECT_EQ(c.examine(p), CheckOutcome::Stopped);
     EXPECT_TRUE(c.items().isEmpty());
-    EXPECT_EQ(coreState().IDWidth, 9);
     EXPECT_EQ(db.catalogue().field("XYZ", "ID")->type, TypeLong);
 
     const QString ini = dir.filePath("quarrix.ini");

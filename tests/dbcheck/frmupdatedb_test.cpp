@@ -27,7 +27,6 @@ class CheckWindows : public ::testing::Test {
     QString ini;
 
     void SetUp() override {
-        coreState() = CoreState{};
         ini = dir.filePath("quarrix.ini");
         ASSERT_TRUE(db.create(dir.filePath("site.mdb")));
     }
@@ -61,7 +60,7 @@ class CheckWindows : public ::testing::Test {
 }  // namespace
 
 TEST_F(CheckWindows, PreparedSiteOpensWithoutAWindow) {
-    ASSERT_TRUE(CreateSiteTables(db));
+    ASSERT_TRUE(CreateSiteTables(db, {}));
     EXPECT_TRUE(CheckDatabase(db, nullptr, ini));
     EXPECT_TRUE(prompts.calls().empty());
 }

@@ -29,8 +29,6 @@ inline qint64 count(db::Database& d, const QString& sqlWhere) {
 // The site "cave7": objects A12 1, 2, 7, 8, 41, 12A, QWERTY and B3 5, one first shot each
 // plus A12 8 suffix 1; units A12, B3, C1; three datums; one pole; "Last Import" holding A12 1.
 inline void makeSite(db::Database& s, const QString& path) {
-    db::coreState().UnitWidth = 6;
-    db::coreState().IDWidth = 6;
     if (!s.create(path) || !db::CreateXYZTable(s, 6, 6) || !db::CreateContextTable(s, 6, 6))
         qFatal("site: %s", qPrintable(s.lastError().description));
     auto& c = s.catalogue();
@@ -38,10 +36,10 @@ inline void makeSite(db::Database& s, const QString& path) {
     c.addField("Context", fd("Level", db::TypeText, 4));
     c.addField("Context", fd("Code", db::TypeText, 10));
     c.addField("Context", fd("WordCode", db::TypeText, 10));
-    db::CreateUnitsTable(s);
+    db::CreateUnitsTable(s, {6, 6});
     db::CreateDatumsTable(s);
     db::CreatePolesTable(s);
-    db::CreatePlotfileTable(s, "Last Import");
+    db::CreatePlotfileTable(s, "Last Import", {6, 6});
     c.refresh();
     const QList<QPair<QString, QString>> objects = {
         {"A12", "1"},  {"A12", "2"},   {"A12", "7"},      {"A12", "8"},

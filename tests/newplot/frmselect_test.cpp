@@ -21,15 +21,15 @@ namespace {
 class SelectWindow : public ::testing::Test {
   protected:
     QTemporaryDir dir;
-    db::Database db;
+    db::Site site;
+    db::Database& db = *(site.MainDB = std::make_unique<db::Database>());
     ScriptedPrompter prompts;
     PrompterGuard guard{&prompts};
     QString ini;
 
     void SetUp() override {
-        db::coreState() = db::CoreState{};
         ASSERT_TRUE(db.create(dir.filePath("site.mdb")));
-        ASSERT_TRUE(db::CreateSiteTables(db));
+        ASSERT_TRUE(db::CreateSiteTables(db, {}));
         for (const auto& [name, type] :
              {std::pair{"Level", int(db::TypeText)}, std::pair{"Weight", int(db::TypeDouble)}}) {
             db::FieldDef f;
@@ -39,15 +39,10 @@ class SelectWindow : public ::testing::Test {
         }
         for (const auto& [id, level] : {std::pair{"1", "B"}, std::pair{"2", "it's"}})
             ASSERT_TRUE(db.execute("INSERT INTO Context (Unit, ID, Level, Weight) VALUES (?,?,?,1)",
-                                   {"A", db::JustifyID(id), level}));
+                                   {"A", db::JustifyID(id, 15), level}));
         ini = dir.filePath("site.ini");
         WriteINI(ini, "[general]", {{"selecttable1", "Gone", {}}});
-        db::siteState().paths.DatabaseINIFile = ini;
-        db::siteState().QuickPlots.clear();
-    }
-    void TearDown() override {
-        db::siteState().paths = {};
-        db::siteState().QuickPlots.clear();
+        site.paths.DatabaseINIFile = ini;
     }
     static int row(QListWidget* l, const QString& text) {
         const auto items = l->findItems(text, Qt::MatchExactly);
@@ -56,7 +51,7 @@ class SelectWindow : public ::testing::Test {
 };
 
 TEST_F(SelectWindow, FieldsValuesAndPlotHandTheStatementOn) {
-    QPointer<frmSelect> w = frmSelect::open(db, nullptr);
+    QPointer<frmSelect> w = frmSelect::open(site, nullptr);
     // The stored table no longer exists: Context and xyz are shown.
     EXPECT_EQ(w->panelTable(0), "Context");
     EXPECT_EQ(w->panelTable(1), "XYZ");
@@ -101,7 +96,7 @@ TEST_F(SelectWindow, FieldsValuesAndPlotHandTheStatementOn) {
 }
 
 TEST_F(SelectWindow, QuickPlotEntriesTablesAndTheSelectMenu) {
-    frmSelect* w = frmSelect::open(db, nullptr);
+    frmSelect* w = frmSelect::open(site, nullptr);
     EXPECT_TRUE(w->BuildQuickPlot("[Context].[level]/ Context.weight"));
     EXPECT_EQ(w->fieldBox(0)->text(), "[Context].[level]");
     EXPECT_EQ(w->fieldBox(1)->text(), "Context.[weight]");

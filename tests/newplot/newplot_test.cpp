@@ -32,9 +32,8 @@ class NewPlotSite : public ::testing::Test {
     PrompterGuard guard{&prompts};
 
     void SetUp() override {
-        db::coreState() = db::CoreState{};
         ASSERT_TRUE(db.create(dir.filePath("site.mdb")));
-        ASSERT_TRUE(db::CreateSiteTables(db));
+        ASSERT_TRUE(db::CreateSiteTables(db, {}));
         const auto add = [&](const QString& t, const QString& name, int type, int size = 0) {
             db::FieldDef f;
             f.name = name;
@@ -74,7 +73,7 @@ class NewPlotSite : public ::testing::Test {
         for (const auto& [u, i, n] :
              {std::tuple{"A", "1", "dry"}, {"A", "2", "wet"}, std::tuple{"B", "1", "dry"}})
             ASSERT_TRUE(db.execute("INSERT INTO Notes (Unit, ID, Note) VALUES (?, ?, ?)",
-                                   {u, db::JustifyID(i), n}));
+                                   {u, db::JustifyID(i, 15), n}));
     }
     void object(const QString& unit, const QString& id, const QVariant& level, const QVariant& code,
                 const QString& found, const QString& bagged, const QVariant& weight) {
@@ -82,13 +81,13 @@ class NewPlotSite : public ::testing::Test {
             db.execute("INSERT INTO Context (Unit, ID, Level, Code, Found, Bagged, Weight) "
                        "VALUES (?, ?, ?, ?, " +
                            found + ", " + bagged + ", ?)",
-                       {unit, db::JustifyID(id), level, code, weight}))
+                       {unit, db::JustifyID(id, 15), level, code, weight}))
             << db.lastError().description.toStdString();
     }
     void shot(const QString& unit, const QString& id, int suffix, double z) {
         ASSERT_TRUE(
             db.execute("INSERT INTO XYZ (Unit, ID, Suffix, X, Y, Z) VALUES (?, ?, ?, 1, 1, ?)",
-                       {unit, db::JustifyID(id), suffix, z}));
+                       {unit, db::JustifyID(id, 15), suffix, z}));
     }
 
     // A criterion choosing listed values by their text ("<ALL>" for the first entry).
@@ -369,15 +368,14 @@ TEST_F(NewPlotSite, QuickPlotListRoundTripsAndSurvivesReopening) {
     EXPECT_EQ(LoadQuickPlots(db, ini).first().field, "level");
 
     // Recording through the site state writes the file, newest first.
-    db::siteState().paths.DatabaseINIFile = ini;
-    db::siteState().QuickPlots = LoadQuickPlots(db, ini);
-    EXPECT_TRUE(UpDateQuickPlotMenu({"[Context].[found]"}));
-    EXPECT_FALSE(UpDateQuickPlotMenu({"[xyz].[z]", "[Context].[level]"}));
+    db::Site site;
+    site.paths.DatabaseINIFile = ini;
+    site.QuickPlots = LoadQuickPlots(db, ini);
+    EXPECT_TRUE(UpDateQuickPlotMenu(site, {"[Context].[found]"}));
+    EXPECT_FALSE(UpDateQuickPlotMenu(site, {"[xyz].[z]", "[Context].[level]"}));
     EXPECT_EQ(ReadQuickPlots(ini), QStringList({"[Context].[found]", stored[0], stored[3]}));
     EXPECT_EQ(quickPlotFields(" [a].[b] / [c].[d] "), QStringList({"[a].[b]", "[c].[d]"}));
     EXPECT_EQ(quickPlotFields("[a].[b]/nodot"), std::nullopt);
-    db::siteState().paths = {};
-    db::siteState().QuickPlots.clear();
 }
 
 TEST_F(NewPlotSite, CliWherePlotsTheMatchingShots) {

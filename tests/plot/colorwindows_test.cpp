@@ -28,7 +28,8 @@ TEST(OptionsWindow, RefusesBadGridWidthAndSamplingAndReportsTheRate) {
     for (const auto& c : cases) {
         ScriptedPrompter prompts;
         PrompterGuard guard(&prompts);
-        frmColorDefaults w(ini, QString());
+        db::Site noSite;
+        frmColorDefaults w(ini, noSite);
         QString panel6;
         w.onStatus = [&](int p, const QString& t) {
             if (p == 6) panel6 = t;

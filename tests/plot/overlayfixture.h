@@ -40,10 +40,8 @@ inline QString jid(int id) {
 class SiteFixture : public ::testing::Test {
   protected:
     void SetUp() override {
-        db::coreState().UnitWidth = 15;
-        db::coreState().IDWidth = 15;
         ASSERT_TRUE(db.create(dir.filePath("site.mdb")));
-        ASSERT_TRUE(db::CreateSiteTables(db)) << db.lastError().description.toStdString();
+        ASSERT_TRUE(db::CreateSiteTables(db, {})) << db.lastError().description.toStdString();
         auto& c = db.catalogue();
         c.addField("Context", fd("CODE", db::TypeText, 10));
         c.addField("Context", fd("Level", db::TypeText, 4));

@@ -10,6 +10,7 @@
 #include "database/auxtables.h"
 #include "database/coretables.h"
 #include "database/engine.h"
+#include "database/site.h"
 #include "records/editsession.h"
 #include "shell/prompter.h"
 #include "support/testfiles.h"
@@ -27,10 +28,8 @@ using qxtest::fd;
 class EditFixture : public ::testing::Test {
   protected:
     void SetUp() override {
-        db::coreState().UnitWidth = 15;
-        db::coreState().IDWidth = 15;
         ASSERT_TRUE(db.create(dir.filePath("site.mdb")));
-        ASSERT_TRUE(db::CreateSiteTables(db)) << db.lastError().description.toStdString();
+        ASSERT_TRUE(db::CreateSiteTables(db, {})) << db.lastError().description.toStdString();
         auto& c = db.catalogue();
         c.addField("Context", fd("Level", db::TypeText, 4));
         c.addField("Context", fd("Weight", db::TypeDouble));
@@ -78,7 +77,8 @@ class EditFixture : public ::testing::Test {
             "context=unit,ID,Level,weight,found,washed,pieces,nosuchfield\r\n"
             "finds=note\r\nnosuchtable=a\r\n");
         f.close();
-        session = std::make_unique<EditSession>(db, ini);
+        site.paths.DatabaseINIFile = ini;
+        session = std::make_unique<EditSession>(site);
         session->loadFieldList();
     }
 
@@ -96,12 +96,14 @@ class EditFixture : public ::testing::Test {
     void type(const QString& label, const QString& t) { session->setRowText(row(label), t); }
 
     QTemporaryDir dir;
-    db::Database db;
+    // The site the form works on; its database is created by SetUp.
+    db::Site site;
+    db::Database& db = *(site.MainDB = std::make_unique<db::Database>());
     QString ini;
     std::unique_ptr<EditSession> session;
     ScriptedPrompter prompts;
     PrompterGuard guard{&prompts};
-    const QString id7 = db::JustifyID("7"), id8 = db::JustifyID("8");
+    const QString id7 = db::JustifyID("7", 15), id8 = db::JustifyID("8", 15);
 };
 
 }  // namespace recfixture

@@ -152,7 +152,7 @@ TEST_F(EditFixture, FindsTypedUnitId) {
     EXPECT_EQ(session->find("A12", "7.9").idText, id7);
     EXPECT_EQ(session->unit(), "A12");
     EXPECT_EQ(text("context.level"), "L1");
-    EXPECT_EQ(session->find("A12", "").idText, db::JustifyID("8"));
+    EXPECT_EQ(session->find("A12", "").idText, db::JustifyID("8", 15));
     EXPECT_EQ(session->find("A12", "7.3").idText, id7);
 }
 

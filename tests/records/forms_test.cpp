@@ -32,7 +32,7 @@ QListWidgetItem* item(QListWidget* l, const QString& text) {
 }  // namespace
 
 TEST_F(EditFixture, PickerReturnsTableFieldAndType) {
-    TablesFields w(db, "Select Field to color by...");
+    TablesFields w(site, "Select Field to color by...");
     EXPECT_EQ(w.windowTitle(), "Select Field to color by...");
     ASSERT_EQ(w.tables()->count(), session->dataTables().size());
     EXPECT_EQ(w.tables()->currentRow(), 0);
@@ -55,7 +55,7 @@ TEST_F(EditFixture, PickerReturnsTableFieldAndType) {
 TEST_F(EditFixture, PickerCancelLeavesNoChoice) {
     for (const bool emptyFields : {false, true}) {
         recordsState().PickedTable = "old";
-        TablesFields w(db, "Select Field for value list");
+        TablesFields w(site, "Select Field for value list");
         if (emptyFields) {
             w.fields()->clear();
             w.ok();  // nothing to choose: as Cancel
@@ -70,7 +70,7 @@ TEST_F(EditFixture, PickerCancelLeavesNoChoice) {
 }
 
 TEST_F(EditFixture, FormFindsEditsSavesAndCloses) {
-    auto* f = new frmEdit(db, ini);
+    auto* f = new frmEdit(site);
     f->openForm();
     EXPECT_TRUE(appState().Editing);
     EXPECT_FALSE(f->cmdDelete()->isEnabled());
@@ -84,7 +84,7 @@ TEST_F(EditFixture, FormFindsEditsSavesAndCloses) {
     EXPECT_EQ(f->txtSquare()->text(), "a12");
     f->txtID()->setText("7.9");
     f->cmdFind()->click();
-    EXPECT_EQ(f->txtID()->text(), db::JustifyID("7"));
+    EXPECT_EQ(f->txtID()->text(), db::JustifyID("7", 15));
     EXPECT_EQ(f->Text1(level)->text(), "L1");
     EXPECT_TRUE(f->cmdDelete()->isEnabled());
 
@@ -107,7 +107,7 @@ TEST_F(EditFixture, FormFindsEditsSavesAndCloses) {
 
 TEST_F(EditFixture, FormAddsAndRemovesFieldRows) {
     QFile::remove(ini);
-    auto f = std::make_unique<frmEdit>(db, ini);
+    auto f = std::make_unique<frmEdit>(site);
     f->setAttribute(Qt::WA_DeleteOnClose, false);
     f->openForm("A12", "7", 0, 0);
     EXPECT_TRUE(f->widened());  // no rows: the chooser opens

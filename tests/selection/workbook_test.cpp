@@ -24,19 +24,18 @@ class PlotDb : public ::testing::Test {
     PrompterGuard guard{&prompts};
 
     void SetUp() override {
-        db::coreState() = db::CoreState{};
         ASSERT_TRUE(db.create(dir.filePath("p.mdb")));
-        ASSERT_TRUE(db::CreateSiteTables(db));
+        ASSERT_TRUE(db::CreateSiteTables(db, {}));
     }
     void shot(const QString& unit, const QString& id, int suffix, double x, double y,
               QVariant z = 1.0) {
         ASSERT_TRUE(
             db.execute("INSERT INTO XYZ (Unit, ID, Suffix, X, Y, Z) VALUES (?, ?, ?, ?, ?, ?)",
-                       {unit, db::JustifyID(id), suffix, x, y, z}));
+                       {unit, db::JustifyID(id, 15), suffix, x, y, z}));
     }
     void object(const QString& unit, const QString& id) {
-        ASSERT_TRUE(
-            db.execute("INSERT INTO Context (Unit, ID) VALUES (?, ?)", {unit, db::JustifyID(id)}));
+        ASSERT_TRUE(db.execute("INSERT INTO Context (Unit, ID) VALUES (?, ?)",
+                               {unit, db::JustifyID(id, 15)}));
     }
     bool tableExists(const QString& t) {
         db.catalogue().refresh();
@@ -241,9 +240,9 @@ TEST_F(PlotDb, RecordedSinceUsesTheDateField) {
     d.type = db::TypeDate;
     ASSERT_TRUE(db.catalogue().addField("Context", d));
     ASSERT_TRUE(db.execute("UPDATE Context SET [Found On] = #12/10/2026# WHERE ID = ?",
-                           {db::JustifyID("1")}));
+                           {db::JustifyID("1", 15)}));
     ASSERT_TRUE(db.execute("UPDATE Context SET [Found On] = #11/01/2026# WHERE ID = ?",
-                           {db::JustifyID("2")}));
+                           {db::JustifyID("2", 15)}));
     const QDate today(2026, 12, 12);
     EXPECT_EQ(sinceCutoff(SincePeriod::ThisYear, today), QDate(2026, 1, 1));
     EXPECT_EQ(sinceCutoff(SincePeriod::Weeks2, today), QDate(2026, 11, 28));
@@ -265,8 +264,8 @@ TEST_F(PlotDb, CatalogueSortsTables) {
     ASSERT_TRUE(db.execute("CREATE TABLE Walls (Unit TEXT, ID TEXT, X REAL)"));
     ASSERT_TRUE(db.execute("CREATE TABLE Notes (Text TEXT)"));
     ASSERT_TRUE(db.execute("CREATE TABLE [$$x] (Unit TEXT, id TEXT)"));
-    ASSERT_TRUE(db::CreatePlotfileTable(db, "Wrksite9"));
-    ASSERT_TRUE(db::CreatePlotfileTable(db, "Picks"));
+    ASSERT_TRUE(db::CreatePlotfileTable(db, "Wrksite9", {}));
+    ASSERT_TRUE(db::CreatePlotfileTable(db, "Picks", {}));
     TableCatalogue cat;
     const TableLists& l = cat.refresh(db, {"Walls"});
     EXPECT_EQ(l.workbooks, QStringList{"workbook7"});

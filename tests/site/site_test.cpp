@@ -26,17 +26,16 @@ class SiteTest : public ::testing::Test {
     OpenHooks hooks;
 
     void SetUp() override {
-        coreState() = CoreState{};
         hooks.programIni = dir.filePath("quarrix.ini");
         writeFile(hooks.programIni, "[Last Paths]\r\n[options]\r\nDBCheck=False\r\n");
     }
-    void TearDown() override { siteState().release(); }
+    Site site;
 
     QString makeSite(const QString& name = "Cave7.mdb") {
         const QString p = dir.filePath(name);
         Database db;
         EXPECT_TRUE(db.create(p));
-        EXPECT_TRUE(CreateSiteTables(db));
+        EXPECT_TRUE(CreateSiteTables(db, {}));
         return p;
     }
 };
@@ -74,7 +73,7 @@ TEST_F(SiteTest, OpensAndLoadsSettingsSkippingStaleOnes) {
         ASSERT_TRUE(db.open(path));
         ASSERT_TRUE(
             db.execute("INSERT INTO Sighter_Datums (Name, x, y, z) VALUES ('N', 1, 2, NULL)"));
-        ASSERT_TRUE(CreatePlotfileTable(db, "Wrksite3"));
+        ASSERT_TRUE(CreatePlotfileTable(db, "Wrksite3", {}));
         ASSERT_TRUE(db.execute("CREATE TABLE WBDEF_WORKBOOK1 (a TEXT)"));
     }
     writeFile(
@@ -86,9 +85,9 @@ TEST_F(SiteTest, OpensAndLoadsSettingsSkippingStaleOnes) {
     QString recent;
     hooks.addRecent = [&](const SitePaths& p) { recent = p.MainFileName; };
 
-    const OpenResult r = OpenDatabases(dir.filePath("Cave7"), hooks);
+    const OpenResult r = OpenDatabases(site, dir.filePath("Cave7"), hooks);
     ASSERT_EQ(r.outcome, OpenOutcome::Opened) << prompts.texts().join("|").toStdString();
-    const SiteState& s = siteState();
+    const Site& s = site;
     EXPECT_TRUE(s.isOpen());
     EXPECT_EQ(recent, dir.filePath("Cave7.mdb"));
     EXPECT_TRUE(r.notebook);
@@ -121,10 +120,10 @@ TEST_F(SiteTest, LookupTableGetsItsIndexAndRecordset) {
         ASSERT_TRUE(db.execute("CREATE TABLE Finds (Unit TEXT, id TEXT)"));
     }
     writeFile(dir.filePath("cave7.ini"), "[general]\r\nLooking=finds\r\n");
-    ASSERT_EQ(OpenDatabases(path, hooks).outcome, OpenOutcome::Opened);
-    EXPECT_TRUE(siteState().LookingOn);
-    EXPECT_EQ(siteState().LookupTableName, "Finds");
-    EXPECT_TRUE(IndexExists(*siteState().MainDB, "Finds", "SqidIndex"));
+    ASSERT_EQ(OpenDatabases(site, path, hooks).outcome, OpenOutcome::Opened);
+    EXPECT_TRUE(site.LookingOn);
+    EXPECT_EQ(site.LookupTableName, "Finds");
+    EXPECT_TRUE(IndexExists(*site.MainDB, "Finds", "SqidIndex"));
 }
 
 TEST_F(SiteTest, WidthsComeFromContext) {
@@ -132,38 +131,35 @@ TEST_F(SiteTest, WidthsComeFromContext) {
     {
         Database db;
         ASSERT_TRUE(db.create(p));
-        coreState().UnitWidth = 10;
-        coreState().IDWidth = 10;
-        ASSERT_TRUE(CreateSiteTables(db));
+        ASSERT_TRUE(CreateSiteTables(db, {10, 10}));
     }
-    coreState() = CoreState{};
-    ASSERT_EQ(OpenDatabases(p, hooks).outcome, OpenOutcome::Opened);
-    EXPECT_EQ(coreState().UnitWidth, 10);
-    EXPECT_EQ(coreState().IDWidth, 10);
+    ASSERT_EQ(OpenDatabases(site, p, hooks).outcome, OpenOutcome::Opened);
+    EXPECT_EQ(site.keys.UnitWidth, 10);
+    EXPECT_EQ(site.keys.IDWidth, 10);
 
     // A check that stops early still leaves the widths of the stored keys.
     writeFile(hooks.programIni, "[options]\r\nDBCheck=True\r\n");
-    coreState() = CoreState{};
     hooks.runCheck = [](Database&) { return true; };
-    ASSERT_EQ(OpenDatabases(p, hooks).outcome, OpenOutcome::Opened);
-    EXPECT_EQ(coreState().IDWidth, 10);
+    ASSERT_EQ(OpenDatabases(site, p, hooks).outcome, OpenOutcome::Opened);
+    EXPECT_EQ(site.keys.IDWidth, 10);
 
     hooks.runCheck = [](Database&) { return false; };
-    EXPECT_EQ(OpenDatabases(p, hooks).outcome, OpenOutcome::Declined);
-    EXPECT_FALSE(siteState().isOpen());
+    EXPECT_EQ(OpenDatabases(site, p, hooks).outcome, OpenOutcome::Declined);
+    EXPECT_FALSE(site.isOpen());
 }
 
 TEST_F(SiteTest, FailuresLeaveNoDatabaseOpen) {
     makeSite();
     // Improper name.
-    EXPECT_EQ(OpenDatabases(dir.filePath("site.dat"), hooks).outcome, OpenOutcome::ImproperName);
+    EXPECT_EQ(OpenDatabases(site, dir.filePath("site.dat"), hooks).outcome,
+              OpenOutcome::ImproperName);
     EXPECT_EQ(prompts.texts().last(), "Improper Database name.");
 
     // Missing file: message, and the last-opened keys removed while the recent list stays.
     writeFile(hooks.programIni,
               "[Last Paths]\r\nDatapath=/x\r\nDatabase=gone.mdb\r\nLastFile1=/x/gone.mdb\r\n");
     const QString gone = dir.filePath("gone.mdb");
-    EXPECT_EQ(OpenDatabases(gone, hooks).outcome, OpenOutcome::NotFound);
+    EXPECT_EQ(OpenDatabases(site, gone, hooks).outcome, OpenOutcome::NotFound);
     EXPECT_EQ(prompts.texts().last(), "Database (" + gone + ") not found");
     EXPECT_EQ(iniValue(hooks.programIni, "[Last Paths]", "Database"), "");
     EXPECT_EQ(iniValue(hooks.programIni, "[Last Paths]", "LastFile1"), "/x/gone.mdb");
@@ -171,8 +167,9 @@ TEST_F(SiteTest, FailuresLeaveNoDatabaseOpen) {
 
     // Not a database.
     writeFile(dir.filePath("junk.mdb"), QByteArray(4096, 'x'));
-    EXPECT_EQ(OpenDatabases(dir.filePath("junk.mdb"), hooks).outcome, OpenOutcome::CannotOpen);
-    EXPECT_FALSE(siteState().isOpen());
+    EXPECT_EQ(OpenDatabases(site, dir.filePath("junk.mdb"), hooks).outcome,
+              OpenOutcome::CannotOpen);
+    EXPECT_FALSE(site.isOpen());
 
     // A site database without its units table.
     const QString bare = dir.filePath("bare.mdb");
@@ -183,9 +180,9 @@ TEST_F(SiteTest, FailuresLeaveNoDatabaseOpen) {
         ASSERT_TRUE(CreateContextTable(db, 15, 15));
         ASSERT_TRUE(CreateDatumsTable(db));
     }
-    EXPECT_EQ(OpenDatabases(bare, hooks).outcome, OpenOutcome::Damaged);
+    EXPECT_EQ(OpenDatabases(site, bare, hooks).outcome, OpenOutcome::Damaged);
     EXPECT_TRUE(prompts.texts().last().startsWith("There are problems with this database"));
-    EXPECT_FALSE(siteState().isOpen());
+    EXPECT_FALSE(site.isOpen());
 }
 
 TEST_F(SiteTest, CheckTableNameRules) {
@@ -228,31 +225,31 @@ TEST_F(SiteTest, CheckTableNameRules) {
 
 TEST_F(SiteTest, CompactionKeepsRowsAndReopens) {
     const QString path = makeSite();
-    ASSERT_EQ(OpenDatabases(path, hooks).outcome, OpenOutcome::Opened);
-    ASSERT_TRUE(siteState().MainDB->execute(
+    ASSERT_EQ(OpenDatabases(site, path, hooks).outcome, OpenOutcome::Opened);
+    ASSERT_TRUE(site.MainDB->execute(
         "INSERT INTO XYZ (Unit, ID, Suffix, X, Y, Z) VALUES ('A1', '1', 0, 1, 2, 3)"));
-    const QVariant rc = siteState().MainDB->scalar("SELECT RecordCounter FROM XYZ");
+    const QVariant rc = site.MainDB->scalar("SELECT RecordCounter FROM XYZ");
     QString reopened;
     prompts.pushAnswer(Answer::Yes);
-    EXPECT_TRUE(CompactDatabase([&](const QString& p) {
+    EXPECT_TRUE(CompactDatabase(site, [&](const QString& p) {
         reopened = p;
-        OpenDatabases(p, hooks);
+        OpenDatabases(site, p, hooks);
     }));
     EXPECT_EQ(prompts.texts().last(), "File compacted");
     EXPECT_EQ(reopened, path);
-    ASSERT_TRUE(siteState().isOpen());
-    EXPECT_EQ(siteState().MainDB->scalar("SELECT RecordCounter FROM XYZ"), rc);
+    ASSERT_TRUE(site.isOpen());
+    EXPECT_EQ(site.MainDB->scalar("SELECT RecordCounter FROM XYZ"), rc);
     EXPECT_FALSE(QFile::exists(dir.filePath("tempbib.mdb")));
 
     prompts.pushAnswer(Answer::No);
-    EXPECT_FALSE(CompactDatabase({}));
-    EXPECT_TRUE(siteState().isOpen());
+    EXPECT_FALSE(CompactDatabase(site, {}));
+    EXPECT_TRUE(site.isOpen());
 }
 
 TEST_F(SiteTest, AuxiliaryTableLayouts) {
     Database db;
     ASSERT_TRUE(db.create(dir.filePath("a.mdb")));
-    ASSERT_TRUE(CreateSiteTables(db));
+    ASSERT_TRUE(CreateSiteTables(db, {}));
     auto& cat = db.catalogue();
     for (const QString& t : siteTableNames()) EXPECT_TRUE(cat.tableExists(t)) << t.toStdString();
 
@@ -322,7 +319,7 @@ TEST_F(SiteTest, OlderTablesAreTakenOver) {
         ASSERT_TRUE(db.execute("INSERT INTO Context (Unit, ID) VALUES ('A1', ?)", {QString(id)}));
 
     prompts.pushAnswer(Answer::OK);
-    ASSERT_TRUE(CreateUnitsTable(db));
+    ASSERT_TRUE(CreateUnitsTable(db, {}));
     const Rows r =
         db.fetchAll("SELECT Unit, ID, MinX, MaxX, MinY, MaxY FROM Sighter_Units ORDER BY Unit");
     ASSERT_EQ(r.rowCount(), 2);
@@ -342,8 +339,28 @@ TEST_F(SiteTest, CancelledTakeOverLeavesEmptyUnitsTable) {
     ASSERT_TRUE(
         db.execute("CREATE TABLE units (unit TEXT(15), x REAL, y REAL, z REAL, suffix INTEGER)"));
     prompts.pushAnswer(Answer::Cancel);
-    ASSERT_TRUE(CreateUnitsTable(db));
+    ASSERT_TRUE(CreateUnitsTable(db, {}));
     EXPECT_EQ(prompts.texts(), QStringList{"Update Sighter_Units table with existing Unit info?"});
     EXPECT_EQ(db.scalar("SELECT Count(*) FROM Sighter_Units").toInt(), 0);
     EXPECT_TRUE(db.catalogue().index("Sighter_Units", "UnitName")->unique);
+}
+
+TEST_F(SiteTest, TwoSitesOpenAtOnce) {
+    const QString narrow = dir.filePath("narrow.mdb");
+    {
+        Database db;
+        ASSERT_TRUE(db.create(narrow));
+        ASSERT_TRUE(CreateSiteTables(db, {6, 8}));
+    }
+    ASSERT_EQ(OpenDatabases(site, makeSite(), hooks).outcome, OpenOutcome::Opened);
+    Site other;
+    ASSERT_EQ(OpenDatabases(other, narrow, hooks).outcome, OpenOutcome::Opened);
+    EXPECT_TRUE(site.isOpen());
+    EXPECT_EQ(site.keys.IDWidth, 15);
+    EXPECT_EQ(other.keys.UnitWidth, 6);
+    EXPECT_EQ(other.keys.IDWidth, 8);
+    EXPECT_NE(site.paths.MainFileName, other.paths.MainFileName);
+    other.release();
+    EXPECT_TRUE(site.isOpen());
+    EXPECT_FALSE(other.isOpen());
 }

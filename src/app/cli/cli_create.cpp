@@ -19,7 +19,7 @@ int runCreate(const QStringList& args) {
         cli::err(d.lastError().description);
         return 1;
     }
-    if (!db::CreateSiteTables(d)) {
+    if (!db::CreateSiteTables(d, db::KeyWidths{})) {
         const QString msg = d.lastError().description;
         d.close();
         QFile::remove(args[0]);

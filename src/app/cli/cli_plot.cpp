@@ -9,15 +9,15 @@
 namespace qx::cli {
 
 // Shared with the render command: opens SITE and loads PLOT into `state`.
-bool loadPlotWord(const QString& site, const QString& word, CurrentPlotState& state,
+bool loadPlotWord(db::Site& site, const QString& path, const QString& word, CurrentPlotState& state,
                   QString* error) {
     db::OpenHooks hooks;  // no settings file: the check is off, as for scripts
-    const db::OpenResult r = db::OpenDatabases(site, hooks);
+    const db::OpenResult r = db::OpenDatabases(site, path, hooks);
     if (r.outcome != db::OpenOutcome::Opened) {
-        *error = r.message.isEmpty() ? QStringLiteral("cannot open ") + site : r.message;
+        *error = r.message.isEmpty() ? QStringLiteral("cannot open ") + path : r.message;
         return false;
     }
-    db::Database& db = *db::siteState().MainDB;
+    db::Database& db = site.db();
     sel::PlotOutcome out;
     const QString w = word.toLower();
     if (w == u"all") {
@@ -45,7 +45,7 @@ bool loadPlotWord(const QString& site, const QString& word, CurrentPlotState& st
             *error = QStringLiteral("since: takes 1, 2, 3, 7, 14 or year");
             return false;
         }
-        out = sel::RecordedSince(db, state, db::siteState().DateField, p);
+        out = sel::RecordedSince(db, state, site.DateField, p);
     } else if (w.startsWith(QLatin1String("where:"))) {
         // A new plot of the shots whose joined Context and XYZ rows meet the condition.
         sel::PlotRequest req;
@@ -63,9 +63,9 @@ bool loadPlotWord(const QString& site, const QString& word, CurrentPlotState& st
     return true;
 }
 
-void finishPlotWord(CurrentPlotState& state) {
-    if (db::siteState().isOpen()) sel::WorkbookStore(*db::siteState().MainDB, state).ClosePlot();
-    db::siteState().release();
+void finishPlotWord(db::Site& site, CurrentPlotState& state) {
+    if (site.isOpen()) sel::WorkbookStore(site.db(), state).ClosePlot();
+    site.release();
 }
 
 void printPlotCounts(const CurrentPlotState& state) {
@@ -96,16 +96,16 @@ int run(const QStringList& args) {
             "usage: quarrix-cli plot SITE.mdb all|last-import|imaged|since:N|where:CONDITION"));
         return 2;
     }
+    db::Site site;
     CurrentPlotState state;
     QString error;
-    const bool ok = cli::loadPlotWord(args[0], args[1], state, &error);
+    const bool ok = cli::loadPlotWord(site, args[0], args[1], state, &error);
     if (!ok) {
         cli::err(error);
-        db::siteState().release();
         return 1;
     }
     cli::printPlotCounts(state);
-    cli::finishPlotWord(state);
+    cli::finishPlotWord(site, state);
     return 0;
 }
 

@@ -80,11 +80,12 @@ int run(const QStringList& args) {
         return 2;
     }
 
+    db::Site site;
     CurrentPlotState state;
     QString error;
-    if (!cli::loadPlotWord(args[0], args[1], state, &error)) {
+    if (!cli::loadPlotWord(site, args[0], args[1], state, &error)) {
         cli::err(error);
-        cli::finishPlotWord(state);
+        cli::finishPlotWord(site, state);
         return 1;
     }
     plot::PlotController c(state);
@@ -92,8 +93,7 @@ int run(const QStringList& args) {
     app::applyDisplay(c, d);
     c.options.option = draw;
 
-    db::SiteState& site = db::siteState();
-    db::Database& db = *site.MainDB;
+    db::Database& db = site.db();
     plot::OverlayScene scene;
     for (const QString& w : overlayWords) {
         const QString k = w.toLower();
@@ -112,7 +112,7 @@ int run(const QStringList& args) {
             const QString table = db.catalogue().tableName(w);
             if (table.isEmpty()) {
                 cli::err(QStringLiteral("quarrix-cli render: no table \"%1\"").arg(w));
-                cli::finishPlotWord(state);
+                cli::finishPlotWord(site, state);
                 return 1;
             }
             plot::OverlayTable t;
@@ -141,7 +141,7 @@ int run(const QStringList& args) {
             cli::err(r == plot::ColorBy::Refresh::NoRows
                          ? QStringLiteral("No matching records.")
                          : QStringLiteral("quarrix-cli render: cannot colour by ") + colorBy);
-            cli::finishPlotWord(state);
+            cli::finishPlotWord(site, state);
             return 1;
         }
         cb.unique();
@@ -160,7 +160,7 @@ int run(const QStringList& args) {
     cli::out(QStringLiteral("objects\t%1").arg(n.objectsDrawn));
     cli::out(QStringLiteral("on screen\t%1").arg(n.pointsOnScreen));
     cli::out(QStringLiteral("draw ms\t%1").arg(ms));
-    cli::finishPlotWord(state);
+    cli::finishPlotWord(site, state);
     if (!saved) {
         cli::err(QStringLiteral("cannot write ") + out);
         return 1;
