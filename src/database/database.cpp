@@ -712,8 +712,8 @@ Rows Database::fetchAll(const QString& jetSql, const QVariantList& params) {
 bool Database::begin() {
     if (!isOpen()) return setError(ErrNotOpen, QStringLiteral("No database is open.")), false;
     clearError();
-    if (!inTransaction()) d_->begun.clear();  // ended by SQL text or by SQLite itself
-    if (d_->begun.isEmpty() && !inTransaction()) {
+    if (!inTransaction()) {
+        d_->begun.clear();  // levels of a transaction ended by SQL text or by SQLite itself
         if (!execNative(*this, QStringLiteral("BEGIN"))) return false;
         d_->begun << QString();
         return true;

@@ -171,8 +171,7 @@ TEST_F(CfgTest, ErrorsStopParsingWithCodeAndText) {
         {datums + "DATUMDEF: X 1 2 3 4\n", 100, "Datums limited to 100", 101},
         {"LIMIT: A1 RECT 0 0 1 1\nLIMIT: a1 RECT 0 0 1 1\n", 101, "A1 defined twice.", 2},
         {"LIMIT: A1 CIRCLE 0 0 1\n", 102, "Missing unit type.", 1},
-        {limits + "LIMIT: X RECT 0 0 1 1\n", 103, "Too many LIMIT statements.  Limit is  500.",
-         501},
+        {limits + "LIMIT: X RECT 0 0 1 1\n", 103, "Too many LIMIT statements.  Limit is 500.", 501},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.message.toStdString());

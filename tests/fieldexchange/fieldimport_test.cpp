@@ -88,7 +88,7 @@ TEST_F(ImportTest, IdOfExactlyTheSiteWidthFits) {
     o.justify = false;
     ASSERT_TRUE(run(o).ok);
     EXPECT_EQ(count(site, "XYZ WHERE ID='ab1234'"), 1);
-    EXPECT_EQ(reason("D5", "ab12345", 0), kValueTooLong);
+    EXPECT_EQ(reason("D5", "ab1234", 0), kValueTooLong);  // the long one, cut to fit there
 }
 
 TEST_F(ImportTest, OptionsChangeWhatCountsAsDuplicate) {
