@@ -45,18 +45,14 @@ struct Data {
         field = tmp.filePath("field.mdb");
         db::Database f;
         f.create(field);
-        auto fd = [](const char* n, int type, int size = 0) {
-            db::FieldDef d;
-            d.name = QString::fromLatin1(n);
-            d.type = type;
-            d.size = size;
-            return d;
-        };
         f.catalogue().createTable(
-            "Points", {fd("Unit", db::TypeText, 15), fd("ID", db::TypeText, 15),
-                       fd("Suffix", db::TypeInteger), fd("Prism", db::TypeSingle),
-                       fd("X", db::TypeDouble), fd("Y", db::TypeDouble), fd("Z", db::TypeDouble),
-                       fd("CODE", db::TypeText, 20), fd("LEVEL", db::TypeText, 10)});
+            "Points",
+            {db::FieldDef::text("Unit", 15), db::FieldDef::text("ID", 15),
+             db::FieldDef::number("Suffix", db::TypeInteger),
+             db::FieldDef::number("Prism", db::TypeSingle),
+             db::FieldDef::number("X", db::TypeDouble), db::FieldDef::number("Y", db::TypeDouble),
+             db::FieldDef::number("Z", db::TypeDouble), db::FieldDef::text("CODE", 20),
+             db::FieldDef::text("LEVEL", 10)});
         db::Transaction tx(f);
         db::Statement ins = f.prepare(
             "INSERT INTO Points(Unit, ID, Suffix, Prism, X, Y, Z, CODE, LEVEL) "

@@ -29,23 +29,14 @@ struct Site {
     Site() {
         db.create(dir.filePath("bench.mdb"));
         db::CreateSiteTables(db, {});
-        db::FieldDef code;
-        code.name = "CODE";
-        code.type = db::TypeText;
-        code.size = 10;
-        db.catalogue().addField("Context", code);
+        db.catalogue().addField("Context", db::FieldDef::text("CODE", 10));
         auto& c = db.catalogue();
-        auto fd = [](const char* n, int t, int s = 0) {
-            db::FieldDef d;
-            d.name = n;
-            d.type = t;
-            d.size = s;
-            return d;
-        };
-        c.createTable("Data", {fd("Unit", db::TypeText, 15), fd("ID", db::TypeText, 15),
-                               fd("Suffix", db::TypeInteger), fd("X", db::TypeDouble),
-                               fd("Y", db::TypeDouble), fd("Z", db::TypeDouble),
-                               fd("recordCounter", db::TypeLong)});
+        c.createTable("Data", {db::FieldDef::text("Unit", 15), db::FieldDef::text("ID", 15),
+                               db::FieldDef::number("Suffix", db::TypeInteger),
+                               db::FieldDef::number("X", db::TypeDouble),
+                               db::FieldDef::number("Y", db::TypeDouble),
+                               db::FieldDef::number("Z", db::TypeDouble),
+                               db::FieldDef::number("recordCounter", db::TypeLong)});
         std::mt19937 rng(7);
         std::uniform_real_distribution<double> ux(0, 40), uy(0, 30), jitter(-0.05, 0.05);
         std::uniform_int_distribution<int> shots(1, 5), codes(0, 49);

@@ -12,22 +12,6 @@ namespace qx::db {
 
 namespace {
 
-FieldDef text(const QString& name, int size, bool zeroLength = false) {
-    FieldDef f;
-    f.name = name;
-    f.type = TypeText;
-    f.size = size;
-    f.allowZeroLength = zeroLength;
-    return f;
-}
-
-FieldDef typed(const QString& name, int type) {
-    FieldDef f;
-    f.name = name;
-    f.type = type;
-    return f;
-}
-
 IndexDef index(const QString& name, const QString& fields, bool unique = false,
                bool primary = false) {
     IndexDef i;
@@ -171,11 +155,11 @@ long long lastNumericId(Database& db, const QString& table, const QString& unit)
 bool CreateUnitsTable(Database& db, const KeyWidths& keys) {
     const bool cursor = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
     if (cursor) QApplication::setOverrideCursor(Qt::WaitCursor);
-    QVector<FieldDef> f{text(QStringLiteral("Unit"), keys.UnitWidth, true),
-                        text(QStringLiteral("ID"), keys.IDWidth),
-                        typed(QStringLiteral("SUFFIX"), TypeInteger)};
+    QVector<FieldDef> f{FieldDef::text(QStringLiteral("Unit"), keys.UnitWidth),
+                        FieldDef::text(QStringLiteral("ID"), keys.IDWidth).zeroLength(false),
+                        FieldDef::number(QStringLiteral("SUFFIX"), TypeInteger)};
     for (const char* n : {"MinX", "MaxX", "MinY", "MaxY", "CenterX", "CenterY", "Radius"})
-        f << typed(QString::fromLatin1(n), TypeDouble);
+        f << FieldDef::number(QString::fromLatin1(n), TypeDouble);
     const bool ok = create(db, QStringLiteral("Sighter_Units"), f,
                            {index(QStringLiteral("UnitName"), QStringLiteral("Unit"), true)});
     if (ok) {
@@ -192,8 +176,9 @@ bool CreatePolesTable(Database& db) {
         return false;
     if (renamed) return true;
     return create(db, QStringLiteral("Sighter_Poles"),
-                  {text(QStringLiteral("Name"), 15), typed(QStringLiteral("Height"), TypeSingle),
-                   typed(QStringLiteral("Offset"), TypeSingle)},
+                  {FieldDef::text(QStringLiteral("Name"), 15).zeroLength(false),
+                   FieldDef::number(QStringLiteral("Height"), TypeSingle),
+                   FieldDef::number(QStringLiteral("Offset"), TypeSingle)},
                   {index(QStringLiteral("PoleName"), QStringLiteral("Name"), true)});
 }
 
@@ -203,36 +188,41 @@ bool CreateDatumsTable(Database& db) {
         return false;
     if (renamed) return true;
     return create(db, QStringLiteral("Sighter_Datums"),
-                  {text(QStringLiteral("Name"), 20), typed(QStringLiteral("Day"), TypeDate),
-                   typed(QStringLiteral("Time"), TypeDate), typed(QStringLiteral("x"), TypeSingle),
-                   typed(QStringLiteral("y"), TypeSingle), typed(QStringLiteral("z"), TypeSingle)},
+                  {FieldDef::text(QStringLiteral("Name"), 20).zeroLength(false),
+                   FieldDef::number(QStringLiteral("Day"), TypeDate),
+                   FieldDef::number(QStringLiteral("Time"), TypeDate),
+                   FieldDef::number(QStringLiteral("x"), TypeSingle),
+                   FieldDef::number(QStringLiteral("y"), TypeSingle),
+                   FieldDef::number(QStringLiteral("z"), TypeSingle)},
                   {index(QStringLiteral("DatumName"), QStringLiteral("Name"), true)});
 }
 
 bool CreateRefitsTable(Database& db, const KeyWidths& keys) {
-    return createLenient(
-        db, QStringLiteral("Refits"),
-        {text(QStringLiteral("ObjUnit"), keys.UnitWidth),
-         text(QStringLiteral("ObjID"), keys.IDWidth),
-         text(QStringLiteral("RefUnit"), keys.UnitWidth),
-         text(QStringLiteral("RefID"), keys.IDWidth), text(QStringLiteral("RefitType"), 10),
-         text(QStringLiteral("SeriesName"), 50), typed(QStringLiteral("Color"), TypeDouble),
-         typed(QStringLiteral("Plotted"), TypeBoolean)},
-        {index(QStringLiteral("ObjSqid"), QStringLiteral("ObjUnit;ObjID")),
-         index(QStringLiteral("RefSqid"), QStringLiteral("RefUnit;RefID")),
-         index(QStringLiteral("Name"), QStringLiteral("SeriesName"))});
+    return createLenient(db, QStringLiteral("Refits"),
+                         {FieldDef::text(QStringLiteral("ObjUnit"), keys.UnitWidth).zeroLength(false),
+                          FieldDef::text(QStringLiteral("ObjID"), keys.IDWidth).zeroLength(false),
+                          FieldDef::text(QStringLiteral("RefUnit"), keys.UnitWidth).zeroLength(false),
+                          FieldDef::text(QStringLiteral("RefID"), keys.IDWidth).zeroLength(false),
+                          FieldDef::text(QStringLiteral("RefitType"), 10).zeroLength(false),
+                          FieldDef::text(QStringLiteral("SeriesName"), 50).zeroLength(false),
+                          FieldDef::number(QStringLiteral("Color"), TypeDouble),
+                          FieldDef::number(QStringLiteral("Plotted"), TypeBoolean)},
+                         {index(QStringLiteral("ObjSqid"), QStringLiteral("ObjUnit;ObjID")),
+                          index(QStringLiteral("RefSqid"), QStringLiteral("RefUnit;RefID")),
+                          index(QStringLiteral("Name"), QStringLiteral("SeriesName"))});
 }
 
 bool CreateArtifactImagesTable(Database& db, const KeyWidths& keys) {
     // ImageNumber is 32-bit: a 16-bit field would stop at 32767 photographs.
     return createLenient(
         db, QStringLiteral("ArtifactImages"),
-        {text(QStringLiteral("Unit"), keys.UnitWidth), text(QStringLiteral("ID"), keys.IDWidth),
-         typed(QStringLiteral("Suffix"), TypeInteger),
-         typed(QStringLiteral("Checked"), TypeBoolean),
-         typed(QStringLiteral("TbNlCheck"), TypeBoolean),
-         typed(QStringLiteral("ImageNumber"), TypeLong),
-         typed(QStringLiteral("Processed"), TypeBoolean)},
+        {FieldDef::text(QStringLiteral("Unit"), keys.UnitWidth).zeroLength(false),
+         FieldDef::text(QStringLiteral("ID"), keys.IDWidth).zeroLength(false),
+         FieldDef::number(QStringLiteral("Suffix"), TypeInteger),
+         FieldDef::number(QStringLiteral("Checked"), TypeBoolean),
+         FieldDef::number(QStringLiteral("TbNlCheck"), TypeBoolean),
+         FieldDef::number(QStringLiteral("ImageNumber"), TypeLong),
+         FieldDef::number(QStringLiteral("Processed"), TypeBoolean)},
         {index(QStringLiteral("SqidIndex"), QStringLiteral("Unit;ID")),
          index(QStringLiteral("SqidSuffixIndex"), QStringLiteral("Unit;ID;suffix")),
          index(QStringLiteral("ImageNumber"), QStringLiteral("ImageNumber"))});
@@ -241,10 +231,13 @@ bool CreateArtifactImagesTable(Database& db, const KeyWidths& keys) {
 bool CreatePictureDataTable(Database& db) {
     return create(
         db, QStringLiteral("PictureData"),
-        {text(QStringLiteral("PicID"), 10), text(QStringLiteral("PicPath"), 50),
-         text(QStringLiteral("Caption"), 255, true), text(QStringLiteral("ImageType"), 5),
-         text(QStringLiteral("FileName"), 50), text(QStringLiteral("VolumeName"), 50),
-         typed(QStringLiteral("CreationDate"), TypeDate)},
+        {FieldDef::text(QStringLiteral("PicID"), 10).zeroLength(false),
+         FieldDef::text(QStringLiteral("PicPath"), 50).zeroLength(false),
+         FieldDef::text(QStringLiteral("Caption"), 255),
+         FieldDef::text(QStringLiteral("ImageType"), 5).zeroLength(false),
+         FieldDef::text(QStringLiteral("FileName"), 50).zeroLength(false),
+         FieldDef::text(QStringLiteral("VolumeName"), 50).zeroLength(false),
+         FieldDef::number(QStringLiteral("CreationDate"), TypeDate)},
         {index(QStringLiteral("DupCheck"), QStringLiteral("Filename;Volumename;Creationdate")),
          index(QStringLiteral("Creation"), QStringLiteral("CreationDate")),
          index(QStringLiteral("PicID"), QStringLiteral("PicID"), true, true)});
@@ -252,57 +245,61 @@ bool CreatePictureDataTable(Database& db) {
 
 bool CreatePictureSubjectsTable(Database& db) {
     return create(db, QStringLiteral("PictureSubjects"),
-                  {text(QStringLiteral("PicID"), 10, true), text(QStringLiteral("Keyword"), 50),
-                   text(QStringLiteral("Category"), 255)},
+                  {FieldDef::text(QStringLiteral("PicID"), 10),
+                   FieldDef::text(QStringLiteral("Keyword"), 50).zeroLength(false),
+                   FieldDef::text(QStringLiteral("Category"), 255).zeroLength(false)},
                   {index(QStringLiteral("Category"), QStringLiteral("Category")),
                    index(QStringLiteral("Keyword"), QStringLiteral("Keyword")),
                    index(QStringLiteral("PicID"), QStringLiteral("PicID"))});
 }
 
 bool CreatePicturesSelectedTable(Database& db) {
-    return create(
-        db, QStringLiteral("PicturesSelected"),
-        {text(QStringLiteral("PicID"), 10), typed(QStringLiteral("ImageNumber"), TypeLong)},
-        {index(QStringLiteral("ImageNumber"), QStringLiteral("ImageNumber")),
-         index(QStringLiteral("PicID"), QStringLiteral("PicID"), true, true)});
+    return create(db, QStringLiteral("PicturesSelected"),
+                  {FieldDef::text(QStringLiteral("PicID"), 10).zeroLength(false),
+                   FieldDef::number(QStringLiteral("ImageNumber"), TypeLong)},
+                  {index(QStringLiteral("ImageNumber"), QStringLiteral("ImageNumber")),
+                   index(QStringLiteral("PicID"), QStringLiteral("PicID"), true, true)});
 }
 
 bool CreateBadImagesTable(Database& db) {
-    return create(db, QStringLiteral("Bad Images"), {text(QStringLiteral("Squid"), 50, true)},
+    return create(db, QStringLiteral("Bad Images"), {FieldDef::text(QStringLiteral("Squid"), 50)},
                   {index(QStringLiteral("Squid"), QStringLiteral("Squid"))});
 }
 
 bool CreateTrayBoxTable(Database& db, const KeyWidths& keys) {
-    return create(
-        db, QStringLiteral("tray-box contents"),
-        {text(QStringLiteral("TrayID"), 10), typed(QStringLiteral("BoxID"), TypeInteger),
-         text(QStringLiteral("Unit"), keys.UnitWidth), text(QStringLiteral("ID"), keys.IDWidth)},
-        {index(QStringLiteral("TrayID"), QStringLiteral("TrayID")),
-         index(QStringLiteral("BoxID"), QStringLiteral("boxID")),
-         index(QStringLiteral("Unit"), QStringLiteral("Unit")),
-         index(QStringLiteral("ID"), QStringLiteral("ID")),
-         index(QStringLiteral("SQIDIndex"), QStringLiteral("unit;ID")),
-         index(QStringLiteral("SQuID"), QStringLiteral("unit;ID"))});
+    return create(db, QStringLiteral("tray-box contents"),
+                  {FieldDef::text(QStringLiteral("TrayID"), 10).zeroLength(false),
+                   FieldDef::number(QStringLiteral("BoxID"), TypeInteger),
+                   FieldDef::text(QStringLiteral("Unit"), keys.UnitWidth).zeroLength(false),
+                   FieldDef::text(QStringLiteral("ID"), keys.IDWidth).zeroLength(false)},
+                  {index(QStringLiteral("TrayID"), QStringLiteral("TrayID")),
+                   index(QStringLiteral("BoxID"), QStringLiteral("boxID")),
+                   index(QStringLiteral("Unit"), QStringLiteral("Unit")),
+                   index(QStringLiteral("ID"), QStringLiteral("ID")),
+                   index(QStringLiteral("SQIDIndex"), QStringLiteral("unit;ID")),
+                   index(QStringLiteral("SQuID"), QStringLiteral("unit;ID"))});
 }
 
 bool CreateLabelDefsTable(Database& db) {
     return create(
         db, QStringLiteral("LabelDefs"),
-        {text(QStringLiteral("TableField"), 50), text(QStringLiteral("Value"), 50),
-         text(QStringLiteral("LabelName"), 50)},
+        {FieldDef::text(QStringLiteral("TableField"), 50).zeroLength(false),
+         FieldDef::text(QStringLiteral("Value"), 50).zeroLength(false),
+         FieldDef::text(QStringLiteral("LabelName"), 50).zeroLength(false)},
         {index(QStringLiteral("LabelDefs"), QStringLiteral("tablefield;value;labelname"))});
 }
 
 bool CreatePlotfileTable(Database& db, const QString& table, const KeyWidths& keys) {
-    FieldDef counter = typed(QStringLiteral("recordCounter"), TypeLong);
-    counter.autoIncrement = true;
-    return create(
-        db, table,
-        {text(QStringLiteral("Unit"), keys.UnitWidth), text(QStringLiteral("ID"), keys.IDWidth),
-         typed(QStringLiteral("x"), TypeSingle), typed(QStringLiteral("y"), TypeSingle),
-         typed(QStringLiteral("z"), TypeSingle), typed(QStringLiteral("suffix"), TypeSingle),
-         typed(QStringLiteral("plotfile"), TypeBoolean), counter},
-        {});
+    FieldDef counter = FieldDef::counter(QStringLiteral("recordCounter"));
+    return create(db, table,
+                  {FieldDef::text(QStringLiteral("Unit"), keys.UnitWidth).zeroLength(false),
+                   FieldDef::text(QStringLiteral("ID"), keys.IDWidth).zeroLength(false),
+                   FieldDef::number(QStringLiteral("x"), TypeSingle),
+                   FieldDef::number(QStringLiteral("y"), TypeSingle),
+                   FieldDef::number(QStringLiteral("z"), TypeSingle),
+                   FieldDef::number(QStringLiteral("suffix"), TypeSingle),
+                   FieldDef::number(QStringLiteral("plotfile"), TypeBoolean), counter},
+                  {});
 }
 
 QStringList siteTableNames() {

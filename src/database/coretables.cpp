@@ -32,34 +32,16 @@ QString fitToField(const QString& text, int size) {
     return size > 0 && text.size() > size ? text.left(size) : text;
 }
 
-static FieldDef textField(const QString& name, int size) {
-    FieldDef f;
-    f.name = name;
-    f.type = TypeText;
-    f.size = size;
-    f.allowZeroLength = true;
-    return f;
-}
-
-static FieldDef numField(const QString& name, int type) {
-    FieldDef f;
-    f.name = name;
-    f.type = type;
-    return f;
-}
-
 bool CreateXYZTable(Database& db, int unitWidth, int idWidth) {
-    FieldDef suffix = numField(QStringLiteral("Suffix"), TypeInteger);
-    suffix.defaultValue = 0;
-    FieldDef counter = numField(QStringLiteral("RecordCounter"), TypeLong);
-    counter.autoIncrement = true;
-    const QVector<FieldDef> fields = {textField(QStringLiteral("Unit"), unitWidth),
-                                      textField(QStringLiteral("ID"), idWidth),
+    FieldDef suffix = FieldDef::number(QStringLiteral("Suffix"), TypeInteger).defaultTo(0);
+    FieldDef counter = FieldDef::counter(QStringLiteral("RecordCounter"));
+    const QVector<FieldDef> fields = {FieldDef::text(QStringLiteral("Unit"), unitWidth),
+                                      FieldDef::text(QStringLiteral("ID"), idWidth),
                                       suffix,
-                                      numField(QStringLiteral("Prism"), TypeSingle),
-                                      numField(QStringLiteral("X"), TypeSingle),
-                                      numField(QStringLiteral("Y"), TypeSingle),
-                                      numField(QStringLiteral("Z"), TypeSingle),
+                                      FieldDef::number(QStringLiteral("Prism"), TypeSingle),
+                                      FieldDef::number(QStringLiteral("X"), TypeSingle),
+                                      FieldDef::number(QStringLiteral("Y"), TypeSingle),
+                                      FieldDef::number(QStringLiteral("Z"), TypeSingle),
                                       counter};
     const QVector<IndexDef> indexes = {
         {QStringLiteral("SqidIndex"), QStringLiteral("Unit;ID"), false, false, false},
@@ -69,8 +51,8 @@ bool CreateXYZTable(Database& db, int unitWidth, int idWidth) {
 }
 
 bool CreateContextTable(Database& db, int unitWidth, int idWidth) {
-    const QVector<FieldDef> fields = {textField(QStringLiteral("Unit"), unitWidth),
-                                      textField(QStringLiteral("ID"), idWidth)};
+    const QVector<FieldDef> fields = {FieldDef::text(QStringLiteral("Unit"), unitWidth),
+                                      FieldDef::text(QStringLiteral("ID"), idWidth)};
     const QVector<IndexDef> indexes = {
         {QStringLiteral("SqidIndex"), QStringLiteral("Unit;ID"), false, false, false}};
     return db.catalogue().createTable(QStringLiteral("Context"), fields, indexes);
@@ -145,7 +127,7 @@ static FieldDef copyOf(const FieldDef& f) {
 
 bool CreateFieldErrorsTable(Database& db) {
     const QString name = QStringLiteral("Field Errors");
-    QVector<FieldDef> fields = {textField(QStringLiteral("Description"), 20)};
+    QVector<FieldDef> fields = {FieldDef::text(QStringLiteral("Description"), 20)};
     QString problem;
     auto add = [&](const FieldDef& f) {
         for (const FieldDef& e : fields)
@@ -196,7 +178,7 @@ bool CreateErrorsTable(Database& db, const QString& sourceTable) {
         return false;
     }
     const QString name = source + QStringLiteral(" Errors");
-    QVector<FieldDef> fields = {textField(QStringLiteral("Description"), 20)};
+    QVector<FieldDef> fields = {FieldDef::text(QStringLiteral("Description"), 20)};
     for (const FieldDef& f : db.catalogue().fields(source)) {
         if (f.name.compare(QLatin1String("Description"), Qt::CaseInsensitive) == 0) continue;
         fields << copyOf(f);

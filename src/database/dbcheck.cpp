@@ -119,14 +119,6 @@ int longestValue(Database& db, const QString& table, const QString& field, bool 
     return v.isNull() ? 0 : v.toInt();
 }
 
-FieldDef textDef(const QString& name, int size) {
-    FieldDef f;
-    f.name = name;
-    f.type = TypeText;
-    f.size = size;
-    return f;
-}
-
 enum class Op {
     None,
     AddX,
@@ -575,7 +567,7 @@ bool DatabaseCheck::repairItem(CheckItem& item, Progress& progress) {
                 auto f = db_.catalogue().field(t, QStringLiteral("unit"));
                 if (!f) return false;
                 if (isText(*f) && f->size == unitWidth_) return true;
-                FieldDef d = textDef(f->name, unitWidth_);
+                FieldDef d = FieldDef::text(f->name, unitWidth_);
                 return db_.catalogue().alterField(t, f->name, d);
             });
         case Op::Id:
@@ -590,7 +582,8 @@ bool DatabaseCheck::repairItem(CheckItem& item, Progress& progress) {
                                      .arg(tt, c)))
                     return false;
                 if (!isText(*f) || f->size != idWidth_) {
-                    FieldDef d = textDef(isText(*f) ? f->name : QStringLiteral("ID"), idWidth_);
+                    FieldDef d =
+                        FieldDef::text(isText(*f) ? f->name : QStringLiteral("ID"), idWidth_);
                     if (!db_.catalogue().alterField(t, f->name, d)) return false;
                 }
                 const QString w = QString::number(idWidth_);

@@ -20,6 +20,9 @@ struct DatabaseImpl {
     Error error;
     qint64 changes = 0;
     int savepointSeq = 0;
+    // One entry per begin() not yet committed or rolled back: empty for the BEGIN that
+    // opened the transaction, else the name of the savepoint a nested begin() made.
+    QStringList begun;
     std::unordered_set<Statement*> statements;      // finalised on close
     std::unordered_set<RecordsetImpl*> recordsets;  // closed on close
     // Translations of recently run Jet texts (loops run the same text many times).

@@ -16,15 +16,6 @@ using db::jetIdent;
 
 namespace {
 
-db::FieldDef field(const QString& name, int type, int size = 0, bool zeroLength = false) {
-    db::FieldDef f;
-    f.name = name;
-    f.type = type;
-    f.size = size;
-    f.allowZeroLength = zeroLength;
-    return f;
-}
-
 db::IndexDef index(const QString& name, const QString& fields) {
     db::IndexDef i;
     i.name = name;
@@ -74,16 +65,15 @@ bool WorkbookStore::createTables(const QString& name) {
     auto& cat = db_.catalogue();
     const bool defOk = cat.createTable(
         defTable(name),
-        {field(QStringLiteral("Subset Name"), db::TypeText, 50),
-         field(QStringLiteral("Subset Number"), db::TypeInteger),
-         field(QStringLiteral("Creation Date"), db::TypeDate),
-         field(QStringLiteral("Last Modified Date"), db::TypeDate),
-         field(QStringLiteral("Plot Color"), db::TypeLong),
-         field(QStringLiteral("Query"), db::TypeMemo, 0, true),
-         field(QStringLiteral("Notes"), db::TypeMemo, 0, true),
-         field(QStringLiteral("Starting Record"), db::TypeLong),
-         field(QStringLiteral("N Records"), db::TypeLong),
-         field(QStringLiteral("Plotted"), db::TypeBoolean)},
+        {db::FieldDef::text(QStringLiteral("Subset Name"), 50).zeroLength(false),
+         db::FieldDef::number(QStringLiteral("Subset Number"), db::TypeInteger),
+         db::FieldDef::number(QStringLiteral("Creation Date"), db::TypeDate),
+         db::FieldDef::number(QStringLiteral("Last Modified Date"), db::TypeDate),
+         db::FieldDef::number(QStringLiteral("Plot Color"), db::TypeLong),
+         db::FieldDef::memo(QStringLiteral("Query")), db::FieldDef::memo(QStringLiteral("Notes")),
+         db::FieldDef::number(QStringLiteral("Starting Record"), db::TypeLong),
+         db::FieldDef::number(QStringLiteral("N Records"), db::TypeLong),
+         db::FieldDef::number(QStringLiteral("Plotted"), db::TypeBoolean)},
         {index(QStringLiteral("SubSet Name"), QStringLiteral("Subset Name")),
          index(QStringLiteral("Nrecs"), QStringLiteral("N Records")),
          index(QStringLiteral("LastModified"), QStringLiteral("Last Modified Date")),
@@ -93,17 +83,18 @@ bool WorkbookStore::createTables(const QString& name) {
         return false;
     }
     const db::KeyWidths core = db::readKeyWidths(db_);
-    db::FieldDef counter = field(QStringLiteral("recordCounter"), db::TypeLong);
+    db::FieldDef counter = db::FieldDef::number(QStringLiteral("recordCounter"), db::TypeLong);
     counter.autoIncrement = true;
     const bool dataOk = cat.createTable(
         dataTable(name),
-        {field(QStringLiteral("Unit"), db::TypeText, core.UnitWidth),
-         field(QStringLiteral("ID"), db::TypeText, core.IDWidth),
-         field(QStringLiteral("x"), db::TypeSingle), field(QStringLiteral("y"), db::TypeSingle),
-         field(QStringLiteral("z"), db::TypeSingle),
-         field(QStringLiteral("suffix"), db::TypeSingle),
-         field(QStringLiteral("plotfile"), db::TypeBoolean), counter,
-         field(QStringLiteral("Subset Number"), db::TypeInteger)});
+        {db::FieldDef::text(QStringLiteral("Unit"), core.UnitWidth).zeroLength(false),
+         db::FieldDef::text(QStringLiteral("ID"), core.IDWidth).zeroLength(false),
+         db::FieldDef::number(QStringLiteral("x"), db::TypeSingle),
+         db::FieldDef::number(QStringLiteral("y"), db::TypeSingle),
+         db::FieldDef::number(QStringLiteral("z"), db::TypeSingle),
+         db::FieldDef::number(QStringLiteral("suffix"), db::TypeSingle),
+         db::FieldDef::number(QStringLiteral("plotfile"), db::TypeBoolean), counter,
+         db::FieldDef::number(QStringLiteral("Subset Number"), db::TypeInteger)});
     cat.refresh();
     // The standard indexes are built after the first subset's rows are in (much faster
     // than maintaining them row by row); see LoadSubset.

@@ -14,15 +14,6 @@ using namespace qx::db;
 
 namespace {
 
-FieldDef fd(const QString& name, int type = TypeText, int size = 10, bool autoInc = false) {
-    FieldDef f;
-    f.name = name;
-    f.type = type;
-    f.size = size;
-    f.autoIncrement = autoInc;
-    return f;
-}
-
 class Site : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -107,6 +98,26 @@ TEST_F(Site, JetStatementsGiveJetResults) {
         EXPECT_EQ(rows(c.sql).toStdString(), std::string(c.expected)) << c.sql;
 }
 
+// Wildcard characters inside the data: a "_" or "%" in a pattern matches only itself, next
+// to rows that differ just there. InStr, like every Jet text comparison, ignores case.
+TEST_F(Site, LiteralWildcardsAndCaseInTextSearch) {
+    exec("CREATE TABLE W (s TEXT(10))");
+    for (const char* v : {"A_1", "AB1", "a%1", "aX1", "xbC"}) exec("INSERT INTO W VALUES (?)", {v});
+    struct Case {
+        const char* sql;
+        const char* expected;
+    } cases[] = {
+        {"select s from W where s like 'a_*' order by s", "A_1"},
+        {"select s from W where s like '*[_]1' order by s", "A_1"},
+        {"select s from W where s like 'A%1' order by s", "a%1"},
+        {"select s from W where s like 'a?1' order by s", "a%1;A_1;AB1;aX1"},
+        {"select s from W where InStr(s, 'b') = 2 order by s", "AB1;xbC"},
+        {"select s from W where InStr(2, s, 'C') = 3 order by s", "xbC"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(rows(c.sql).toStdString(), std::string(c.expected)) << c.sql;
+}
+
 TEST_F(Site, UpdateWithTextPlusRightAndQualifiedTarget) {
     exec("CREATE TABLE T (id TEXT(5))");
     for (const char* v : {" 7", "12", "B3"}) exec("INSERT INTO T VALUES (?)", {v});
@@ -148,6 +159,14 @@ TEST_F(Site, InsertSelectMapsByNameAndDeleteForms) {
     EXPECT_EQ(db.rowsAffected(), 1);
     exec("DELETE * FROM S");
     EXPECT_EQ(rows("select count(*) from S"), "0");
+    // The named table loses its joined rows even when it is the second of the join.
+    exec("INSERT INTO XYZ (Unit, ID, Suffix) VALUES ('B', '2', 0)");
+    exec("INSERT INTO Context (Unit, ID) VALUES ('B', '2')");
+    exec("INSERT INTO Context (Unit, ID) VALUES ('C', '3')");
+    exec("DELETE Context.* FROM XYZ INNER JOIN Context ON XYZ.Unit = Context.Unit");
+    EXPECT_EQ(db.rowsAffected(), 1);
+    EXPECT_EQ(rows("select Unit from Context order by Unit"), "A;C");
+    EXPECT_EQ(rows("select Unit from XYZ"), "B");
 }
 
 TEST_F(Site, BadSqlFailsWithDescription) {
@@ -169,6 +188,8 @@ TEST_F(Site, TransformRunsAsCrosstab) {
     EXPECT_EQ(rows("TRANSFORM Count([k]) select [k] from [F] GROUP BY [k] PIVOT c"), "a|2|1;b|1|0");
     EXPECT_EQ(rows("TRANSFORM Count([k]) select [k] from [F] GROUP BY [k] PIVOT 'Count'"),
               "a|3;b|1");
+    EXPECT_EQ(rows("TRANSFORM Count(k) SELECT k FROM F GROUP BY k PIVOT c IN ('Y', 'z')"),
+              "a|1|0;b|0|0");
 }
 
 TEST_F(Site, PerTableIndexNamesAndRename) {
@@ -246,9 +267,87 @@ TEST_F(Site, IndexesServedByAnotherBtree) {
     EXPECT_EQ(listed("N"), "");
 }
 
+TEST_F(Site, CatalogueListsJetTypesAndSizes) {
+    exec(
+        "CREATE TABLE K (b BYTE, i SHORT, l LONG, s SINGLE, d DOUBLE, c CURRENCY, t DATETIME, "
+        "y YESNO, x TEXT(7), m MEMO)");
+    QStringList got;
+    for (const FieldDef& f : db.catalogue().fields("K"))
+        got << QStringLiteral("%1=%2/%3").arg(f.name).arg(f.type).arg(f.size);
+    EXPECT_EQ(got.join(' '), "b=2/1 i=3/2 l=4/4 s=6/4 d=7/8 c=5/8 t=8/8 y=1/1 x=10/7 m=12/0");
+}
+
+// begin() nests through savepoints: an inner rollback undoes only its own work and only
+// the outermost commit makes anything durable.
+TEST_F(Site, BeginCommitRollbackNest) {
+    auto units = [&] { return rows("select Unit from Context order by Unit"); };
+    ASSERT_TRUE(db.begin());
+    exec("INSERT INTO Context (Unit) VALUES ('A')");
+    ASSERT_TRUE(db.begin());
+    exec("INSERT INTO Context (Unit) VALUES ('B')");
+    ASSERT_TRUE(db.rollback());
+    ASSERT_TRUE(db.begin());
+    exec("INSERT INTO Context (Unit) VALUES ('C')");
+    ASSERT_TRUE(db.commit());
+    EXPECT_TRUE(db.inTransaction());
+    EXPECT_EQ(units(), "A;C");
+    ASSERT_TRUE(db.commit());
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(units(), "A;C");
+
+    ASSERT_TRUE(db.begin());
+    ASSERT_TRUE(db.begin());
+    exec("INSERT INTO Context (Unit) VALUES ('D')");
+    ASSERT_TRUE(db.commit());
+    ASSERT_TRUE(db.rollback());  // takes the committed inner level with it
+    EXPECT_EQ(units(), "A;C");
+
+    {
+        Transaction tx(db);  // begin() inside a Transaction is a level of its own
+        ASSERT_TRUE(db.begin());
+        exec("INSERT INTO Context (Unit) VALUES ('E')");
+        ASSERT_TRUE(db.commit());
+        EXPECT_TRUE(db.inTransaction());
+    }
+    EXPECT_EQ(units(), "A;C");
+    EXPECT_FALSE(db.commit());
+    EXPECT_EQ(db.lastError().number, ErrNoTransaction);
+    EXPECT_FALSE(db.rollback());
+    EXPECT_EQ(db.lastError().number, ErrNoTransaction);
+}
+
+// Constraint failures carry Jet's numbers, through SQL and through record sets alike.
+TEST_F(Site, ConstraintFailuresHaveTheirOwnNumbers) {
+    ASSERT_TRUE(db.prepare("CREATE TABLE K (k TEXT PRIMARY KEY NOT NULL, v TEXT NOT NULL, u TEXT "
+                           "COLLATE NOCASE)")
+                    .exec());
+    ASSERT_TRUE(db.catalogue().createIndex("K", {"uix", "u", false, true, false}));
+    exec("INSERT INTO K VALUES ('a', 'x', 'p')");
+    exec("INSERT INTO K VALUES ('A', 'x', 'q')");  // a BINARY key: not a duplicate of 'a'
+    struct {
+        const char* sql;
+        int number;
+    } cases[] = {{"INSERT INTO K VALUES ('a', 'x', 'r')", ErrDuplicateKey},
+                 {"INSERT INTO K VALUES ('b', 'x', 'P')", ErrDuplicateKey},  // NOCASE index
+                 {"UPDATE K SET u = 'q' WHERE k = 'a'", ErrDuplicateKey},
+                 {"INSERT INTO K (k, u) VALUES ('c', 's')", ErrRequired},
+                 {"INSERT INTO K (v) VALUES ('x')", ErrNullInKey}};
+    for (const auto& c : cases) {
+        EXPECT_FALSE(db.execute(c.sql)) << c.sql;
+        EXPECT_EQ(db.lastError().number, c.number) << c.sql;
+    }
+    Recordset rs = db.openRecordset("K");
+    ASSERT_TRUE(rs.addNew());
+    ASSERT_TRUE(rs.setValue("k", "z"));
+    ASSERT_TRUE(rs.setValue("v", "x"));
+    ASSERT_TRUE(rs.setValue("u", "P"));
+    EXPECT_FALSE(rs.update());
+    EXPECT_EQ(rs.lastError().number, ErrDuplicateKey);
+}
+
 TEST_F(Site, QueriesShareTheTableNamespace) {
     ASSERT_TRUE(db.catalogue().createQuery("Q", "select Unit from XYZ where Suffix = 0"));
-    EXPECT_FALSE(db.catalogue().createTable("q", {fd("a")}));
+    EXPECT_FALSE(db.catalogue().createTable("q", {FieldDef::text("a", 10)}));
     EXPECT_FALSE(db.catalogue().createQuery("xyz", "select 1"));
     ASSERT_TRUE(db.catalogue().createQuery(
         "CT", "TRANSFORM Count(ID) SELECT Unit FROM XYZ GROUP BY Unit PIVOT Suffix"));
@@ -262,7 +361,7 @@ TEST_F(Site, FieldChangesKeepRowsIndexesAndCounter) {
     exec("INSERT INTO XYZ (Unit, ID) VALUES ('A', '1')");
     exec("INSERT INTO XYZ (Unit, ID) VALUES ('A', '2')");
     exec("DELETE FROM XYZ WHERE ID = '2'");
-    FieldDef wide = fd("ID", TypeText, 20);
+    FieldDef wide = FieldDef::text("ID", 20);
     ASSERT_TRUE(db.catalogue().alterField("XYZ", "ID", wide))
         << db.lastError().description.toStdString();
     EXPECT_EQ(db.catalogue().field("XYZ", "ID")->size, 20);
@@ -275,7 +374,7 @@ TEST_F(Site, FieldChangesKeepRowsIndexesAndCounter) {
     exec("CREATE TABLE P (a TEXT(5))");
     exec("INSERT INTO P VALUES ('x')");
     exec("INSERT INTO P VALUES ('y')");
-    ASSERT_TRUE(db.catalogue().addField("P", fd("RecordCounter", TypeLong, 4, true)));
+    ASSERT_TRUE(db.catalogue().addField("P", FieldDef::counter("RecordCounter")));
     EXPECT_EQ(rows("select a, RecordCounter from P"), "x|1;y|2");
 }
 
@@ -353,8 +452,8 @@ TEST_F(Site, GetRowsAndFetchAll) {
 }
 
 TEST_F(Site, FieldErrorsTable) {
-    ASSERT_TRUE(db.catalogue().addField("Context", fd("Square", TypeText, 15)));
-    ASSERT_TRUE(db.catalogue().addField("XYZ", fd("Square", TypeText, 15)));
+    ASSERT_TRUE(db.catalogue().addField("Context", FieldDef::text("Square", 15)));
+    ASSERT_TRUE(db.catalogue().addField("XYZ", FieldDef::text("Square", 15)));
     ASSERT_TRUE(CreateFieldErrorsTable(db));
     QStringList names;
     for (const FieldDef& f : db.catalogue().fields("Field Errors")) names << f.name;
@@ -363,8 +462,8 @@ TEST_F(Site, FieldErrorsTable) {
     EXPECT_TRUE(IndexExists(db, "Field Errors", "Field Errors"));
     ASSERT_TRUE(db.catalogue().deleteTable("Field Errors"));
 
-    ASSERT_TRUE(db.catalogue().addField("Context", fd("Level", TypeText, 10)));
-    ASSERT_TRUE(db.catalogue().addField("XYZ", fd("Level", TypeText, 10)));
+    ASSERT_TRUE(db.catalogue().addField("Context", FieldDef::text("Level", 10)));
+    ASSERT_TRUE(db.catalogue().addField("XYZ", FieldDef::text("Level", 10)));
     qx::ScriptedPrompter p;
     qx::PrompterGuard g(&p);
     EXPECT_FALSE(CreateFieldErrorsTable(db));

@@ -15,14 +15,6 @@ using namespace qx::field;
 
 namespace {
 
-FieldDef fld(const QString& name, int type, int size = 0) {
-    FieldDef f;
-    f.name = name;
-    f.type = type;
-    f.size = size;
-    return f;
-}
-
 QStringList column(Database& db, const QString& sql) {
     QStringList r;
     const Rows rows = db.fetchAll(sql);
@@ -53,9 +45,10 @@ class Wizard : public ::testing::Test {
         Database& db = model.database();
         ASSERT_TRUE(db.catalogue().createTable(
             "Old Shots",
-            {fld("UNIT", TypeText, 50), fld("Id", idType, idType == TypeText ? 10 : 0),
-             fld("x", TypeDouble), fld("Y", TypeDouble), fld("Z", TypeDouble),
-             fld("Suffix", TypeInteger), fld("PRISM", TypeSingle), fld("Level", TypeText, 20)}));
+            {FieldDef::text("UNIT", 50), FieldDef::typed("Id", idType, idType == TypeText ? 10 : 0),
+             FieldDef::number("x", TypeDouble), FieldDef::number("Y", TypeDouble),
+             FieldDef::number("Z", TypeDouble), FieldDef::number("Suffix", TypeInteger),
+             FieldDef::number("PRISM", TypeSingle), FieldDef::text("Level", 20)}));
         const QVariant id7 = idType == TypeText ? QVariant(" 7 ") : QVariant(7);
         const QVariantList rows[] = {{"A1", id7, 1.0, 2.0, 150.0, 0, 0.1, "L1"},
                                      {"A1", id7, 1.5, 2.5, 151.0, 1, 0.1, "L1"},

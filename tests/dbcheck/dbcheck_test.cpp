@@ -16,15 +16,6 @@ using namespace qx::db;
 
 namespace {
 
-FieldDef fld(const QString& name, int type, int size = 0) {
-    FieldDef f;
-    f.name = name;
-    f.type = type;
-    f.size = size;
-    if (name.compare("RecordCounter", Qt::CaseInsensitive) == 0) f.autoIncrement = true;
-    return f;
-}
-
 QStringList captions(const DatabaseCheck& c) {
     QStringList r;
     for (const CheckItem& i : c.items()) r << i.caption;
@@ -88,9 +79,10 @@ TEST_F(DbCheck, PreparedSiteIsCleanAndUnchanged) {
 
 TEST_F(DbCheck, OnlyXyzWithIntegerIdsBecomesAFullSite) {
     table("XYZ",
-          {fld("Unit", TypeText, 6), fld("ID", TypeLong), fld("Suffix", TypeInteger),
-           fld("X", TypeSingle), fld("Y", TypeSingle), fld("Z", TypeSingle),
-           fld("Prism", TypeSingle), fld("RecordCounter", TypeLong)},
+          {FieldDef::text("Unit", 6), FieldDef::number("ID", TypeLong),
+           FieldDef::number("Suffix", TypeInteger), FieldDef::number("X", TypeSingle),
+           FieldDef::number("Y", TypeSingle), FieldDef::number("Z", TypeSingle),
+           FieldDef::number("Prism", TypeSingle), FieldDef::counter("RecordCounter")},
           {{"Shot", "Unit;ID;Suffix", false, true, false}});
     for (auto [u, id, s] : {std::tuple{"A", 7, 0}, {"A", 7, 1}, {"A", 12, 0}, {"B", 1234, 0}})
         exec("INSERT INTO XYZ (Unit, ID, Suffix, X) VALUES (?, ?, ?, 1.5)", {u, id, s});
@@ -122,9 +114,10 @@ TEST_F(DbCheck, OnlyXyzWithIntegerIdsBecomesAFullSite) {
 }
 
 TEST_F(DbCheck, FieldInBothCoreTablesIsFatalAndChangesNothingElse) {
-    table("XYZ", {fld("Unit", TypeText, 15), fld("ID", TypeLong), fld("Level", TypeText, 5)});
-    table("Context", {fld("Unit", TypeText, 15), fld("ID", TypeText, 15), fld("Level", TypeText, 5),
-                      fld("RecordCounter", TypeLong)});
+    table("XYZ", {FieldDef::text("Unit", 15), FieldDef::number("ID", TypeLong),
+                  FieldDef::text("Level", 5)});
+    table("Context", {FieldDef::text("Unit", 15), FieldDef::text("ID", 15),
+                      FieldDef::text("Level", 5), FieldDef::counter("RecordCounter")});
     exec("INSERT INTO XYZ (Unit, ID) VALUES ('A', 7)");
     DatabaseCheck c(db);
     EXPECT_EQ(c.examine(silentProgress()), CheckOutcome::Duplicate);
@@ -137,19 +130,20 @@ TEST_F(DbCheck, FieldInBothCoreTablesIsFatalAndChangesNothingElse) {
 
 TEST_F(DbCheck, OtherTablesTakeTheSettledIdWidthKeepingTheirIndexes) {
     ASSERT_TRUE(CreateSiteTables(db, {}));
-    table("Finds", {fld("Unit", TypeText, 15), fld("ID", TypeText, 10), fld("Note", TypeText, 20)},
+    table("Finds",
+          {FieldDef::text("Unit", 15), FieldDef::text("ID", 10), FieldDef::text("Note", 20)},
           {{"FindKey", "Unit;ID", false, true, false}, {"ByNote", "Note", false, false, false}});
     for (auto [u, id, note] : {std::tuple{"A", QVariant("7"), "x"},
                                {"A", QVariant(" 12 "), "y"},
                                {"B", QVariant(), "z"}})
         exec("INSERT INTO Finds VALUES (?, ?, ?)", {u, id, note});
     // IDs longer than the settled width: never cut, listed with the reason.
-    table("Bags", {fld("ID", TypeText, 20)});
+    table("Bags", {FieldDef::text("ID", 20)});
     exec("INSERT INTO Bags VALUES ('12345678901234567')");
     // One empty ID must not hide the unpadded ones.
-    table("Sacks", {fld("ID", TypeText, 15)});
+    table("Sacks", {FieldDef::text("ID", 15)});
     for (const char* id : {"", "7", "              8"}) exec("INSERT INTO Sacks VALUES (?)", {id});
-    table("Tags", {fld("ID", TypeDouble)});
+    table("Tags", {FieldDef::number("ID", TypeDouble)});
     for (double id : {12.0, 3.5}) exec("INSERT INTO Tags VALUES (?)", {id});
 
     DatabaseCheck c(db);
@@ -181,11 +175,14 @@ TEST_F(DbCheck, OtherTablesTakeTheSettledIdWidthKeepingTheirIndexes) {
 }
 
 TEST_F(DbCheck, SquareBecomesUnitKeepingOrderAndData) {
-    table("XYZ", {fld("Square", TypeText, 8), fld("ID", TypeText, 4), fld("Suffix", TypeInteger),
-                  fld("X", TypeSingle), fld("Y", TypeSingle), fld("Z", TypeSingle),
-                  fld("Prism", TypeSingle), fld("RecordCounter", TypeLong)});
-    table("Context", {fld("Square", TypeText, 8), fld("ID", TypeText, 4), fld("Notes", TypeMemo)});
-    table("Bones", {fld("Square", TypeText, 8), fld("ID", TypeText, 4), fld("Taxon", TypeText, 9)});
+    table("XYZ", {FieldDef::text("Square", 8), FieldDef::text("ID", 4),
+                  FieldDef::number("Suffix", TypeInteger), FieldDef::number("X", TypeSingle),
+                  FieldDef::number("Y", TypeSingle), FieldDef::number("Z", TypeSingle),
+                  FieldDef::number("Prism", TypeSingle), FieldDef::counter("RecordCounter")});
+    table("Context",
+          {FieldDef::text("Square", 8), FieldDef::text("ID", 4), FieldDef::memo("Notes")});
+    table("Bones",
+          {FieldDef::text("Square", 8), FieldDef::text("ID", 4), FieldDef::text("Taxon", 9)});
     exec("INSERT INTO XYZ (Square, ID, Suffix) VALUES ('C4', '  17', 0)");
     exec("INSERT INTO Context VALUES ('C4', '  17', 'n')");
     exec("INSERT INTO Bones VALUES ('C4', '  17', 'ovis')");
@@ -206,8 +203,8 @@ TEST_F(DbCheck, SquareBecomesUnitKeepingOrderAndData) {
 
 TEST_F(DbCheck, MissingFieldsAndWidthConflicts) {
     // XYZ lacks its coordinates and keys; Context units are narrower than XYZ's.
-    table("XYZ", {fld("Unit", TypeText, 12), fld("Note", TypeText, 5)});
-    table("Context", {fld("Unit", TypeText, 6), fld("ID", TypeText, 3)});
+    table("XYZ", {FieldDef::text("Unit", 12), FieldDef::text("Note", 5)});
+    table("Context", {FieldDef::text("Unit", 6), FieldDef::text("ID", 3)});
     exec("INSERT INTO XYZ (Unit, Note) VALUES ('LongUnit', 'a')");
     exec("INSERT INTO Context VALUES ('U1', ' 12')");
     DatabaseCheck c(db);
@@ -234,13 +231,14 @@ TEST_F(DbCheck, MissingFieldsAndWidthConflicts) {
 TEST_F(DbCheck, AutomaticChangesAndTheUsersColumns) {
     ASSERT_TRUE(CreateSiteTables(db, {}));
     ASSERT_TRUE(db.catalogue().deleteTable("Context"));
-    table("Context",
-          {fld("Unit", TypeText, 15), fld("ID", TypeText, 15), fld("RecordCounter", TypeLong)},
-          {{"RecordCounter", "RecordCounter", true, true, true}});
+    table(
+        "Context",
+        {FieldDef::text("Unit", 15), FieldDef::text("ID", 15), FieldDef::counter("RecordCounter")},
+        {{"RecordCounter", "RecordCounter", true, true, true}});
     exec("INSERT INTO Context (Unit, ID) VALUES ('A', ?)", {JustifyID("5", 15)});
     ASSERT_TRUE(db.catalogue().deleteField("ArtifactImages", "Processed"));
     ASSERT_TRUE(db.catalogue().deleteField("Sighter_Poles", "Offset"));
-    ASSERT_TRUE(db.catalogue().addField("Sighter_Datums", fld("Notes", TypeText, 30)));
+    ASSERT_TRUE(db.catalogue().addField("Sighter_Datums", FieldDef::text("Notes", 30)));
     exec("INSERT INTO Sighter_Datums (Name, Notes) VALUES ('D1', 'kept until asked')");
 
     DatabaseCheck dry(db);
@@ -265,12 +263,13 @@ TEST_F(DbCheck, AutomaticChangesAndTheUsersColumns) {
 }
 
 TEST_F(DbCheck, OlderFieldProgramTablesAreTakenOver) {
-    table("XYZ", {fld("Unit", TypeText, 15), fld("ID", TypeText, 15), fld("Suffix", TypeInteger),
-                  fld("X", TypeSingle), fld("Y", TypeSingle), fld("Z", TypeSingle),
-                  fld("Prism", TypeSingle), fld("RecordCounter", TypeLong)});
-    table("prisms", {fld("Name", TypeText, 15), fld("Height", TypeSingle)});
-    table("datums", {fld("Name", TypeText, 20), fld("x", TypeDouble), fld("y", TypeDouble),
-                     fld("z", TypeDouble)});
+    table("XYZ", {FieldDef::text("Unit", 15), FieldDef::text("ID", 15),
+                  FieldDef::number("Suffix", TypeInteger), FieldDef::number("X", TypeSingle),
+                  FieldDef::number("Y", TypeSingle), FieldDef::number("Z", TypeSingle),
+                  FieldDef::number("Prism", TypeSingle), FieldDef::counter("RecordCounter")});
+    table("prisms", {FieldDef::text("Name", 15), FieldDef::number("Height", TypeSingle)});
+    table("datums", {FieldDef::text("Name", 20), FieldDef::number("x", TypeDouble),
+                     FieldDef::number("y", TypeDouble), FieldDef::number("z", TypeDouble)});
     exec("INSERT INTO prisms VALUES ('P1', 1.25)");
     exec("INSERT INTO datums VALUES ('D1', 1, 2, 3)");
     DatabaseCheck c(db);
@@ -284,7 +283,7 @@ TEST_F(DbCheck, OlderFieldProgramTablesAreTakenOver) {
 }
 
 TEST_F(DbCheck, UnpreparedDatabaseAsksFirst) {
-    table("Finds", {fld("ID", TypeText, 15)});
+    table("Finds", {FieldDef::text("ID", 15)});
     prompts.pushAnswer(Answer::No);
     DatabaseCheck no(db);
     EXPECT_EQ(no.examine(silentProgress()), CheckOutcome::NotPrepared);
@@ -299,7 +298,7 @@ TEST_F(DbCheck, UnpreparedDatabaseAsksFirst) {
 }
 
 TEST_F(DbCheck, StoppedCheckLeavesWidthsAndRecordsTheChoice) {
-    table("XYZ", {fld("Unit", TypeText, 15), fld("ID", TypeLong)});
+    table("XYZ", {FieldDef::text("Unit", 15), FieldDef::number("ID", TypeLong)});
     Progress p;
     p.cancel();
     DatabaseCheck c(db);
@@ -315,9 +314,10 @@ TEST_F(DbCheck, StoppedCheckLeavesWidthsAndRecordsTheChoice) {
 }
 
 TEST_F(DbCheck, CommandLineListsAndRepairs) {
-    table("XYZ", {fld("Unit", TypeText, 15), fld("ID", TypeLong), fld("Suffix", TypeInteger),
-                  fld("X", TypeSingle), fld("Y", TypeSingle), fld("Z", TypeSingle),
-                  fld("Prism", TypeSingle), fld("RecordCounter", TypeLong)});
+    table("XYZ", {FieldDef::text("Unit", 15), FieldDef::number("ID", TypeLong),
+                  FieldDef::number("Suffix", TypeInteger), FieldDef::number("X", TypeSingle),
+                  FieldDef::number("Y", TypeSingle), FieldDef::number("Z", TypeSingle),
+                  FieldDef::number("Prism", TypeSingle), FieldDef::counter("RecordCounter")});
     exec("INSERT INTO XYZ (Unit, ID) VALUES ('A', 42)");
     const QString path = db.path();
     db.close();

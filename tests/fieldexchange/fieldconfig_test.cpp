@@ -140,6 +140,8 @@ TEST_F(CfgTest, ErrorsStopParsingWithCodeAndText) {
     for (int i = 1; i <= 100; ++i) hundred += "FIELD: F" + QByteArray::number(i) + "\n";
     QByteArray datums;
     for (int i = 1; i <= 100; ++i) datums += "DATUMDEF: D" + QByteArray::number(i) + " 1 2 3 4\n";
+    QByteArray limits;  // 500 LIMIT statements, the most a file may hold
+    for (int i = 1; i <= 500; ++i) limits += "LIMIT: U" + QByteArray::number(i) + " RECT 0 0 1 1\n";
     struct Case {
         QByteArray text;
         short code;
@@ -169,6 +171,7 @@ TEST_F(CfgTest, ErrorsStopParsingWithCodeAndText) {
         {datums + "DATUMDEF: X 1 2 3 4\n", 100, "Datums limited to 100", 101},
         {"LIMIT: A1 RECT 0 0 1 1\nLIMIT: a1 RECT 0 0 1 1\n", 101, "A1 defined twice.", 2},
         {"LIMIT: A1 CIRCLE 0 0 1\n", 102, "Missing unit type.", 1},
+        {limits + "LIMIT: X RECT 0 0 1 1\n", 103, "Too many LIMIT statements.  Limit is 500.", 501},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.message.toStdString());

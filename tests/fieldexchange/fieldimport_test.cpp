@@ -78,6 +78,19 @@ TEST_F(ImportTest, MixedBatchEndsEveryRowInOnePlace) {
     EXPECT_EQ(count(site, "XYZ WHERE RecordCounter > 9"), 7);
 }
 
+// Without justifying, an ID exactly the site's width (6) goes in as it is; one more
+// character does not fit.
+TEST_F(ImportTest, IdOfExactlyTheSiteWidthFits) {
+    for (const char* id : {"ab1234", "ab12345"})
+        exec(fieldDb,
+             "INSERT INTO Points(Unit, ID, Suffix, Prism, X, Y, Z) VALUES('D5',?,0,0,1,2,3)", {id});
+    FieldImportOptions o;
+    o.justify = false;
+    ASSERT_TRUE(run(o).ok);
+    EXPECT_EQ(count(site, "XYZ WHERE ID='ab1234'"), 1);
+    EXPECT_EQ(reason("D5", "ab1234", 0), kValueTooLong);  // the long one, cut to fit there
+}
+
 TEST_F(ImportTest, OptionsChangeWhatCountsAsDuplicate) {
     const struct {
         bool checkDups, justify;

@@ -59,6 +59,16 @@ TEST_F(ColorFixture, ValuesListedLowerCaseOnceEachAndColouredOnTheirPoints) {
         EXPECT_EQ(state.points.colour(rc), kDefault);
 }
 
+TEST_F(ColorFixture, TheLastShotIsColouredToo) {
+    exec("UPDATE Context SET CODE = 'Blade' WHERE Unit = 'B2' AND ID = ?", {jid(5)});
+    ASSERT_EQ(cb.refresh(db, state.WorkbookDataTable, "Context", "CODE", state.points),
+              ColorBy::Refresh::Ok);
+    cb.unique();
+    cb.redraw(state.points);
+    ASSERT_EQ(rcOf(3, 8), state.points.maxRecordCounter());
+    EXPECT_EQ(state.points.colour(rcOf(3, 8)), cb.swatches[1]);  // as blade
+}
+
 TEST_F(ColorFixture, EmptyJoinSaysNoMatchingRecordsAndKeepsTheList) {
     ASSERT_EQ(cb.refresh(db, state.WorkbookDataTable, "Context", "CODE", state.points),
               ColorBy::Refresh::Ok);

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "plot/frmplot.h"
+#include "plot/pickindex.h"
 #include "shell/prompter.h"
 
 namespace {
@@ -361,6 +362,23 @@ TEST(PlotPick, SquareToleranceTiesAndStatePoints) {
     c.coordinateZoom(0, 160, 0, 160);
     ASSERT_FALSE(ps.onScreen(5));
     EXPECT_EQ(c.pickAt(200, 200), 0);
+}
+
+// Points exactly on the right or bottom edge of the view are drawn in the last column or
+// row of pixels and can be picked there.
+TEST(PlotPick, PointsOnTheFarEdgesOfThePickGrid) {
+    qx::PointSet ps;
+    ps.redim(3);
+    ps.setRow(1, 100.0, 0.0, 0.0, 0, 1, true);   // bottom-right corner
+    ps.setRow(2, 100.0, 50.0, 0.0, 0, 1, true);  // right edge
+    ps.setRow(3, 50.0, 0.0, 0.0, 0, 1, true);    // bottom edge
+    for (std::int32_t rc = 1; rc <= 3; ++rc) ps.set(rc, qx::PointSet::OnScreen, true);
+    PickIndex index;
+    index.build(ps, ViewPlane::Plan, Viewport{{0, 100, 0, 100}, QSize(400, 400)});
+    ASSERT_TRUE(index.valid());
+    EXPECT_EQ(index.pick(ps, 99.9, 0.1, 1), 1);
+    EXPECT_EQ(index.pick(ps, 99.9, 50, 1), 2);
+    EXPECT_EQ(index.pick(ps, 50, 0.1, 1), 3);
 }
 
 }  // namespace

@@ -24,7 +24,8 @@ TEST(CheckDigit, SumsCharacterCodes) {
     } cases[] = {{"A12", "7", ".9"},   {"a12", " 7 ", ".9"}, {"D12", "123", ".7"},
                  {"A12", "345", ".0"}, {"A12", "70", ".7"},  {"A12", "07", ".7"},
                  {"A21", "7", ".9"},  // swapped characters are not caught, by design
-                 {"A12 ", "7", ".9"}};
+                 {"A12 ", "7", ".9"},  {"A12", "b7", ".5"},  // letters of the ID count upper-cased
+                 {"A12", "B7", ".5"}};
     for (const auto& c : cases) EXPECT_EQ(CheckDigit(c.unit, c.id), c.digit) << c.unit << c.id;
 }
 

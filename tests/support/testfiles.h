@@ -25,11 +25,7 @@ inline void writeAll(const QString& path, const QByteArray& bytes) {
 }
 
 inline qx::db::FieldDef fd(const char* name, int type, int size = 0) {
-    qx::db::FieldDef f;
-    f.name = QString::fromLatin1(name);
-    f.type = type;
-    f.size = size;
-    return f;
+    return qx::db::FieldDef::typed(QString::fromLatin1(name), type, size);
 }
 
 }  // namespace qxtest

@@ -1,409 +1,14 @@
-#include "database/engine.h"
+#include "database/database.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
+
+#include <cstdio>
 
 #include "database/engine_p.h"
 
 namespace qx::db {
-
-QString quoteIdent(const QString& name) {
-    QString s = name;
-    s.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + s + u'"';
-}
-
-bool isNumericType(int jetType) {
-    switch (jetType) {
-        case TypeByte:
-        case TypeInteger:
-        case TypeLong:
-        case TypeCurrency:
-        case TypeSingle:
-        case TypeDouble:
-        case TypeBigInt:
-        case TypeNumeric:
-        case TypeDecimal:
-        case TypeFloat:
-            return true;
-        default:
-            return false;
-    }
-}
-
-QString jetIdent(const QString& name) {
-    if (!name.contains(u']')) return u'[' + name + u']';
-    if (!name.contains(u'`')) return u'`' + name + u'`';
-    // Neither form can hold both characters; such a name cannot come from the program.
-    QString s = name;
-    s.remove(u']');
-    return u'[' + s + u']';
-}
-
-QString quoteLiteral(const QString& text) {
-    QString s = text;
-    s.replace(u'\'', QStringLiteral("''"));
-    return u'\'' + s + u'\'';
-}
-
-QString canonicalDate(const QDateTime& dt) {
-    if (dt.time() == QTime(0, 0)) return dt.date().toString(QStringLiteral("yyyy-MM-dd"));
-    return dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-}
-
-QString declaredType(const FieldDef& f) {
-    switch (f.type) {
-        case TypeBoolean:
-            return QStringLiteral("BOOLEAN");
-        case TypeByte:
-            return QStringLiteral("TINYINT");
-        case TypeInteger:
-            return QStringLiteral("SMALLINT");
-        case TypeLong:
-            return QStringLiteral("INTEGER");
-        case TypeCurrency:
-            return QStringLiteral("CURRENCY");
-        case TypeSingle:
-            return QStringLiteral("REAL");
-        case TypeDouble:
-            return QStringLiteral("DOUBLE");
-        case TypeDate:
-            return QStringLiteral("DATETIME");
-        case TypeText:
-            return QStringLiteral("VARCHAR(%1)").arg(f.size > 0 ? f.size : 255);
-        case TypeBinary:
-            return QStringLiteral("BLOB");
-        case TypeMemo:
-            return QStringLiteral("LONGTEXT");
-        case TypeGuid:
-            return QStringLiteral("GUID");
-        case TypeBigInt:
-            return QStringLiteral("BIGINT");
-        case TypeChar:
-            return QStringLiteral("CHAR(%1)").arg(f.size > 0 ? f.size : 255);
-        case TypeNumeric:
-            return QStringLiteral("NUMERIC");
-        case TypeDecimal:
-            return QStringLiteral("DECIMAL");
-        case TypeFloat:
-            return QStringLiteral("FLOAT");
-    }
-    return QStringLiteral("DOUBLE");
-}
-
-static int fixedSize(int type) {
-    switch (type) {
-        case TypeBoolean:
-        case TypeByte:
-            return 1;
-        case TypeInteger:
-            return 2;
-        case TypeLong:
-        case TypeSingle:
-            return 4;
-        case TypeCurrency:
-        case TypeDouble:
-        case TypeDate:
-        case TypeBigInt:
-        case TypeFloat:
-            return 8;
-        case TypeGuid:
-            return 16;
-        case TypeNumeric:
-        case TypeDecimal:
-            return 17;
-    }
-    return 0;
-}
-
-void jetTypeOf(const QString& declIn, int* type, int* size) {
-    const QString decl = declIn.trimmed().toUpper();
-    QString base = decl;
-    int n = 0;
-    const qsizetype paren = decl.indexOf(u'(');
-    if (paren >= 0) {
-        base = decl.left(paren);
-        const qsizetype close = decl.indexOf(u')', paren);
-        n = decl.mid(paren + 1, close < 0 ? -1 : close - paren - 1)
-                .section(u',', 0, 0)
-                .trimmed()
-                .toInt();
-    }
-    // Column constraints that may trail a declared type are not part of it.
-    base = base.section(QLatin1String(" COLLATE"), 0, 0);
-    base = base.simplified();
-    int t = 0;
-    if (base == u"BOOLEAN" || base == u"BOOL" || base == u"BIT" || base == u"YESNO")
-        t = TypeBoolean;
-    else if (base == u"TINYINT" || base == u"BYTE")
-        t = TypeByte;
-    else if (base == u"SMALLINT" || base == u"SHORT")
-        t = TypeInteger;
-    else if (base == u"INTEGER" || base == u"INT" || base == u"LONG" || base == u"MEDIUMINT")
-        t = TypeLong;
-    else if (base == u"CURRENCY" || base == u"MONEY")
-        t = TypeCurrency;
-    else if (base == u"REAL" || base == u"SINGLE")
-        t = TypeSingle;
-    else if (base == u"DOUBLE" || base == u"DOUBLE PRECISION")
-        t = TypeDouble;
-    else if (base == u"DATETIME" || base == u"DATE" || base == u"TIMESTAMP" || base == u"TIME")
-        t = TypeDate;
-    else if (base == u"LONGTEXT" || base == u"MEMO" || base == u"CLOB")
-        t = TypeMemo;
-    else if (base == u"BLOB" || base == u"LONGBINARY" || base == u"BINARY" || base.isEmpty())
-        t = TypeBinary;
-    else if (base == u"GUID")
-        t = TypeGuid;
-    else if (base == u"BIGINT")
-        t = TypeBigInt;
-    else if (base == u"CHAR" || base == u"NCHAR" || base == u"CHARACTER")
-        t = TypeChar;
-    else if (base == u"NUMERIC")
-        t = TypeNumeric;
-    else if (base == u"DECIMAL")
-        t = TypeDecimal;
-    else if (base == u"FLOAT")
-        t = TypeFloat;
-    else if (base.contains(u"CHAR") || base.contains(u"TEXT") || base.contains(u"CLOB"))
-        t = TypeText;
-    else if (base.contains(u"INT"))
-        t = TypeLong;
-    else if (base.contains(u"BLOB"))
-        t = TypeBinary;
-    else
-        t = TypeDouble;  // REAL / NUMERIC affinity
-    if (t == TypeText || t == TypeChar) {
-        *size = n > 0 ? n : 255;
-    } else {
-        *size = fixedSize(t);
-    }
-    *type = t;
-}
-
-// ---------------------------------------------------------------------------------------
-// Statement
-
-Statement::~Statement() {
-    if (stmt_) sqlite3_finalize(stmt_);
-    if (db_) db_->impl()->statements.erase(this);
-}
-
-Statement::Statement(Statement&& o) noexcept {
-    *this = std::move(o);
-}
-
-Statement& Statement::operator=(Statement&& o) noexcept {
-    if (this == &o) return *this;
-    if (stmt_) sqlite3_finalize(stmt_);
-    if (db_) db_->impl()->statements.erase(this);
-    stmt_ = o.stmt_;
-    db_ = o.db_;
-    error_ = o.error_;
-    o.stmt_ = nullptr;
-    if (o.db_) {
-        o.db_->impl()->statements.erase(&o);
-        o.db_ = nullptr;
-    }
-    if (db_) db_->impl()->statements.insert(this);
-    return *this;
-}
-
-void Statement::setError() {
-    const int rc = db_ ? sqlite3_errcode(db_->handle()) : SQLITE_MISUSE;
-    error_.number = ErrEngine;
-    error_.description = db_ ? QString::fromUtf8(sqlite3_errmsg(db_->handle()))
-                             : QStringLiteral("Statement is not prepared.");
-    if (rc == SQLITE_CONSTRAINT) error_.number = ErrEngine;
-    if (db_) db_->setError(error_.number, error_.description);
-}
-
-bool Statement::bind(int i, const QVariant& v) {
-    if (!stmt_) return false;
-    if (v.isNull()) return bindNull(i);
-    switch (v.metaType().id()) {
-        case QMetaType::Bool:
-            return bindInt(i, v.toBool() ? -1 : 0);
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-        case QMetaType::Char:
-        case QMetaType::UChar:
-        case QMetaType::Long:
-        case QMetaType::ULong:
-            return bindInt(i, v.toLongLong());
-        case QMetaType::Double:
-        case QMetaType::Float:
-            return bindDouble(i, v.toDouble());
-        case QMetaType::QDate:
-            return bindText(i, canonicalDate(QDateTime(v.toDate(), QTime(0, 0))));
-        case QMetaType::QDateTime:
-            return bindText(i, canonicalDate(v.toDateTime()));
-        case QMetaType::QTime:
-            return bindText(i, canonicalDate(QDateTime(QDate(1899, 12, 30), v.toTime())));
-        case QMetaType::QByteArray: {
-            const QByteArray b = v.toByteArray();
-            if (sqlite3_bind_blob64(stmt_, i, b.constData(), sqlite3_uint64(b.size()),
-                                    SQLITE_TRANSIENT) != SQLITE_OK) {
-                setError();
-                return false;
-            }
-            return true;
-        }
-        default:
-            return bindText(i, v.toString());
-    }
-}
-
-bool Statement::bindNull(int i) {
-    if (!stmt_ || sqlite3_bind_null(stmt_, i) != SQLITE_OK) return setError(), false;
-    return true;
-}
-bool Statement::bindInt(int i, std::int64_t v) {
-    if (!stmt_ || sqlite3_bind_int64(stmt_, i, v) != SQLITE_OK) return setError(), false;
-    return true;
-}
-bool Statement::bindDouble(int i, double v) {
-    if (!stmt_ || sqlite3_bind_double(stmt_, i, v) != SQLITE_OK) return setError(), false;
-    return true;
-}
-bool Statement::bindText(int i, const QString& v) {
-    // Short ASCII text (most keys) is converted on the stack; SQLite copies it.
-    const qsizetype n = v.size();
-    if (n <= 256) {
-        char buf[256];
-        const QChar* u = v.constData();
-        bool ascii = true;
-        for (qsizetype k = 0; k < n; ++k) {
-            if (u[k].unicode() >= 0x80) {
-                ascii = false;
-                break;
-            }
-            buf[k] = char(u[k].unicode());
-        }
-        if (ascii) {
-            if (!stmt_ || sqlite3_bind_text64(stmt_, i, buf, sqlite3_uint64(n), SQLITE_TRANSIENT,
-                                              SQLITE_UTF8) != SQLITE_OK)
-                return setError(), false;
-            return true;
-        }
-    }
-    const QByteArray b = v.toUtf8();
-    if (!stmt_ || sqlite3_bind_text64(stmt_, i, b.constData(), sqlite3_uint64(b.size()),
-                                      SQLITE_TRANSIENT, SQLITE_UTF8) != SQLITE_OK)
-        return setError(), false;
-    return true;
-}
-bool Statement::bindAll(const QVariantList& values) {
-    if (!stmt_) return false;
-    if (values.size() != sqlite3_bind_parameter_count(stmt_)) {
-        error_ = {ErrSyntax, QStringLiteral("Wrong number of parameters: expected %1, got %2.")
-                                 .arg(sqlite3_bind_parameter_count(stmt_))
-                                 .arg(values.size())};
-        if (db_) db_->setError(error_.number, error_.description);
-        return false;
-    }
-    for (int i = 0; i < values.size(); ++i)
-        if (!bind(i + 1, values[i])) return false;
-    return true;
-}
-int Statement::parameterCount() const {
-    return stmt_ ? sqlite3_bind_parameter_count(stmt_) : 0;
-}
-
-bool Statement::next() {
-    if (!stmt_) return false;
-    const int rc = sqlite3_step(stmt_);
-    if (rc == SQLITE_ROW) return true;
-    if (rc == SQLITE_DONE) {
-        error_ = {};
-        if (db_) db_->impl()->changes = sqlite3_changes64(db_->handle());
-        return false;
-    }
-    setError();
-    sqlite3_reset(stmt_);
-    return false;
-}
-
-bool Statement::exec() {
-    if (!stmt_) return false;
-    error_ = {};
-    while (next()) {
-    }
-    const bool good = !error_;
-    sqlite3_reset(stmt_);
-    return good;
-}
-
-void Statement::reset() {
-    if (stmt_) sqlite3_reset(stmt_);
-    error_ = {};
-}
-
-int Statement::columnCount() const {
-    return stmt_ ? sqlite3_column_count(stmt_) : 0;
-}
-QString Statement::columnName(int i) const {
-    return QString::fromUtf8(sqlite3_column_name(stmt_, i));
-}
-QString Statement::columnDeclType(int i) const {
-    return QString::fromUtf8(sqlite3_column_decltype(stmt_, i));
-}
-QString Statement::columnTable(int i) const {
-    return QString::fromUtf8(sqlite3_column_table_name(stmt_, i));
-}
-QString Statement::columnOrigin(int i) const {
-    return QString::fromUtf8(sqlite3_column_origin_name(stmt_, i));
-}
-bool Statement::isNull(int i) const {
-    return sqlite3_column_type(stmt_, i) == SQLITE_NULL;
-}
-int Statement::sqliteType(int i) const {
-    return sqlite3_column_type(stmt_, i);
-}
-std::int64_t Statement::intValue(int i) const {
-    return sqlite3_column_int64(stmt_, i);
-}
-double Statement::doubleValue(int i) const {
-    return sqlite3_column_double(stmt_, i);
-}
-QString Statement::textValue(int i) const {
-    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
-    return QString::fromUtf8(p, sqlite3_column_bytes(stmt_, i));
-}
-bool Statement::isNumber(int i) const {
-    const int t = sqlite3_column_type(stmt_, i);
-    return t == SQLITE_INTEGER || t == SQLITE_FLOAT;
-}
-const char* Statement::utf8Value(int i, int* bytes) const {
-    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
-    *bytes = sqlite3_column_bytes(stmt_, i);
-    return p;
-}
-QVariant Statement::value(int i) const {
-    switch (sqlite3_column_type(stmt_, i)) {
-        case SQLITE_INTEGER:
-            return QVariant(qint64(sqlite3_column_int64(stmt_, i)));
-        case SQLITE_FLOAT:
-            return QVariant(sqlite3_column_double(stmt_, i));
-        case SQLITE_TEXT:
-            return QVariant(textValue(i));
-        case SQLITE_BLOB: {
-            const auto* p = static_cast<const char*>(sqlite3_column_blob(stmt_, i));
-            return QVariant(QByteArray(p, sqlite3_column_bytes(stmt_, i)));
-        }
-        default:
-            return QVariant();
-    }
-}
-
-// ---------------------------------------------------------------------------------------
-// Database
 
 Database::Database() : d_(std::make_unique<DatabaseImpl>()), catalogue_(*this) {}
 Database::~Database() {
@@ -432,12 +37,58 @@ void Database::setError(int number, const QString& description) {
 void Database::clearError() {
     d_->error = {};
 }
+// Whether `column` of `table` belongs to the table's primary key.
+static bool inPrimaryKey(sqlite3* h, const QString& table, const QString& column) {
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(h, "SELECT pk FROM pragma_table_info(?) WHERE name = ?", -1, &s,
+                           nullptr) != SQLITE_OK) {
+        sqlite3_finalize(s);
+        return false;
+    }
+    const QByteArray t = table.toUtf8(), c = column.toUtf8();
+    sqlite3_bind_text(s, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(s, 2, c.constData(), int(c.size()), SQLITE_TRANSIENT);
+    const bool pk = sqlite3_step(s) == SQLITE_ROW && sqlite3_column_int(s, 0) > 0;
+    sqlite3_finalize(s);
+    return pk;
+}
+
+// Constraint failures get Jet's numbers so callers can tell a duplicate key from other
+// failures; anything else is ErrEngine with SQLite's text.
 void Database::setSqliteError() {
     if (!d_->db) {
         setError(ErrNotOpen, QStringLiteral("No database is open."));
         return;
     }
-    setError(ErrEngine, QString::fromUtf8(sqlite3_errmsg(d_->db)));
+    const QString text = QString::fromUtf8(sqlite3_errmsg(d_->db));
+    switch (sqlite3_extended_errcode(d_->db)) {
+        case SQLITE_CONSTRAINT_UNIQUE:
+        case SQLITE_CONSTRAINT_PRIMARYKEY:
+        case SQLITE_CONSTRAINT_ROWID:
+            setError(ErrDuplicateKey,
+                     QStringLiteral("The changes were not successful because they would create "
+                                    "duplicate values in the index or primary key (%1).")
+                         .arg(text));
+            return;
+        case SQLITE_CONSTRAINT_NOTNULL: {
+            // SQLite's text: "NOT NULL constraint failed: <table>.<column>".
+            const QString where = text.section(u':', 1).trimmed();
+            const QString table = where.section(u'.', 0, 0), column = where.section(u'.', 1);
+            if (inPrimaryKey(d_->db, table, column)) {
+                setError(ErrNullInKey,
+                         QStringLiteral("Index or primary key cannot contain a Null value (%1).")
+                             .arg(where));
+            } else {
+                setError(ErrRequired,
+                         QStringLiteral("The field '%1' cannot contain a Null value because the "
+                                        "Required property for this field is set to True.")
+                             .arg(where));
+            }
+            return;
+        }
+        default:
+            setError(ErrEngine, text);
+    }
 }
 qint64 Database::rowsAffected() const {
     return d_->changes;
@@ -606,6 +257,7 @@ void Database::close() {
     sqlite3_close_v2(d_->db);
     d_->db = nullptr;
     d_->translations.clear();
+    d_->begun.clear();
     d_->metaChecked = false;
 }
 
@@ -1054,15 +706,45 @@ Rows Database::fetchAll(const QString& jetSql, const QVariantList& params) {
     return r;
 }
 
+// begin/commit/rollback nest: the outermost begin() runs BEGIN, one inside a transaction
+// (its own or a Transaction's) makes a savepoint that its commit() releases and its
+// rollback() undoes. Only the outermost commit() makes the changes durable.
 bool Database::begin() {
     if (!isOpen()) return setError(ErrNotOpen, QStringLiteral("No database is open.")), false;
-    return execNative(*this, QStringLiteral("BEGIN"));
+    clearError();
+    if (!inTransaction()) {
+        d_->begun.clear();  // levels of a transaction ended by SQL text or by SQLite itself
+        if (!execNative(*this, QStringLiteral("BEGIN"))) return false;
+        d_->begun << QString();
+        return true;
+    }
+    const QString name = QStringLiteral("qx_begin%1").arg(++d_->savepointSeq);
+    if (!savepoint(name)) return false;
+    d_->begun << name;
+    return true;
 }
 bool Database::commit() {
-    return execNative(*this, QStringLiteral("COMMIT"));
+    if (!isOpen()) return setError(ErrNotOpen, QStringLiteral("No database is open.")), false;
+    clearError();
+    if (d_->begun.isEmpty() || !inTransaction()) {
+        d_->begun.clear();
+        return setError(ErrNoTransaction, QStringLiteral("Commit without a transaction.")), false;
+    }
+    const QString name = d_->begun.last();
+    const bool ok = name.isEmpty() ? execNative(*this, QStringLiteral("COMMIT")) : release(name);
+    if (ok || !inTransaction()) d_->begun.removeLast();
+    return ok;
 }
 bool Database::rollback() {
-    return execNative(*this, QStringLiteral("ROLLBACK"));
+    if (!isOpen()) return setError(ErrNotOpen, QStringLiteral("No database is open.")), false;
+    clearError();
+    if (d_->begun.isEmpty() || !inTransaction()) {
+        d_->begun.clear();
+        return setError(ErrNoTransaction, QStringLiteral("Rollback without a transaction.")), false;
+    }
+    const QString name = d_->begun.takeLast();
+    if (name.isEmpty()) return execNative(*this, QStringLiteral("ROLLBACK"));
+    return rollbackTo(name);
 }
 bool Database::savepoint(const QString& name) {
     return execNative(*this, QStringLiteral("SAVEPOINT ") + quoteIdent(name));
@@ -1072,26 +754,6 @@ bool Database::release(const QString& name) {
 }
 bool Database::rollbackTo(const QString& name) {
     return execNative(*this, QStringLiteral("ROLLBACK TO ") + quoteIdent(name)) && release(name);
-}
-
-Transaction::Transaction(Database& db) : db_(db) {
-    savepoint_ = QStringLiteral("qx_tx%1").arg(++db.impl()->savepointSeq);
-    ok_ = db.savepoint(savepoint_);
-}
-Transaction::~Transaction() {
-    if (ok_ && !done_) rollback();
-}
-bool Transaction::commit() {
-    if (!ok_ || done_) return false;
-    done_ = true;
-    return db_.release(savepoint_);
-}
-void Transaction::rollback() {
-    if (!ok_ || done_) return;
-    done_ = true;
-    const Error keep = db_.lastError();
-    db_.rollbackTo(savepoint_);
-    if (keep) db_.setError(keep.number, keep.description);
 }
 
 }  // namespace qx::db

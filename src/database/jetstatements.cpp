@@ -1,0 +1,655 @@
+#include "database/jetstatements.h"
+
+namespace qx::db::jet {
+
+// One table reference: name [alias], (subquery) alias, or a parenthesised join.
+QString StatementParser::tableRef(SelectParts* sp) {
+    if (acceptOp("(")) {
+        plainFrom_ = false;
+        QString inner;
+        if (isKw("select")) {
+            inner = QStringLiteral("(%1)").arg(selectText());
+        } else {
+            inner = QStringLiteral("(%1)").arg(joinChain(sp));
+        }
+        expectOp(")", QStringLiteral("FROM clause"));
+        return inner + alias();
+    }
+    plainFrom_ = false;
+    QString n;
+    if (!name(&n)) return {};
+    ++sp->fromTables;
+    if (sp->fromTables == 1) firstTable_ = n;
+    if (queries_ && depth_ < 8) {
+        if (const auto q = queries_(n)) {
+            QVector<Tok> qt;
+            Error e;
+            if (!tokenize(*q, &qt, &e)) {
+                err = e;
+                return {};
+            }
+            StatementParser sub(qt, queries_, depth_ + 1);
+            const QString s = sub.selectText();
+            if (sub.err) {
+                err = sub.err;
+                return {};
+            }
+            QString a = alias();
+            if (a.isEmpty()) a = QStringLiteral(" AS ") + quoteIdent(n);
+            return QStringLiteral("(%1)%2").arg(s, a);
+        }
+    }
+    lastAlias_.clear();
+    const QString a = alias();
+    plainFrom_ = true;
+    plainAlias_ = lastAlias_.isEmpty() ? n : lastAlias_;
+    return ident(n) + a;
+}
+
+QString StatementParser::alias() {
+    if (acceptKw("as")) {
+        QString a;
+        name(&a);
+        lastAlias_ = a;
+        return QStringLiteral(" AS ") + quoteIdent(a);
+    }
+    const Tok& x = cur();
+    if (x.k == Tok::QIdent || (x.k == Tok::Word && !isReservedWord())) {
+        lastAlias_ = x.t;
+        ++p_;
+        return QStringLiteral(" AS ") + quoteIdent(x.t);
+    }
+    return {};
+}
+
+QString StatementParser::joinChain(SelectParts* sp) {
+    QString s = tableRef(sp);
+    while (ok()) {
+        QString kind;
+        if (acceptKw("inner")) {
+            kind = QStringLiteral("INNER JOIN");
+        } else if (isKw("left") || isKw("right") || isKw("full")) {
+            kind = cur().t.toUpper() + QStringLiteral(" JOIN");
+            ++p_;
+            acceptKw("outer");
+        } else if (acceptKw("cross")) {
+            kind = QStringLiteral("CROSS JOIN");
+        } else if (isKw("join")) {
+            kind = QStringLiteral("JOIN");
+            --p_;
+            ++p_;
+        } else {
+            break;
+        }
+        if (!expectKw("join", QStringLiteral("JOIN operation"))) return {};
+        sp->fromJoined = true;
+        const QString r = tableRef(sp);
+        if (kind == u"CROSS JOIN") {
+            s = QStringLiteral("%1 CROSS JOIN %2").arg(s, r);
+            continue;
+        }
+        if (!expectKw("on", QStringLiteral("JOIN operation"))) return {};
+        const Ex on = expr();
+        s = QStringLiteral("%1 %2 %3 ON %4").arg(s, kind, r, on.s);
+    }
+    return s;
+}
+
+QString StatementParser::fromList(SelectParts* sp) {
+    QStringList parts;
+    do {
+        parts << joinChain(sp);
+    } while (ok() && acceptOp(","));
+    if (parts.size() > 1) sp->fromJoined = true;
+    return parts.join(QStringLiteral(", "));
+}
+
+// ------------------------------------------------------------------ SELECT
+QString StatementParser::exprList() {
+    QStringList l;
+    do {
+        QString e = expr().s;
+        if (acceptKw("desc"))
+            e += QStringLiteral(" DESC");
+        else if (acceptKw("asc"))
+            e += QStringLiteral(" ASC");
+        l << e;
+    } while (ok() && acceptOp(","));
+    return l.join(QStringLiteral(", "));
+}
+
+// SELECT ... up to (not including) PIVOT / ")" / end.
+bool StatementParser::selectParts(SelectParts* sp, bool allowInto) {
+    if (!expectKw("select", QStringLiteral("SELECT statement"))) return false;
+    for (;;) {
+        if (acceptKw("distinct")) {
+            sp->quantifier = QStringLiteral("DISTINCT");
+        } else if (acceptKw("distinctrow")) {
+            sp->distinctRow = true;
+        } else if (acceptKw("all")) {
+        } else if (isKw("top")) {
+            ++p_;
+            if (cur().k != Tok::Num) {
+                failHere(QStringLiteral("TOP clause"));
+                return false;
+            }
+            sp->limit = cur().t;
+            ++p_;
+            if (isKw("percent")) {
+                fail(QStringLiteral("TOP n PERCENT is not supported."), ErrUnsupported);
+                return false;
+            }
+        } else {
+            break;
+        }
+    }
+    const int params0 = params_, aggregates0 = aggregates_;
+    do {
+        if (isOp("*")) {
+            ++p_;
+            sp->items << QStringLiteral("*");
+            continue;
+        }
+        const Ex x = expr();
+        QString e = x.s;
+        if (acceptKw("as")) {
+            QString a;
+            if (cur().k == Tok::Str) {
+                a = cur().t;
+                ++p_;
+            } else {
+                name(&a);
+            }
+            e += QStringLiteral(" AS ") + quoteIdent(a);
+        } else if (x.kind != Ex::Column && !e.endsWith(QLatin1String(".*"))) {
+            // Jet names an unnamed expression after its position: Expr1000, Expr1001, ...
+            e += QStringLiteral(" AS \"Expr%1\"").arg(1000 + sp->items.size());
+        }
+        sp->items << e;
+    } while (ok() && acceptOp(","));
+    sp->itemParams = params_ - params0;
+    if (!ok()) return false;
+    if (isKw("into")) {
+        if (!allowInto) {
+            failHere(QStringLiteral("SELECT statement"));
+            return false;
+        }
+        ++p_;
+        if (!name(&sp->into)) return false;
+        if (acceptKw("in")) {
+            if (cur().k != Tok::Str) {
+                failHere(QStringLiteral("IN clause"));
+                return false;
+            }
+            sp->intoFile = cur().t;
+            ++p_;
+        }
+    }
+    if (acceptKw("from")) sp->from = fromList(sp);
+    if (acceptKw("where")) sp->where = expr().s;
+    if (isKw("group") && isKw("by", 1)) {
+        p_ += 2;
+        sp->groupBy = exprList();
+    }
+    if (acceptKw("having")) sp->having = expr().s;
+    sp->aggregates = aggregates_ - aggregates0;
+    sp->plainTable = plainFrom_ && sp->fromTables == 1 && !sp->fromJoined;
+    sp->tableAlias = plainAlias_;
+    if (isKw("union")) {
+        ++p_;
+        const bool all = acceptKw("all");
+        // An ORDER BY after the last SELECT sorts the whole union.
+        SelectParts next;
+        if (!selectParts(&next, false)) return false;
+        sp->compound = (all ? QStringLiteral(" UNION ALL ") : QStringLiteral(" UNION ")) +
+                       compose(next, false);
+        if (!next.orderBy.isEmpty()) sp->orderBy = next.orderBy;
+    }
+    if (isKw("order") && isKw("by", 1)) {
+        p_ += 2;
+        sp->orderBy = exprList();
+    }
+    return ok();
+}
+
+QString StatementParser::compose(const SelectParts& sp, bool withOrder) {
+    QString s = QStringLiteral("SELECT ");
+    QString q = sp.quantifier;
+    // DISTINCTROW over one table is plain SELECT; over a join it keeps distinct rows.
+    if (sp.distinctRow && sp.fromJoined) q = QStringLiteral("DISTINCT");
+    if (!q.isEmpty()) s += q + u' ';
+    s += sp.items.join(QStringLiteral(", "));
+    if (!sp.from.isEmpty()) s += QStringLiteral(" FROM ") + sp.from;
+    if (!sp.where.isEmpty()) s += QStringLiteral(" WHERE ") + sp.where;
+    if (!sp.groupBy.isEmpty()) s += QStringLiteral(" GROUP BY ") + sp.groupBy;
+    if (!sp.having.isEmpty()) s += QStringLiteral(" HAVING ") + sp.having;
+    s += sp.compound;
+    if (withOrder && !sp.orderBy.isEmpty()) s += QStringLiteral(" ORDER BY ") + sp.orderBy;
+    if (!sp.limit.isEmpty()) s += QStringLiteral(" LIMIT ") + sp.limit;
+    return s;
+}
+
+QString StatementParser::selectText(bool withOrder) {
+    SelectParts sp;
+    if (!selectParts(&sp, false)) return {};
+    return compose(sp, withOrder);
+}
+
+// ------------------------------------------------------------------ statements
+bool StatementParser::statement(Translation* out) {
+    if (isKw("select")) return selectStatement(out);
+    if (isKw("transform")) return transform(out);
+    if (isKw("insert")) return insert(out);
+    if (isKw("update")) return update(out);
+    if (isKw("delete")) return del(out);
+    if (isKw("drop")) return drop(out);
+    if (isKw("create")) return create(out);
+    if (isKw("alter")) return alter(out);
+    if (isKw("parameters")) {
+        fail(QStringLiteral("PARAMETERS declarations are not supported."), ErrUnsupported);
+        return false;
+    }
+    fail(
+        QStringLiteral("Invalid SQL statement; expected 'DELETE', 'INSERT', 'PROCEDURE', "
+                       "'SELECT', or 'UPDATE'."));
+    return false;
+}
+
+bool StatementParser::finish() {
+    if (!ok()) return false;
+    if (!atEnd()) {
+        fail(QStringLiteral("Characters found after end of SQL statement."));
+        return false;
+    }
+    return true;
+}
+
+bool StatementParser::selectStatement(Translation* out) {
+    SelectParts sp;
+    if (!selectParts(&sp, true) || !finish()) return false;
+    if (!sp.into.isEmpty()) {
+        out->kind = Translation::SelectInto;
+        out->intoTable = sp.into;
+        out->intoFile = sp.intoFile;
+        out->selectSql = compose(sp);
+    } else {
+        out->kind = Translation::Select;
+        out->sql = compose(sp);
+        if (sp.plainTable && sp.quantifier.isEmpty() && !sp.distinctRow && sp.groupBy.isEmpty() &&
+            sp.having.isEmpty() && sp.compound.isEmpty() && sp.aggregates == 0 &&
+            sp.itemParams == 0) {
+            const QString q = quoteIdent(sp.tableAlias);
+            out->baseTable = firstTable_;
+            SelectParts k = sp;
+            k.items = QStringList{q + QStringLiteral(".rowid")};
+            out->keysetSql = compose(k);
+            out->rowSql = QStringLiteral("SELECT %1 FROM %2 WHERE %3.rowid = ?")
+                              .arg(sp.items.join(QStringLiteral(", ")), sp.from, q);
+        }
+    }
+    return true;
+}
+
+bool StatementParser::transform(Translation* out) {
+    ++p_;
+    if (cur().k != Tok::Word || peek().k != Tok::Op || peek().t != u"(") {
+        failHere(QStringLiteral("TRANSFORM statement"));
+        return false;
+    }
+    const QString fnTyped = cur().t;
+    const auto it = functionMap().constFind(fnTyped.toLower());
+    const QString fn = it == functionMap().cend() ? fnTyped : it.value();
+    p_ += 2;
+    QString value;
+    if (acceptOp("*"))
+        value = QStringLiteral("1");
+    else
+        value = expr().s;
+    if (!expectOp(")", QStringLiteral("TRANSFORM statement"))) return false;
+    out->transformAgg = fn + QStringLiteral("(%1)");
+    out->transformValue = value;
+    SelectParts sp;
+    if (!selectParts(&sp, false)) return false;
+    if (!expectKw("pivot", QStringLiteral("TRANSFORM statement"))) return false;
+    // Below the comparisons: "PIVOT c IN (...)" lists the columns, it is no IN test.
+    out->pivotExpr = catExpr().s;
+    if (acceptKw("in")) {
+        expectOp("(", QStringLiteral("PIVOT IN list"));
+        do {
+            out->pivotValues << expr().s;
+        } while (ok() && acceptOp(","));
+        expectOp(")", QStringLiteral("PIVOT IN list"));
+    }
+    if (!finish()) return false;
+    out->kind = Translation::Transform;
+    out->transformHead = QStringLiteral("SELECT ") + sp.items.join(QStringLiteral(", "));
+    QString rest = QStringLiteral("FROM ") + sp.from;
+    if (!sp.where.isEmpty()) rest += QStringLiteral(" WHERE ") + sp.where;
+    out->transformRest = rest;
+    if (!sp.groupBy.isEmpty()) out->transformOrder = QStringLiteral(" GROUP BY ") + sp.groupBy;
+    if (!sp.having.isEmpty()) out->transformOrder += QStringLiteral(" HAVING ") + sp.having;
+    if (!sp.orderBy.isEmpty())
+        out->transformOrder += QStringLiteral(" ORDER BY ") + sp.orderBy;
+    else if (!sp.groupBy.isEmpty())
+        out->transformOrder += QStringLiteral(" ORDER BY ") + sp.groupBy;
+    return true;
+}
+
+bool StatementParser::insert(Translation* out) {
+    ++p_;
+    if (!expectKw("into", QStringLiteral("INSERT INTO statement"))) return false;
+    QString table;
+    if (!name(&table)) return false;
+    QStringList cols;
+    if (isOp("(") && !isKw("select", 1)) {
+        ++p_;
+        do {
+            QString c;
+            if (!name(&c)) return false;
+            // Jet accepts qualified targets ([t].[c]); the column is what counts.
+            while (acceptOp(".")) name(&c);
+            cols << c;
+        } while (acceptOp(","));
+        if (!expectOp(")", QStringLiteral("INSERT INTO statement"))) return false;
+    }
+    QStringList quoted;
+    for (const QString& c : cols) quoted << quoteIdent(c);
+    const QString colText =
+        cols.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(quoted.join(QStringLiteral(", ")));
+    if (acceptKw("values")) {
+        if (!expectOp("(", QStringLiteral("VALUES clause"))) return false;
+        QStringList vals;
+        do {
+            vals << expr().s;
+        } while (ok() && acceptOp(","));
+        expectOp(")", QStringLiteral("VALUES clause"));
+        if (!finish()) return false;
+        out->kind = Translation::Action;
+        out->sql = QStringLiteral("INSERT INTO %1%2 VALUES (%3)")
+                       .arg(quoteIdent(table), colText, vals.join(QStringLiteral(", ")));
+        return true;
+    }
+    const bool paren = acceptOp("(");
+    const QString sel = selectText();
+    if (paren) expectOp(")", QStringLiteral("INSERT INTO statement"));
+    if (!finish()) return false;
+    out->intoTable = table;
+    if (cols.isEmpty()) {
+        out->kind = Translation::InsertSelect;
+        out->selectSql = sel;
+    } else {
+        out->kind = Translation::Action;
+        out->columns = cols;
+        out->sql = QStringLiteral("INSERT INTO %1%2 %3").arg(quoteIdent(table), colText, sel);
+    }
+    return true;
+}
+
+bool StatementParser::simpleRef(Ref* r) {
+    while (acceptOp("(")) ++parens_;
+    if (!name(&r->table)) return false;
+    lastAlias_.clear();
+    const QString a = alias();
+    r->alias = lastAlias_;
+    r->text = ident(r->table) + a;
+    return true;
+}
+
+void StatementParser::closeParens() {
+    while (parens_ > 0 && acceptOp(")")) --parens_;
+}
+
+bool StatementParser::update(Translation* out) {
+    ++p_;
+    QVector<Ref> refs(1);
+    QStringList ons;
+    if (!simpleRef(&refs[0])) return false;
+    closeParens();
+    while (ok() && (isKw("inner") || isKw("left") || isKw("right") || isKw("join"))) {
+        if (!isKw("inner") && !isKw("join")) {
+            fail(QStringLiteral("Updates through outer joins are not supported."), ErrUnsupported);
+            return false;
+        }
+        acceptKw("inner");
+        if (!expectKw("join", QStringLiteral("UPDATE statement"))) return false;
+        Ref r;
+        if (!simpleRef(&r)) return false;
+        if (!expectKw("on", QStringLiteral("JOIN operation"))) return false;
+        ons << expr().s;
+        closeParens();
+        refs << r;
+    }
+    if (!expectKw("set", QStringLiteral("UPDATE statement"))) return false;
+    QStringList sets;
+    QString targetQualifier;
+    do {
+        QString c;
+        if (!name(&c)) return false;
+        while (acceptOp(".")) {
+            if (targetQualifier.isEmpty()) targetQualifier = c;
+            if (!name(&c)) return false;
+        }
+        if (!expectOp("=", QStringLiteral("UPDATE statement"))) return false;
+        const Ex v = expr();
+        sets << QStringLiteral("%1 = %2").arg(quoteIdent(c), v.s);
+    } while (ok() && acceptOp(","));
+    QString where;
+    if (acceptKw("where")) where = expr().s;
+    if (!finish()) return false;
+    int target = 0;
+    for (int i = 0; i < refs.size(); ++i) {
+        if (targetQualifier.compare(refs[i].alias, Qt::CaseInsensitive) == 0 ||
+            (refs[i].alias.isEmpty() &&
+             targetQualifier.compare(refs[i].table, Qt::CaseInsensitive) == 0)) {
+            target = i;
+            break;
+        }
+    }
+    QString s = QStringLiteral("UPDATE %1 SET %2").arg(refs[target].text, sets.join(", "));
+    QStringList conds = ons;
+    if (!where.isEmpty()) conds << where;
+    if (refs.size() > 1) {
+        QStringList others;
+        for (int i = 0; i < refs.size(); ++i)
+            if (i != target) others << refs[i].text;
+        s += QStringLiteral(" FROM ") + others.join(QStringLiteral(", "));
+    }
+    if (!conds.isEmpty()) s += QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND "));
+    out->kind = Translation::Action;
+    out->sql = s;
+    out->intoTable = refs[target].table;
+    return true;
+}
+
+bool StatementParser::del(Translation* out) {
+    ++p_;
+    QString target;
+    if (acceptOp("*")) {
+    } else if (!isKw("from")) {
+        // DELETE t.* FROM ... / DELETE t FROM ...
+        if (!name(&target)) return false;
+        if (acceptOp(".")) expectOp("*", QStringLiteral("DELETE statement"));
+        while (acceptOp(",")) {
+            QString other;
+            name(&other);
+            if (acceptOp(".")) expectOp("*", QStringLiteral("DELETE statement"));
+        }
+    }
+    if (!expectKw("from", QStringLiteral("DELETE statement"))) return false;
+    SelectParts sp;
+    sp.from = fromList(&sp);
+    QString where;
+    if (acceptKw("where")) where = expr().s;
+    if (!finish()) return false;
+    out->kind = Translation::Action;
+    if (!sp.fromJoined) {
+        out->sql = QStringLiteral("DELETE FROM %1").arg(sp.from);
+        if (!where.isEmpty()) out->sql += QStringLiteral(" WHERE ") + where;
+        out->intoTable = firstTable_;
+        return true;
+    }
+    if (target.isEmpty()) target = firstTable_;
+    // The rows of one table of a join: by rowid through the joined SELECT.
+    out->sql = QStringLiteral("DELETE FROM %1 WHERE rowid IN (SELECT %2.rowid FROM %3%4)")
+                   .arg(quoteIdent(firstTableName(target)), quoteIdent(target), sp.from,
+                        where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where);
+    out->intoTable = firstTableName(target);
+    return true;
+}
+
+bool StatementParser::drop(Translation* out) {
+    ++p_;
+    if (acceptKw("table")) {
+        QString t;
+        if (!name(&t) || !finish()) return false;
+        out->kind = Translation::Action;
+        out->intoTable = t;
+        out->sql = QStringLiteral("DROP TABLE ") + quoteIdent(t);
+        return true;
+    }
+    if (acceptKw("index")) {
+        QString i, t;
+        if (!name(&i) || !expectKw("on", QStringLiteral("DROP INDEX")) || !name(&t) || !finish())
+            return false;
+        out->kind = Translation::DropIndex;
+        out->index.name = i;
+        out->intoTable = t;
+        return true;
+    }
+    failHere(QStringLiteral("DROP statement"));
+    return false;
+}
+
+bool StatementParser::fieldType(FieldDef* f) {
+    QString tn;
+    if (!name(&tn)) return false;
+    const QString t = tn.toLower();
+    int size = 0;
+    if (acceptOp("(")) {
+        if (cur().k != Tok::Num) {
+            failHere(QStringLiteral("field definition"));
+            return false;
+        }
+        size = cur().t.toInt();
+        ++p_;
+        if (acceptOp(",")) ++p_;
+        if (!expectOp(")", QStringLiteral("field definition"))) return false;
+    }
+    static const QHash<QString, int> types = {
+        {"text", TypeText},          {"varchar", TypeText},      {"char", TypeChar},
+        {"memo", TypeMemo},          {"longtext", TypeMemo},     {"byte", TypeByte},
+        {"short", TypeInteger},      {"smallint", TypeInteger},  {"integer", TypeLong},
+        {"long", TypeLong},          {"int", TypeLong},          {"counter", TypeLong},
+        {"autoincrement", TypeLong}, {"single", TypeSingle},     {"real", TypeSingle},
+        {"double", TypeDouble},      {"float", TypeDouble},      {"datetime", TypeDate},
+        {"date", TypeDate},          {"yesno", TypeBoolean},     {"bit", TypeBoolean},
+        {"logical", TypeBoolean},    {"currency", TypeCurrency}, {"money", TypeCurrency},
+        {"longbinary", TypeBinary},  {"binary", TypeBinary},     {"guid", TypeGuid},
+        {"tinyint", TypeByte},       {"bigint", TypeBigInt},     {"decimal", TypeDecimal},
+        {"numeric", TypeNumeric}};
+    if (!types.contains(t)) {
+        fail(QStringLiteral("Syntax error in field definition: unknown type '%1'.").arg(tn));
+        return false;
+    }
+    f->type = types.value(t);
+    f->autoIncrement = t == u"counter" || t == u"autoincrement";
+    f->size = f->type == TypeText ? (size > 0 ? size : 255) : size;
+    if (isKw("not") && isKw("null", 1)) {
+        p_ += 2;
+        f->required = true;
+    }
+    return true;
+}
+
+bool StatementParser::create(Translation* out) {
+    ++p_;
+    const bool unique = acceptKw("unique");
+    if (acceptKw("index")) {
+        IndexDef ix;
+        ix.unique = unique;
+        QString t;
+        if (!name(&ix.name) || !expectKw("on", QStringLiteral("CREATE INDEX")) || !name(&t) ||
+            !expectOp("(", QStringLiteral("CREATE INDEX")))
+            return false;
+        QStringList f;
+        do {
+            QString c;
+            if (!name(&c)) return false;
+            if (acceptKw("desc")) c.prepend(u'-');
+            acceptKw("asc");
+            f << c;
+        } while (acceptOp(","));
+        if (!expectOp(")", QStringLiteral("CREATE INDEX"))) return false;
+        if (acceptKw("with")) {
+            do {
+                if (acceptKw("primary")) {
+                    ix.primary = ix.unique = ix.required = true;
+                } else if (acceptKw("disallow")) {
+                    expectKw("null", QStringLiteral("CREATE INDEX"));
+                    ix.required = true;
+                } else if (acceptKw("ignore")) {
+                    expectKw("null", QStringLiteral("CREATE INDEX"));
+                } else {
+                    failHere(QStringLiteral("CREATE INDEX"));
+                    return false;
+                }
+            } while (ok() && !atEndNoConsume());
+        }
+        if (!finish()) return false;
+        ix.fields = f.join(u';');
+        out->kind = Translation::CreateIndex;
+        out->index = ix;
+        out->intoTable = t;
+        return true;
+    }
+    if (!expectKw("table", QStringLiteral("CREATE statement"))) return false;
+    QString t;
+    if (!name(&t) || !expectOp("(", QStringLiteral("CREATE TABLE"))) return false;
+    do {
+        FieldDef f;
+        if (!name(&f.name) || !fieldType(&f)) return false;
+        out->fields << f;
+    } while (acceptOp(","));
+    if (!expectOp(")", QStringLiteral("CREATE TABLE")) || !finish()) return false;
+    out->kind = Translation::CreateTable;
+    out->intoTable = t;
+    return true;
+}
+
+bool StatementParser::alter(Translation* out) {
+    ++p_;
+    QString t;
+    if (!expectKw("table", QStringLiteral("ALTER TABLE")) || !name(&t)) return false;
+    out->intoTable = t;
+    if (acceptKw("add")) {
+        acceptKw("column");
+        FieldDef f;
+        if (!name(&f.name) || !fieldType(&f) || !finish()) return false;
+        out->kind = Translation::AlterAdd;
+        out->fields << f;
+        return true;
+    }
+    if (acceptKw("drop")) {
+        acceptKw("column");
+        if (!name(&out->fieldName) || !finish()) return false;
+        out->kind = Translation::AlterDrop;
+        return true;
+    }
+    failHere(QStringLiteral("ALTER TABLE"));
+    return false;
+}
+
+void StatementParser::noteAliases() {
+    for (int i = 0; i + 1 < t_.size(); ++i) {
+        const Tok& a = t_[i];
+        if (a.k != Tok::Word && a.k != Tok::QIdent) continue;
+        int j = i + 1;
+        if (t_[j].k == Tok::Word && t_[j].t.compare(QLatin1String("as"), Qt::CaseInsensitive) == 0)
+            ++j;
+        else
+            continue;
+        if (j < t_.size() && (t_[j].k == Tok::Word || t_[j].k == Tok::QIdent))
+            aliasTables_.insert(t_[j].t.toLower(), a.t);
+    }
+}
+}  // namespace qx::db::jet
