@@ -14,6 +14,7 @@
 #include "app/plotdisplay.h"
 #include "database/coretables.h"
 #include "database/frmupdatedb.h"
+#include "database/shotqueries.h"
 #include "fieldexchange/addfieldce.h"
 #include "fieldexchange/convertwizardwindow.h"
 #include "plot/frmplot.h"
@@ -38,38 +39,24 @@ class DbPlotSource : public plot::PlotDataSource {
     std::optional<UnitId> unitIdOf(std::int32_t rc) override {
         db::Database* db = database();
         if (!db || st_.WorkbookDataTable.isEmpty()) return std::nullopt;
-        const db::Rows r = db->fetchAll(QStringLiteral("SELECT Unit, ID FROM ") +
-                                            db::jetIdent(st_.WorkbookDataTable) +
-                                            QStringLiteral(" WHERE recordCounter = ?"),
-                                        {rc});
-        if (r.rowCount() == 0) return std::nullopt;
-        return UnitId{r.columns[0][0].toString().trimmed(), r.columns[1][0].toString().trimmed()};
+        const auto o = db::ShotQueries(*db).objectOfRecord(st_.WorkbookDataTable, rc);
+        if (!o) return std::nullopt;
+        return UnitId{o->unit, o->id};
     }
     std::int32_t findInPlot(const QString& unit, const QString& id) override {
         db::Database* db = database();
         if (!db || st_.WorkbookDataTable.isEmpty() || db::idTooLong(id, idWidth())) return 0;
-        const QVariant v = db->scalar(QStringLiteral("SELECT min(recordCounter) FROM ") +
-                                          db::jetIdent(st_.WorkbookDataTable) +
-                                          QStringLiteral(" WHERE Unit = ? AND ID = ?"),
-                                      {unit, db::JustifyID(id, idWidth())});
-        return v.isNull() ? 0 : v.toInt();
+        return db::ShotQueries(*db).firstRecordOf(st_.WorkbookDataTable, unit,
+                                                  db::JustifyID(id, idWidth()));
     }
     bool existsInDatabase(const QString& unit, const QString& id) override {
         db::Database* db = database();
         if (!db || db::idTooLong(id, idWidth())) return false;
-        return db->scalar(QStringLiteral("SELECT count(*) FROM XYZ WHERE Unit = ? AND ID = ?"),
-                          {unit, db::JustifyID(id, idWidth())})
-                   .toLongLong() > 0;
+        return db::ShotQueries(*db).objectExists(unit, db::JustifyID(id, idWidth()));
     }
     QString unitAt(double x, double y) override {
         db::Database* db = database();
-        if (!db) return {};
-        const QVariant v = db->scalar(
-            QStringLiteral(
-                "SELECT Unit FROM Sighter_Units WHERE MinX <= ? AND MaxX >= ? AND MinY <= ? "
-                "AND MaxY >= ? AND MinX <> -99999"),
-            {x, x, y, y});
-        return v.toString().trimmed();
+        return db ? db::UnitQueries(*db).unitAt(x, y) : QString();
     }
 
   private:

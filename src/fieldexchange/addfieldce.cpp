@@ -14,6 +14,8 @@
 #include <QRadioButton>
 
 #include "database/coretables.h"
+#include "database/schema.h"
+#include "database/shotqueries.h"
 #include "database/site.h"
 #include "fieldexchange/archive.h"
 #include "fieldexchange/exchange.h"
@@ -189,14 +191,10 @@ AddFieldCE::AddFieldCE(db::Database& site, const QString& databaseIni, const QSt
     FieldImporter imp(site_);
     ready_ = imp.ensureFieldErrors();
     if (!ready_) return;
-    auto total = [&](const char* t) {
-        return site_
-            .scalar(QStringLiteral("SELECT COUNT(*) FROM ") + db::jetIdent(QString::fromLatin1(t)))
-            .toLongLong();
-    };
-    counters_.totalContext = total("Context");
-    counters_.totalXYZ = total("XYZ");
-    counters_.totalBad = total("Field Errors");
+    db::ShotQueries shots(site_);
+    counters_.totalContext = shots.rowCount(db::schema::kContext);
+    counters_.totalXYZ = shots.rowCount(db::schema::kXYZ);
+    counters_.totalBad = shots.rowCount(db::schema::kFieldErrors);
     showCounters();
     const QString cfg = req.value(QStringLiteral("CFGfile"));
     if (!cfg.trimmed().isEmpty()) {
@@ -488,7 +486,7 @@ void AddFieldCE::appendData() {
 void AddFieldCE::editBadCases() {
     FieldImporter imp(site_);
     if (!imp.ensureFieldErrors()) return;
-    if (site_.scalar(QStringLiteral("SELECT COUNT(*) FROM [Field Errors]")).toLongLong() == 0) {
+    if (db::ShotQueries(site_).rowCount(db::schema::kFieldErrors) == 0) {
         prompter().message(QStringLiteral("No bad cases in this table"));
         return;
     }

@@ -1,5 +1,7 @@
 #include "plot/overlays.h"
 
+#include "database/refitqueries.h"
+
 #include <QPen>
 #include <algorithm>
 #include <cmath>
@@ -145,66 +147,30 @@ void RefitStore::clear() {
 
 bool RefitStore::load(db::Database& db, const QString& dataTable) {
     clear();
-    db::Catalogue& cat = db.catalogue();
-    for (const char* t : {"$$Refit1$$", "$$Refit2$$"})
-        if (cat.tableExists(QString::fromLatin1(t))) cat.deleteTable(QString::fromLatin1(t));
-    cat.refresh();
-    if (!cat.tableExists(QStringLiteral("Refits")) || !cat.tableExists(dataTable)) return false;
-    const QString t = jetIdent(dataTable);
-    bool ok = db.execute(
-        QStringLiteral("SELECT Refits.SeriesName, Refits.Color, Refits.Plotted, Refits.ObjUnit, "
-                       "Refits.ObjID, Refits.RefUnit, Refits.RefID, Refits.RefitType, ") +
-        t + QStringLiteral(".recordCounter AS RC1, ") + t + QStringLiteral(".x AS x1, ") + t +
-        QStringLiteral(".y AS y1, ") + t +
-        QStringLiteral(".z AS z1 INTO [$$Refit1$$] FROM Refits INNER JOIN ") + t +
-        QStringLiteral(" ON (Refits.ObjUnit = ") + t +
-        QStringLiteral(".Unit) AND (Refits.ObjID = ") + t + QStringLiteral(".ID) WHERE ") + t +
-        QStringLiteral(".suffix = 0"));
-    cat.refresh();
-    ok =
-        ok &&
-        db.execute(
-            QStringLiteral(
-                "SELECT r.SeriesName, r.Color, r.Plotted, r.ObjUnit, r.ObjID, r.RefUnit, r.RefID, "
-                "r.RC1, r.RefitType, ") +
-            t + QStringLiteral(".recordCounter AS RC2, ") + t + QStringLiteral(".x AS x2, ") + t +
-            QStringLiteral(".y AS y2, ") + t +
-            QStringLiteral(".z AS z2, r.x1, r.y1, r.z1 INTO [$$Refit2$$] FROM [$$Refit1$$] AS r "
-                           "INNER JOIN ") +
-            t + QStringLiteral(" ON (r.RefUnit = ") + t + QStringLiteral(".Unit) AND (r.RefID = ") +
-            t + QStringLiteral(".ID) WHERE ") + t + QStringLiteral(".suffix = 0"));
-    cat.refresh();
-    if (!ok) return false;
     std::map<QString, int> index;  // by lower-case name: series names match without case
-    ok = db.forEachRow(
-        QStringLiteral("SELECT SeriesName, Color, Plotted, ObjUnit, ObjID, RefUnit, RefID, "
-                       "RefitType, RC1, RC2 FROM [$$Refit2$$] ORDER BY SeriesName, ObjUnit, ObjID"),
-        {}, [&](const db::Statement& st) {
-            const QString name = st.textValue(0);
-            auto it = index.find(name.toLower());
-            if (it == index.end()) {
-                RefitSeries s;
-                s.name = name;
-                if (!st.isNull(1) && st.doubleValue(1) >= 0)
-                    s.colour = Bgr(std::llround(st.doubleValue(1)));
-                s.plotted = !st.isNull(2) && st.intValue(2) != 0;
-                series_.push_back(s);
-                it = index.emplace(name.toLower(), int(series_.size()) - 1).first;
-            }
-            RefitPair p;
-            p.series = it->second;
-            p.objUnit = st.textValue(3);
-            p.objId = st.textValue(4);
-            p.refUnit = st.textValue(5);
-            p.refId = st.textValue(6);
-            p.type = st.textValue(7);
-            p.rc1 = std::int32_t(st.intValue(8));
-            p.rc2 = std::int32_t(st.intValue(9));
-            ++series_[std::size_t(p.series)].pairs;
-            pairs_.push_back(p);
-            return true;
-        });
-    return ok;
+    return db::RefitQueries(db).joinToPlot(dataTable, [&](const db::RefitQueries::JoinedPair& j) {
+        auto it = index.find(j.series.toLower());
+        if (it == index.end()) {
+            RefitSeries s;
+            s.name = j.series;
+            if (!j.colour.isNull() && j.colour.toDouble() >= 0)
+                s.colour = Bgr(std::llround(j.colour.toDouble()));
+            s.plotted = !j.plotted.isNull() && j.plotted.toLongLong() != 0;
+            series_.push_back(s);
+            it = index.emplace(j.series.toLower(), int(series_.size()) - 1).first;
+        }
+        RefitPair p;
+        p.series = it->second;
+        p.objUnit = j.objUnit;
+        p.objId = j.objId;
+        p.refUnit = j.refUnit;
+        p.refId = j.refId;
+        p.type = j.type;
+        p.rc1 = j.rc1;
+        p.rc2 = j.rc2;
+        ++series_[std::size_t(p.series)].pairs;
+        pairs_.push_back(p);
+    });
 }
 
 int RefitStore::seriesIndex(const QString& name) const {
@@ -213,22 +179,11 @@ int RefitStore::seriesIndex(const QString& name) const {
     return -1;
 }
 
-bool RefitStore::updateBoth(db::Database& db, const QString& set, const QVariantList& params) {
-    db::Transaction tx(db);
-    bool ok = db.execute(
-        QStringLiteral("UPDATE Refits SET ") + set + QStringLiteral(" WHERE SeriesName = ?"),
-        params);
-    if (db.catalogue().tableExists(QStringLiteral("$$Refit2$$")))
-        ok = ok && db.execute(QStringLiteral("UPDATE [$$Refit2$$] SET ") + set +
-                                  QStringLiteral(" WHERE SeriesName = ?"),
-                              params);
-    return ok && tx.commit();
-}
-
 bool RefitStore::setPlotted(db::Database& db, const QString& name, bool on) {
     const int i = seriesIndex(name);
     if (i < 0) return false;
-    if (!updateBoth(db, QStringLiteral("Plotted = ?"), {on, series_[std::size_t(i)].name}))
+    if (!db::RefitQueries(db).setOnSeries(db::RefitQueries::SeriesColumn::Plotted, on,
+                                          series_[std::size_t(i)].name))
         return false;
     series_[std::size_t(i)].plotted = on;
     return true;
@@ -238,7 +193,8 @@ bool RefitStore::setColour(db::Database& db, const QString& name, std::optional<
     const int i = seriesIndex(name);
     if (i < 0) return false;
     const QVariant v = colour ? QVariant(double(*colour)) : QVariant();
-    if (!updateBoth(db, QStringLiteral("Color = ?"), {v, series_[std::size_t(i)].name}))
+    if (!db::RefitQueries(db).setOnSeries(db::RefitQueries::SeriesColumn::Colour, v,
+                                          series_[std::size_t(i)].name))
         return false;
     series_[std::size_t(i)].colour = colour;
     return true;
@@ -250,7 +206,8 @@ bool RefitStore::rename(db::Database& db, const QString& from, const QString& to
     if (i < 0 || name.isEmpty()) return false;
     const int other = seriesIndex(name);
     if (other >= 0 && other != i) return false;  // would merge two series
-    if (!updateBoth(db, QStringLiteral("SeriesName = ?"), {name, series_[std::size_t(i)].name}))
+    if (!db::RefitQueries(db).setOnSeries(db::RefitQueries::SeriesColumn::Name, name,
+                                          series_[std::size_t(i)].name))
         return false;
     series_[std::size_t(i)].name = name;
     return true;

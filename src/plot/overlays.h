@@ -106,7 +106,6 @@ class RefitStore {
     QString findRefit(const PointSet& ps, ViewPlane plane, double h, double v, double t) const;
 
   private:
-    bool updateBoth(db::Database& db, const QString& set, const QVariantList& params);
     std::vector<RefitSeries> series_;
     std::vector<RefitPair> pairs_;
 };

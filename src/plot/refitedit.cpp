@@ -1,5 +1,8 @@
 #include "plot/refitedit.h"
 
+#include "database/refitqueries.h"
+#include "database/shotqueries.h"
+
 #include <QSet>
 #include <tuple>
 
@@ -20,19 +23,12 @@ int RefitEdit::typeIndex(const QString& type) {
 }
 
 bool RefitEdit::ensureTable() {
-    if (db_.catalogue().tableExists(QStringLiteral("Refits"))) return true;
+    if (db::RefitQueries(db_).tableExists()) return true;
     return db::CreateRefitsTable(db_, keys_);
 }
 
 QStringList RefitEdit::series() {
-    QStringList out;
-    db_.forEachRow(QStringLiteral("SELECT DISTINCT SeriesName FROM Refits WHERE SeriesName IS "
-                                  "NOT NULL ORDER BY SeriesName"),
-                   {}, [&](const db::Statement& st) {
-                       out << st.textValue(0);
-                       return true;
-                   });
-    return out;
+    return db::RefitQueries(db_).seriesNames();
 }
 
 QString RefitEdit::newSeriesName() {
@@ -63,23 +59,14 @@ std::optional<QString> RefitEdit::askNewSeries() {
 
 std::vector<RefitRecord> RefitEdit::records(const QString& series) {
     std::vector<RefitRecord> out;
-    db_.forEachRow(QStringLiteral("SELECT rowid, ObjUnit, ObjID, RefUnit, RefID, RefitType FROM "
-                                  "Refits WHERE SeriesName = ? ORDER BY ObjUnit, ObjID"),
-                   {series}, [&](const db::Statement& st) {
-                       RefitRecord r;
-                       r.rowid = st.intValue(0);
-                       r.boxes = {st.textValue(1), st.textValue(2), st.textValue(3),
-                                  st.textValue(4), st.textValue(5)};
-                       out.push_back(r);
-                       return true;
-                   });
+    for (const db::RefitQueries::Pair& p : db::RefitQueries(db_).pairs(series))
+        out.push_back({p.rowid, {p.objUnit, p.objId, p.refUnit, p.refId, p.type}});
     return out;
 }
 
 bool RefitEdit::objectExists(const QString& unit, const QString& id) {
-    return db_.scalar(QStringLiteral("SELECT count(*) FROM XYZ WHERE Unit = ? AND ID = ?"),
-                      {unit.trimmed().toUpper(), db::JustifyID(id, keys_.IDWidth)})
-               .toLongLong() > 0;
+    return db::ShotQueries(db_).objectExists(unit.trimmed().toUpper(),
+                                             db::JustifyID(id, keys_.IDWidth));
 }
 
 RefitBox RefitEdit::check(const RefitBoxes& b) {
@@ -113,22 +100,16 @@ RefitBox RefitEdit::check(const RefitBoxes& b) {
 bool RefitEdit::insert(const QString& series, const RefitBoxes& b) {
     // A new pair takes the spelling, colour and plotted flag its series already has, so the
     // series keeps one name and one colour whichever of its rows is read first.
-    QString name = series;
-    QVariant colour, plotted;
-    db_.forEachRow(QStringLiteral("SELECT SeriesName, Color, Plotted FROM Refits WHERE "
-                                  "SeriesName = ? ORDER BY Color DESC, Plotted DESC"),
-                   {series}, [&](const db::Statement& st) {
-                       name = st.textValue(0);
-                       colour = st.value(1);
-                       plotted = st.value(2);
-                       return false;
-                   });
-    return db_.execute(
-        QStringLiteral("INSERT INTO Refits(ObjUnit, ObjID, RefUnit, RefID, RefitType, SeriesName, "
-                       "Color, Plotted) VALUES(?, ?, ?, ?, ?, ?, ?, ?)"),
-        {b.parentUnit.trimmed().toUpper(), db::JustifyID(b.parentId, keys_.IDWidth),
-         b.childUnit.trimmed().toUpper(), db::JustifyID(b.childId, keys_.IDWidth),
-         QLatin1String(kTypes[typeIndex(b.type)]), name, colour, plotted});
+    db::RefitQueries refits(db_);
+    const auto style = refits.seriesStyle(series);
+    db::RefitQueries::Pair p;
+    p.objUnit = b.parentUnit.trimmed().toUpper();
+    p.objId = db::JustifyID(b.parentId, keys_.IDWidth);
+    p.refUnit = b.childUnit.trimmed().toUpper();
+    p.refId = db::JustifyID(b.childId, keys_.IDWidth);
+    p.type = QLatin1String(kTypes[typeIndex(b.type)]);
+    return style ? refits.insert(style->name, p, style->colour, style->plotted)
+                 : refits.insert(series, p, {}, {});
 }
 
 void RefitEdit::showError() {
@@ -150,15 +131,14 @@ bool RefitEdit::replace(const QString& series, qint64 rowid, const RefitBoxes& b
     if (refused) *refused = r;
     if (r != RefitBox::None) return false;
     db::Transaction tx(db_);
-    const bool ok = tx.ok() &&
-                    db_.execute(QStringLiteral("DELETE FROM Refits WHERE rowid = ?"), {rowid}) &&
-                    insert(series, b) && tx.commit();
+    const bool ok =
+        tx.ok() && db::RefitQueries(db_).removePair(rowid) && insert(series, b) && tx.commit();
     if (!ok) showError();
     return ok;
 }
 
 bool RefitEdit::remove(qint64 rowid) {
-    if (db_.execute(QStringLiteral("DELETE FROM Refits WHERE rowid = ?"), {rowid})) return true;
+    if (db::RefitQueries(db_).removePair(rowid)) return true;
     showError();
     return false;
 }
@@ -168,8 +148,7 @@ bool RefitEdit::removeAll(const QString& series) {
             QStringLiteral("Delete all cases for series '") + series + QStringLiteral("'?"),
             Buttons::YesNo) != Answer::Yes)
         return false;
-    if (db_.execute(QStringLiteral("DELETE FROM Refits WHERE SeriesName = ?"), {series}))
-        return true;
+    if (db::RefitQueries(db_).removeSeries(series)) return true;
     showError();
     return false;
 }
