@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "database/site.h"
-#include "plot/frmplot.h"
+#include "plot/ui/frmplot.h"
 #include "selection/plotcommands.h"
 #include "selection/pointset.h"
 

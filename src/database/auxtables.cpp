@@ -1,11 +1,11 @@
 #include "database/auxtables.h"
 
-#include <QApplication>
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "database/coretables.h"
+#include "shell/progress.h"
 #include "shell/prompter.h"
 
 namespace qx::db {
@@ -176,8 +176,7 @@ long long lastNumericId(Database& db, const QString& table, const QString& unit)
 }
 
 bool CreateUnitsTable(Database& db) {
-    const bool cursor = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
-    if (cursor) QApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursor wait;
     QVector<FieldDef> f{text(QStringLiteral("Unit"), unitW(), true),
                         text(QStringLiteral("ID"), idW()),
                         typed(QStringLiteral("SUFFIX"), TypeInteger)};
@@ -189,7 +188,6 @@ bool CreateUnitsTable(Database& db) {
         const QString old = db.catalogue().tableName(QStringLiteral("units"));
         if (!old.isEmpty()) takeOverUnitOutlines(db, old);
     }
-    if (cursor) QApplication::restoreOverrideCursor();
     return ok;
 }
 
