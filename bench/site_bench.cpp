@@ -13,7 +13,7 @@
 #include "app/demosite.h"
 #include "database/dbcheck.h"
 #include "database/site.h"
-#include "selection/catalogue.h"
+#include "selection/tablelists.h"
 #include "selection/plotcommands.h"
 #include "shell/prompter.h"
 
@@ -128,7 +128,7 @@ void BM_Catalogue1000Tables(benchmark::State& state) {
                 .arg(i));
     db.commit();
     for (auto _ : state) {
-        sel::TableCatalogue cat;
+        sel::TableListCache cat;
         benchmark::DoNotOptimize(cat.refresh(db).dataTables.size());
     }
 }

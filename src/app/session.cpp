@@ -19,7 +19,7 @@
 #include "plot/ui/frmplot.h"
 #include "records/checkdigit.h"
 #include "records/ui/frmedit.h"
-#include "selection/catalogue.h"
+#include "selection/tablelists.h"
 #include "selection/ui/frmselect.h"
 #include "selection/workbook.h"
 #include "shell/appstate.h"
@@ -200,7 +200,7 @@ void Session::afterOpen() {
         a->setCheckable(true);
         a->setChecked(s.UnitsOverlay);
     }
-    const sel::TableLists& lists = sel::tableCatalogue().refresh(*s.MainDB, overlayTables());
+    const sel::TableLists& lists = sel::tableListCache().refresh(*s.MainDB, overlayTables());
     main_.setItemEnabled(QStringLiteral("Plot|Last Import"), lists.lastImport);
 
     if (!db::IndexExists(*s.MainDB, QStringLiteral("XYZ"), QStringLiteral("sqidindex")) &&

@@ -19,7 +19,7 @@
 
 #include "database/engine.h"
 #include "records/fieldlists.h"
-#include "selection/catalogue.h"
+#include "selection/tablelists.h"
 #include "selection/pointset.h"
 
 namespace qx::rec {

@@ -452,12 +452,12 @@ void AddFieldCE::appendData() {
                     Buttons::YesNo) == Answer::Yes)
         archive(true);
 
-    const QString data = txtDataFile2_->text();
+    const QString dataFile = txtDataFile2_->text();
     if (r.sourceMayBeDeleted()) {
         if (ask.message(QStringLiteral("The data have been appended to the main database.  Would "
                                        "you like to delete the points from the temporary transfer "
                                        "database ") +
-                            data + QStringLiteral("?"),
+                            dataFile + QStringLiteral("?"),
                         Buttons::YesNo) == Answer::Yes)
             FieldImporter::deleteSourceRows(*field_, pointTable_);
     } else {
@@ -467,7 +467,7 @@ void AddFieldCE::appendData() {
                 .arg(r.notImported + r.altered)
                 .arg(r.notImported)
                 .arg(r.altered)
-                .arg(data),
+                .arg(dataFile),
             Buttons::OK, QString(), Icon::Warning);
     }
 
@@ -515,10 +515,10 @@ void AddFieldCE::downloadFiles() {
 }
 
 void AddFieldCE::writeSettings() {
-    const QString cfg = Combo1_->currentText().trimmed(), data = txtDataFile2_->text().trimmed();
-    if (!cfg.isEmpty() && !data.isEmpty())
+    const QString cfg = Combo1_->currentText().trimmed(), dataFile = txtDataFile2_->text().trimmed();
+    if (!cfg.isEmpty() && !dataFile.isEmpty())
         WriteINI(ini_, kTransfer,
-                 {{QStringLiteral("Datafile"), data, {}}, {QStringLiteral("CFGfile"), cfg, {}}});
+                 {{QStringLiteral("Datafile"), dataFile, {}}, {QStringLiteral("CFGfile"), cfg, {}}});
     keys_.write(ini_);
 }
 

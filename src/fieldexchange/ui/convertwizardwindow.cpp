@@ -49,9 +49,9 @@ QMimeData* FieldList::mimeData(const QList<QListWidgetItem*>& items) const {
     return m;
 }
 
-bool FieldList::dropMimeData(int index, const QMimeData* data, Qt::DropAction) {
-    if (!data->hasText() || data->text().isEmpty()) return false;
-    insertItem(index < 0 ? count() : index, data->text());
+bool FieldList::dropMimeData(int index, const QMimeData* mime, Qt::DropAction) {
+    if (!mime->hasText() || mime->text().isEmpty()) return false;
+    insertItem(index < 0 ? count() : index, mime->text());
     return true;
 }
 

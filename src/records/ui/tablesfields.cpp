@@ -9,6 +9,7 @@
 #include "records/editsession.h"
 #include "shell/formposition.h"
 #include "shell/ui/formwindow.h"
+#include "shell/ui/modal.h"
 
 namespace qx::rec {
 
@@ -80,7 +81,7 @@ void TablesFields::done(int r) {
 std::optional<PickedTableField> TablesFields::pick(db::Database& db, const QString& caption,
                                                    QWidget* parent) {
     TablesFields w(db, caption, parent);
-    w.exec();
+    execDialog(w);
     return w.choice();
 }
 

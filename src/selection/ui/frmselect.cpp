@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 
 #include "database/site.h"
-#include "selection/catalogue.h"
+#include "selection/tablelists.h"
 #include "selection/quickplots.h"
 #include "shell/formposition.h"
 #include "shell/ui/formwindow.h"
@@ -79,7 +79,7 @@ AddTablesWindow::AddTablesWindow(db::Database& db, frmSelect* owner, QWidget* pa
     list_ = new QListWidget(this);
     QStringList overlays;
     for (const db::OverlayEntry& o : db::siteState().Overlays) overlays << o.caption;
-    list_->addItems(tableCatalogue().refresh(db, overlays).dataTables);
+    list_->addItems(tableListCache().refresh(db, overlays).dataTables);
     layout->addWidget(list_);
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     layout->addWidget(ok);

@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 
 #include "fieldexchange/ui/addfieldce.h"
-#include "fieldfixture.h"
+#include "fieldexchange/fieldfixture.h"
 #include "shell/ini.h"
 #include "shell/prompter.h"
 

@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QLineEdit>
 
-#include "overlayfixture.h"
+#include "plot/overlayfixture.h"
 #include "plot/ui/frmcolordefaults.h"
 #include "plot/ui/frmcolors.h"
 #include "shell/ini.h"

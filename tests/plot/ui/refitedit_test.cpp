@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 
-#include "overlayfixture.h"
+#include "plot/overlayfixture.h"
 #include "plot/ui/frmrefitedit.h"
 #include "plot/refitedit.h"
 

@@ -3,7 +3,7 @@
 #include <QCheckBox>
 #include <QLayout>
 
-#include "overlayfixture.h"
+#include "plot/overlayfixture.h"
 #include "plot/ui/frmrefits.h"
 #include "shell/surface.h"
 

@@ -7,7 +7,7 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "editfixture.h"
+#include "records/editfixture.h"
 #include "records/ui/frmedit.h"
 #include "records/ui/tablesfields.h"
 #include "shell/appstate.h"

@@ -1,5 +1,5 @@
 #pragma once
-// The table catalogue: the database's tables sorted into the lists every table chooser
+// The table lists: the database's tables sorted into the lists every table chooser
 // offers. All names in lower case. Cached per schema version (about twenty windows ask).
 
 #include <QString>
@@ -18,7 +18,7 @@ struct TableLists {
     bool lastImport = false;  // "last import" present: the command is enabled
 };
 
-class TableCatalogue {
+class TableListCache {
   public:
     // Re-reads the tables when the schema or the overlay list changed since the last call.
     const TableLists& refresh(db::Database& db, const QStringList& overlayNames = {});
@@ -32,7 +32,7 @@ class TableCatalogue {
     QStringList overlays_;
 };
 
-TableCatalogue& tableCatalogue();
+TableListCache& tableListCache();
 
 // Deletes every table whose lower-case name starts with "temptable" (errors ignored).
 void DeleteScratchTables(db::Database& db);

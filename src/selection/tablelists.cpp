@@ -1,4 +1,4 @@
-#include "selection/catalogue.h"
+#include "selection/tablelists.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -6,12 +6,12 @@
 
 namespace qx::sel {
 
-TableCatalogue& tableCatalogue() {
-    static TableCatalogue c;
+TableListCache& tableListCache() {
+    static TableListCache c;
     return c;
 }
 
-const TableLists& TableCatalogue::refresh(db::Database& db, const QStringList& overlayNames) {
+const TableLists& TableListCache::refresh(db::Database& db, const QStringList& overlayNames) {
     const qint64 version = db.scalar(QStringLiteral("PRAGMA schema_version")).toLongLong();
     QStringList overlays;
     for (const QString& o : overlayNames) overlays << o.trimmed().toLower();
