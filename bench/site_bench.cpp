@@ -5,16 +5,16 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include "app/demosite.h"
 #include "database/dbcheck.h"
 #include "database/site.h"
-#include "selection/tablelists.h"
 #include "selection/plotcommands.h"
+#include "selection/tablelists.h"
 #include "shell/prompter.h"
 
 using namespace qx;

@@ -19,8 +19,8 @@
 
 #include "database/engine.h"
 #include "records/fieldlists.h"
-#include "selection/tablelists.h"
 #include "selection/pointset.h"
+#include "selection/tablelists.h"
 
 namespace qx::rec {
 

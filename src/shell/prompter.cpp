@@ -15,10 +15,13 @@ class LoggingPrompter : public Prompter {
         qWarning("%s%s", qPrintable(title.isEmpty() ? QString() : title + QStringLiteral(": ")),
                  qPrintable(text));
         switch (buttons) {
-            case Buttons::OK: return Answer::OK;
+            case Buttons::OK:
+                return Answer::OK;
             case Buttons::OKCancel:
-            case Buttons::YesNoCancel: return Answer::Cancel;
-            case Buttons::YesNo: return Answer::No;
+            case Buttons::YesNoCancel:
+                return Answer::Cancel;
+            case Buttons::YesNo:
+                return Answer::No;
         }
         return Answer::Cancel;
     }

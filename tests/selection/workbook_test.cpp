@@ -4,8 +4,8 @@
 
 #include "database/auxtables.h"
 #include "database/coretables.h"
-#include "selection/tablelists.h"
 #include "selection/plotcommands.h"
+#include "selection/tablelists.h"
 #include "selection/workbook.h"
 #include "shell/prompter.h"
 

@@ -515,10 +515,12 @@ void AddFieldCE::downloadFiles() {
 }
 
 void AddFieldCE::writeSettings() {
-    const QString cfg = Combo1_->currentText().trimmed(), dataFile = txtDataFile2_->text().trimmed();
+    const QString cfg = Combo1_->currentText().trimmed(),
+                  dataFile = txtDataFile2_->text().trimmed();
     if (!cfg.isEmpty() && !dataFile.isEmpty())
-        WriteINI(ini_, kTransfer,
-                 {{QStringLiteral("Datafile"), dataFile, {}}, {QStringLiteral("CFGfile"), cfg, {}}});
+        WriteINI(
+            ini_, kTransfer,
+            {{QStringLiteral("Datafile"), dataFile, {}}, {QStringLiteral("CFGfile"), cfg, {}}});
     keys_.write(ini_);
 }
 

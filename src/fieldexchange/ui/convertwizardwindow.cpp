@@ -59,27 +59,6 @@ Qt::DropActions FieldList::supportedDropActions() const {
     return Qt::MoveAction;
 }
 
-FieldBox::FieldBox(QWidget* parent) : QLineEdit(parent) {
-    setReadOnly(true);
-    setAcceptDrops(true);
-}
-
-void FieldBox::dragEnterEvent(QDragEnterEvent* e) {
-    if (e->mimeData()->hasText()) e->acceptProposedAction();
-}
-
-void FieldBox::dragMoveEvent(QDragMoveEvent* e) {
-    if (e->mimeData()->hasText()) e->acceptProposedAction();
-}
-
-void FieldBox::dropEvent(QDropEvent* e) {
-    const QString previous = text();
-    setText(e->mimeData()->text());
-    e->setDropAction(Qt::MoveAction);
-    e->accept();
-    Q_EMIT dropped(text(), previous);
-}
-
 MappingPanel::MappingPanel(QWidget* parent) : QWidget(parent) {
     auto* lay = new QHBoxLayout(this);
     auto* left = new QVBoxLayout;
@@ -124,6 +103,7 @@ MappingPanel::MappingPanel(QWidget* parent) : QWidget(parent) {
 
 FieldBox* MappingPanel::box(const QString& caption, QWidget* group, QFormLayout* form) {
     auto* b = new FieldBox(group);
+    b->setTakesName(true);
     form->addRow(caption, b);
     // A name pushed out of a box goes back to the field list.
     connect(b, &FieldBox::dropped, this, [this](const QString& name, const QString& previous) {

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "fieldexchange/convertwizard.h"
+#include "shell/ui/fieldbox.h"
 
 class QCheckBox;
 class QFormLayout;
@@ -32,20 +33,6 @@ class FieldList : public QListWidget {
     QMimeData* mimeData(const QList<QListWidgetItem*>& items) const override;
     bool dropMimeData(int index, const QMimeData* data, Qt::DropAction action) override;
     Qt::DropActions supportedDropActions() const override;
-};
-
-// A labelled box one field name is dropped into.
-class FieldBox : public QLineEdit {
-    Q_OBJECT
-  public:
-    explicit FieldBox(QWidget* parent = nullptr);
-  Q_SIGNALS:
-    void dropped(const QString& name, const QString& previous);
-
-  protected:
-    void dragEnterEvent(QDragEnterEvent* e) override;
-    void dragMoveEvent(QDragMoveEvent* e) override;
-    void dropEvent(QDropEvent* e) override;
 };
 
 // The mapping of pages 2 and 3.

@@ -15,13 +15,13 @@
 #include <QVBoxLayout>
 
 #include "database/site.h"
-#include "selection/tablelists.h"
 #include "selection/quickplots.h"
+#include "selection/tablelists.h"
 #include "shell/formposition.h"
-#include "shell/ui/formwindow.h"
 #include "shell/ini.h"
 #include "shell/prompter.h"
 #include "shell/twips.h"
+#include "shell/ui/formwindow.h"
 
 namespace qx::sel {
 
@@ -47,25 +47,6 @@ QMimeData* FieldList::mimeData(const QList<QListWidgetItem*>& items) const {
     auto* m = new QMimeData;
     if (!items.isEmpty()) m->setText(fieldText(table, items.first()->text()));
     return m;
-}
-
-FieldBox::FieldBox(QWidget* parent) : QLineEdit(parent) {
-    setReadOnly(true);
-    setAcceptDrops(true);
-}
-
-void FieldBox::dragEnterEvent(QDragEnterEvent* e) {
-    if (e->mimeData()->hasText()) e->acceptProposedAction();
-}
-
-void FieldBox::dragMoveEvent(QDragMoveEvent* e) {
-    if (e->mimeData()->hasText()) e->acceptProposedAction();
-}
-
-void FieldBox::dropEvent(QDropEvent* e) {
-    if (!e->mimeData()->hasText()) return;
-    setText(e->mimeData()->text());
-    e->acceptProposedAction();
 }
 
 // ---------------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <array>
 
 #include "selection/newplot.h"
+#include "shell/ui/fieldbox.h"
 
 class QButtonGroup;
 class QLabel;
@@ -28,18 +29,6 @@ class FieldList : public QListWidget {
 
   protected:
     QMimeData* mimeData(const QList<QListWidgetItem*>& items) const override;
-};
-
-// A read-only field box that takes a dropped field text in place of its own.
-class FieldBox : public QLineEdit {
-    Q_OBJECT
-  public:
-    explicit FieldBox(QWidget* parent = nullptr);
-
-  protected:
-    void dragEnterEvent(QDragEnterEvent* e) override;
-    void dragMoveEvent(QDragMoveEvent* e) override;
-    void dropEvent(QDropEvent* e) override;
 };
 
 class frmSelect;

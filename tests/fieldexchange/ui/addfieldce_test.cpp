@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
-#include "fieldexchange/ui/addfieldce.h"
 #include "fieldexchange/fieldfixture.h"
+#include "fieldexchange/ui/addfieldce.h"
 #include "shell/ini.h"
 #include "shell/prompter.h"
 

@@ -6,8 +6,8 @@
 #include <QTableWidget>
 
 #include "plot/overlayfixture.h"
-#include "plot/ui/frmrefitedit.h"
 #include "plot/refitedit.h"
+#include "plot/ui/frmrefitedit.h"
 
 namespace qx::plot {
 void PrintTo(const RefitBoxes& b, std::ostream* os) {

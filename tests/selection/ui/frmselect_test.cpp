@@ -8,8 +8,8 @@
 #include "database/auxtables.h"
 #include "database/coretables.h"
 #include "database/site.h"
-#include "selection/ui/frmselect.h"
 #include "selection/quickplots.h"
+#include "selection/ui/frmselect.h"
 #include "shell/ini.h"
 #include "shell/prompter.h"
 

@@ -5,10 +5,10 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
-#include "shell/ui/cdpath.h"
-#include "shell/ui/dirform.h"
 #include "shell/ini.h"
 #include "shell/prompter.h"
+#include "shell/ui/cdpath.h"
+#include "shell/ui/dirform.h"
 
 using namespace qx;
 
