@@ -1,7 +1,7 @@
 // 10^6 shots in a 1920 x 1080 plot: full redraw, pick, and a rubber-band mouse move.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QPainter>
 #include <random>
 
@@ -102,7 +102,7 @@ BENCHMARK(BM_RubberBandMove)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

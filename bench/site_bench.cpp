@@ -5,16 +5,16 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include "app/demosite.h"
 #include "database/dbcheck.h"
 #include "database/site.h"
-#include "selection/catalogue.h"
 #include "selection/plotcommands.h"
+#include "selection/tablelists.h"
 #include "shell/prompter.h"
 
 using namespace qx;
@@ -129,7 +129,7 @@ void BM_Catalogue1000Tables(benchmark::State& state) {
                 .arg(i));
     db.commit();
     for (auto _ : state) {
-        sel::TableCatalogue cat;
+        sel::TableListCache cat;
         benchmark::DoNotOptimize(cat.refresh(db).dataTables.size());
     }
 }
@@ -151,7 +151,7 @@ BENCHMARK(BM_MakeDemo)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;

@@ -1,7 +1,6 @@
 // quarrix-cli: the batch jobs of Quarrix for users' scripts and for tests.
 
 #include <unistd.h>
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -75,7 +74,7 @@ int main(int argc, char** argv) {
                                                                QFileDevice::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", dir);
     }
-    QApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     QLocale::setDefault(QLocale::c());
     QCoreApplication::setApplicationName(QStringLiteral("quarrix"));

@@ -10,7 +10,7 @@
 #include "app/mdimain.h"
 #include "app/session.h"
 #include "shell/appstate.h"
-#include "shell/dialogprompter.h"
+#include "shell/ui/dialogprompter.h"
 
 int main(int argc, char** argv) {
     QStringList raw;
@@ -37,6 +37,8 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("quarrix"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QX_VERSION));
 
+    qx::DialogPrompter dialogs;
+    qx::PrompterGuard prompts(&dialogs);
     qx::MDImain w(qx::resolveProgramIniFile(cl.iniFile));
     qx::DialogPrompter::setParentWindow(&w);
     qx::app::Session session(w);

@@ -13,15 +13,15 @@
 #include "app/optimizewindow.h"
 #include "app/plotdisplay.h"
 #include "database/coretables.h"
-#include "database/frmupdatedb.h"
 #include "database/shotqueries.h"
-#include "fieldexchange/addfieldce.h"
-#include "fieldexchange/convertwizardwindow.h"
-#include "plot/frmplot.h"
+#include "database/ui/frmupdatedb.h"
+#include "fieldexchange/ui/addfieldce.h"
+#include "fieldexchange/ui/convertwizardwindow.h"
+#include "plot/ui/frmplot.h"
 #include "records/checkdigit.h"
-#include "records/frmedit.h"
-#include "selection/catalogue.h"
-#include "selection/frmselect.h"
+#include "records/ui/frmedit.h"
+#include "selection/tablelists.h"
+#include "selection/ui/frmselect.h"
 #include "selection/workbook.h"
 #include "shell/appstate.h"
 #include "shell/displaysettings.h"
@@ -197,7 +197,7 @@ void Session::afterOpen() {
         a->setCheckable(true);
         a->setChecked(s.UnitsOverlay);
     }
-    const sel::TableLists& lists = sel::tableCatalogue().refresh(*s.MainDB, overlayTables());
+    const sel::TableLists& lists = sel::tableListCache().refresh(*s.MainDB, overlayTables());
     main_.setItemEnabled(QStringLiteral("Plot|Last Import"), lists.lastImport);
 
     if (!db::IndexExists(*s.MainDB, QStringLiteral("XYZ"), QStringLiteral("sqidindex")) &&

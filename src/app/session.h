@@ -9,7 +9,7 @@
 
 #include "app/mdimain.h"
 #include "database/site.h"
-#include "plot/frmplot.h"
+#include "plot/ui/frmplot.h"
 #include "selection/plotcommands.h"
 #include "selection/pointset.h"
 

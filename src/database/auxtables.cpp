@@ -1,11 +1,11 @@
 #include "database/auxtables.h"
 
-#include <QApplication>
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "database/coretables.h"
+#include "shell/progress.h"
 #include "shell/prompter.h"
 
 namespace qx::db {
@@ -153,8 +153,7 @@ long long lastNumericId(Database& db, const QString& table, const QString& unit)
 }
 
 bool CreateUnitsTable(Database& db, const KeyWidths& keys) {
-    const bool cursor = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
-    if (cursor) QApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursor wait;
     QVector<FieldDef> f{FieldDef::text(QStringLiteral("Unit"), keys.UnitWidth),
                         FieldDef::text(QStringLiteral("ID"), keys.IDWidth).zeroLength(false),
                         FieldDef::number(QStringLiteral("SUFFIX"), TypeInteger)};
@@ -166,7 +165,6 @@ bool CreateUnitsTable(Database& db, const KeyWidths& keys) {
         const QString old = db.catalogue().tableName(QStringLiteral("units"));
         if (!old.isEmpty()) takeOverUnitOutlines(db, old, keys);
     }
-    if (cursor) QApplication::restoreOverrideCursor();
     return ok;
 }
 

@@ -1,6 +1,5 @@
 #include "database/site.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,6 +7,7 @@
 #include "database/auxtables.h"
 #include "database/coretables.h"
 #include "shell/ini.h"
+#include "shell/progress.h"
 #include "shell/prompter.h"
 
 namespace qx::db {
@@ -17,24 +17,6 @@ namespace {
 const QString kDamaged = QStringLiteral(
     "There are problems with this database that must be repaired.  Re-open the database and let "
     "the program find and repair them.");
-
-class WaitCursor {
-  public:
-    WaitCursor() {
-        if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            on_ = true;
-        }
-    }
-    ~WaitCursor() { restore(); }
-    void restore() {
-        if (on_) QApplication::restoreOverrideCursor();
-        on_ = false;
-    }
-
-  private:
-    bool on_ = false;
-};
 
 QString chopSeparator(QString p) {
     if (p.size() > 1 && (p.endsWith(QLatin1Char('/')) || p.endsWith(QLatin1Char('\\')))) p.chop(1);

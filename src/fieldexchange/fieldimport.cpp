@@ -283,9 +283,9 @@ FieldImportResult FieldImporter::append(Database& field, const QString& pointTab
         return fail(site_.lastError().description);
     if (!read.isValid()) return fail(field.lastError().description);
 
-    auto exists = [](Statement& s, const QVariantList& keys) {
+    auto exists = [](Statement& s, const QVariantList& rowKeys) {
         s.reset();
-        s.bindAll(keys);
+        s.bindAll(rowKeys);
         const bool found = s.next();
         s.reset();
         return found;
@@ -447,9 +447,9 @@ BadCasesResult FieldImporter::appendBadCases(bool checkDups, Progress& progress)
         r.error = site_.lastError().description;
         return r;
     }
-    auto exists = [](Statement& s, const QVariantList& keys) {
+    auto exists = [](Statement& s, const QVariantList& rowKeys) {
         s.reset();
-        s.bindAll(keys);
+        s.bindAll(rowKeys);
         const bool found = s.next();
         s.reset();
         return found;

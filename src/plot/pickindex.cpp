@@ -22,10 +22,11 @@ void PickIndex::build(const PointSet& ps, ViewPlane plane, const Viewport& vp) {
         if ((flags[r] & (PointSet::OnScreen | PointSet::Excluded)) != PointSet::OnScreen) continue;
         const double px = (H[r] - vp.e.left) * sx, py = (vp.e.top - V[r]) * sy;
         if (px < 0 || py < 0) continue;
-        const int W = vp.client.width(), H = vp.client.height();
+        const int clientW = vp.client.width(), clientH = vp.client.height();
         // The renderer puts points on the far edges into the last column or row.
-        const int cx = std::min(int(px), W - 1) / kCell, cy = std::min(int(py), H - 1) / kCell;
-        if (px >= W + 0.5 || py >= H + 0.5 || cx >= cols_ || cy >= rows_) continue;
+        const int cx = std::min(int(px), clientW - 1) / kCell,
+                  cy = std::min(int(py), clientH - 1) / kCell;
+        if (px >= clientW + 0.5 || py >= clientH + 0.5 || cx >= cols_ || cy >= rows_) continue;
         const int c = cy * cols_ + cx;
         cellOf[r] = c;
         ++start_[c + 1];

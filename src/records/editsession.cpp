@@ -9,7 +9,7 @@
 #include "database/coretables.h"
 #include "database/site.h"
 #include "records/checkdigit.h"
-#include "selection/catalogue.h"
+#include "selection/tablelists.h"
 #include "shell/prompter.h"
 
 namespace qx::rec {
@@ -53,7 +53,7 @@ QString childNoCase(const QString& dir, const QString& name) {
 const sel::TableLists& siteTableLists(db::Site& site) {
     QStringList overlays;
     for (const db::OverlayEntry& o : site.Overlays) overlays << o.caption;
-    return sel::tableCatalogue().refresh(site.db(), overlays);
+    return sel::tableListCache().refresh(site.db(), overlays);
 }
 
 QString displayText(const QVariant& v, int type) {

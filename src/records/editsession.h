@@ -20,8 +20,8 @@
 #include "database/engine.h"
 #include "database/site.h"
 #include "records/fieldlists.h"
-#include "selection/catalogue.h"
 #include "selection/pointset.h"
+#include "selection/tablelists.h"
 
 namespace qx::rec {
 

@@ -2,7 +2,7 @@
 
 #include "database/auxtables.h"
 #include "database/coretables.h"
-#include "selection/catalogue.h"
+#include "selection/tablelists.h"
 #include "shell/prompter.h"
 
 namespace qx::sel {
@@ -308,7 +308,7 @@ bool RecordOrderCheck(db::Database& db, const QString& tableName) {
 
 bool OptimizePerformance(db::Database& db, const QStringList& overlayTables, Progress& progress) {
     db.catalogue().refresh();
-    QStringList tables = tableCatalogue().refresh(db, overlayTables).dataTables;
+    QStringList tables = tableListCache().refresh(db, overlayTables).dataTables;
     for (const QString& o : overlayTables)
         if (db.catalogue().tableExists(o) && !tables.contains(o.toLower())) tables << o.toLower();
     progress.begin(QStringLiteral("Optimize Performance"), tables.size());
@@ -337,7 +337,7 @@ bool OptimizePerformance(db::Database& db, const QStringList& overlayTables, Pro
         RecordOrderCheck(db, table);
     }
     progress.end();
-    tableCatalogue().invalidate();
+    tableListCache().invalidate();
     return !progress.cancelled();
 }
 

@@ -15,7 +15,6 @@
 
 #include <QPointer>
 #include <QString>
-#include <QWidget>
 #include <array>
 #include <cstdint>
 #include <limits>
@@ -177,7 +176,7 @@ class CurrentPlotState {
 
     QString WorkbookName, WorkbookDataTable, PlotTable, PlotQuery;
     PlotOrigin origin = PlotOrigin::NewPlot;
-    QPointer<QWidget> CurrentPlot;
+    QPointer<QObject> CurrentPlot;  // the plot window, while one shows
     bool PlotShowing() const { return !CurrentPlot.isNull(); }
 
     Box3 table;  // TableMin/Max: the whole plot data table

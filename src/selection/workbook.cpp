@@ -7,7 +7,7 @@
 #include "database/auxtables.h"
 #include "database/coretables.h"
 #include "database/site.h"
-#include "selection/catalogue.h"
+#include "selection/tablelists.h"
 #include "shell/prompter.h"
 
 namespace qx::sel {

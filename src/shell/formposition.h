@@ -9,8 +9,6 @@
 #include <QVector>
 #include <optional>
 
-class QWidget;
-
 namespace qx {
 
 inline constexpr float kMaximised = -1000.0f;
@@ -70,10 +68,5 @@ FormPositionList& formPositions();
 void loadFormPositions(const QString& iniFile);
 // Writes formPositions() into "[Forms]" of `iniFile`.
 bool saveFormPositions(const QString& iniFile);
-
-// Restores (mode 0) or records (mode 1) the placement of `w` under its objectName().
-// Windows inside an MDI area are placed relative to the area, top-level windows relative
-// to the available screen area.
-void FormPosition(QWidget* w, int mode);
 
 }  // namespace qx

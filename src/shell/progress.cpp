@@ -1,7 +1,8 @@
 #include "shell/progress.h"
 
-#include <QApplication>
+#include <QCursor>
 #include <QDateTime>
+#include <QGuiApplication>
 
 namespace qx {
 
@@ -24,6 +25,18 @@ Progress& silentProgress() {
     return p;
 }
 
+WaitCursor::WaitCursor() {
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        on_ = true;
+    }
+}
+
+void WaitCursor::restore() {
+    if (on_) QGuiApplication::restoreOverrideCursor();
+    on_ = false;
+}
+
 EventLoopProgress::EventLoopProgress(const QString& what) : hold_(what, this) {}
 
 EventLoopProgress::~EventLoopProgress() {
@@ -32,10 +45,7 @@ EventLoopProgress::~EventLoopProgress() {
 
 void EventLoopProgress::begin(const QString& label, std::int64_t total) {
     Progress::begin(label, total);
-    if (!cursorSet_ && qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        cursorSet_ = true;
-    }
+    if (!cursor_) cursor_.emplace();
 }
 
 bool EventLoopProgress::step(std::int64_t done) {
@@ -49,10 +59,7 @@ bool EventLoopProgress::step(std::int64_t done) {
 }
 
 void EventLoopProgress::end() {
-    if (cursorSet_) {
-        QApplication::restoreOverrideCursor();
-        cursorSet_ = false;
-    }
+    cursor_.reset();
 }
 
 }  // namespace qx

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <optional>
 
 #include "shell/longwork.h"
 
@@ -44,6 +45,20 @@ class Progress {
 // Progress with no display (command line, tests).
 Progress& silentProgress();
 
+// The wait cursor for the lifetime of the object (or until restore()), when a GUI
+// application runs; nothing otherwise (command line, tests without a display).
+class WaitCursor {
+  public:
+    WaitCursor();
+    ~WaitCursor() { restore(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+    void restore();
+
+  private:
+    bool on_ = false;
+};
+
 // Desktop progress: wait cursor while running; lets pending events run every few
 // milliseconds so the window stays responsive and Esc / Cancel can be seen. Holds the
 // long-work guard for its lifetime, so nothing the work uses is freed by those events.
@@ -58,7 +73,7 @@ class EventLoopProgress : public Progress {
 
   private:
     LongWork::Hold hold_;
-    bool cursorSet_ = false;
+    std::optional<WaitCursor> cursor_;
     std::int64_t lastPumpMs_ = 0;
 };
 

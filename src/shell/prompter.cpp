@@ -1,14 +1,50 @@
 #include "shell/prompter.h"
 
-#include "shell/dialogprompter.h"
+#include <QtGlobal>
 
 namespace qx {
 
 namespace {
 Prompter* g_current = nullptr;
 
+// Answers without a dialog, for programs and tests that installed no prompter: the text
+// goes to the log and the answer is the one that changes nothing.
+class LoggingPrompter : public Prompter {
+  public:
+    Answer message(const QString& text, Buttons buttons, const QString& title, Icon) override {
+        qWarning("%s%s", qPrintable(title.isEmpty() ? QString() : title + QStringLiteral(": ")),
+                 qPrintable(text));
+        switch (buttons) {
+            case Buttons::OK:
+                return Answer::OK;
+            case Buttons::OKCancel:
+            case Buttons::YesNoCancel:
+                return Answer::Cancel;
+            case Buttons::YesNo:
+                return Answer::No;
+        }
+        return Answer::Cancel;
+    }
+    std::optional<QString> input(const QString& prompt, const QString&, const QString&) override {
+        qWarning("%s", qPrintable(prompt));
+        return std::nullopt;
+    }
+    QString openFile(const QString& title, const QString&, const QString&) override {
+        qWarning("%s", qPrintable(title));
+        return QString();
+    }
+    QString saveFile(const QString& title, const QString&, const QString&) override {
+        qWarning("%s", qPrintable(title));
+        return QString();
+    }
+    QString folder(const QString& title, const QString&) override {
+        qWarning("%s", qPrintable(title));
+        return QString();
+    }
+};
+
 Prompter& defaultPrompter() {
-    static DialogPrompter p;
+    static LoggingPrompter p;
     return p;
 }
 }  // namespace

@@ -31,7 +31,9 @@ class Prompter {
     virtual QString folder(const QString& title, const QString& dir) = 0;
 };
 
-// The prompter in use; a dialog prompter unless a test or the command line set another.
+// The prompter in use. With none installed, prompts are logged and answered with the safe
+// answer (OK for a message with only OK, else Cancel or No; no input, no file); the
+// desktop program installs its dialog prompter at start-up.
 Prompter& prompter();
 // Replaces the prompter (not owned); nullptr restores the default one.
 void setPrompter(Prompter* p);

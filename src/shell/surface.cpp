@@ -4,18 +4,11 @@
 #include <QPaintEngine>
 #include <QPen>
 #include <QPolygonF>
-#include <QPrinterInfo>
 #include <QtMath>
 #include <algorithm>
 #include <cmath>
 
 namespace qx {
-
-QStringList printerNames() {
-    QStringList names = QPrinterInfo::availablePrinterNames();
-    names.append(QStringLiteral("PDF file"));
-    return names;
-}
 
 QColor toQColor(Bgr c) {
     return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));

@@ -36,9 +36,6 @@ constexpr std::uint32_t bgrToPixel(Bgr c) noexcept {
     return 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
 }
 
-// Installed printers by device name, followed by the "PDF file" entry that is always there.
-QStringList printerNames();
-
 enum class PenStyle { Solid, Dotted };
 enum class DrawMode { Copy, Invert };
 

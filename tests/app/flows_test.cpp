@@ -14,7 +14,6 @@
 #include <QPointer>
 #include <QSet>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <cmath>
 
 #include "app/demosite.h"
@@ -23,13 +22,14 @@
 #include "app/session.h"
 #include "database/coretables.h"
 #include "database/site.h"
-#include "fieldexchange/addfieldce.h"
-#include "plot/frmcolors.h"
-#include "records/frmedit.h"
-#include "records/tablesfields.h"
-#include "selection/frmselect.h"
+#include "fieldexchange/ui/addfieldce.h"
+#include "plot/ui/frmcolors.h"
+#include "records/ui/frmedit.h"
+#include "records/ui/tablesfields.h"
+#include "selection/ui/frmselect.h"
 #include "shell/appstate.h"
 #include "shell/prompter.h"
+#include "shell/ui/modal.h"
 
 using namespace qx;
 
@@ -111,17 +111,19 @@ class FlowsTest : public ProgramFixture {
         v.first()->setSelected(true);
         w->Plot();
     }
-    // Answers the next field-choosing window with table.field, as a user would click it.
-    static void chooseFieldWhenAsked(const QString& table, const QString& field) {
-        QTimer::singleShot(0, [table, field] {
-            auto* w = qobject_cast<rec::TablesFields*>(QApplication::activeModalWidget());
-            if (!w) return;
+    // Answers field-choosing windows with table.field, as a user would click it.
+    static DialogRunner chooseField(const QString& table, const QString& field) {
+        return [table, field](QDialog& d) {
+            auto* w = qobject_cast<rec::TablesFields*>(&d);
+            EXPECT_NE(w, nullptr);
+            if (!w) return int(QDialog::Rejected);
             const auto ts = w->tables()->findItems(table, Qt::MatchFixedString);
             if (!ts.isEmpty()) w->tables()->setCurrentItem(ts.first());
             const auto fs = w->fields()->findItems(field, Qt::MatchFixedString);
             if (!fs.isEmpty()) w->fields()->setCurrentItem(fs.first());
             w->ok();
-        });
+            return w->result();
+        };
     }
 };
 
@@ -243,8 +245,10 @@ TEST_F(FlowsTest, NewPlotWithOneCriterion) {
 TEST_F(FlowsTest, ColourRemoveAndKeepLeaveTheSiteAlone) {
     const QString fingerprint = siteFingerprint(site());
     ASSERT_NO_FATAL_FAILURE(plotAllPoints());
-    chooseFieldWhenAsked("context", "code");
-    main->action("View|Color by ...")->trigger();
+    {
+        DialogRunnerGuard answer(chooseField("context", "code"));
+        main->action("View|Color by ...")->trigger();
+    }
     plot::frmColors* colours = plot::frmColors::instance();
     ASSERT_NE(colours, nullptr) << prompts.texts().join("|").toStdString();
     auto valueIndex = [&](const QString& v) {

@@ -41,8 +41,8 @@ class MainWindowTest : public ::testing::Test {
     }
     // An opener that accepts every path and records it.
     void acceptAll() {
-        MDImain::setDatabaseOpener([this](const QString& p) {
-            opened << p;
+        MDImain::setDatabaseOpener([this](const QString& path) {
+            opened << path;
             return MDImain::OpenReply::Opened;
         });
     }

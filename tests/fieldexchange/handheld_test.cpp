@@ -2,8 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
-#include <thread>
 
 #include "fieldexchange/exchange.h"
 #include "fieldexchange/fieldconfig.h"
@@ -183,11 +183,17 @@ TEST_F(TransferTest, CopyBackAsksWhenTheDeviceChangedSinceUpload) {
     EXPECT_EQ(t.sendDatabase(paths, true), HandheldTransfer::Outcome::Done);
     EXPECT_TRUE(prompts.texts().isEmpty());
     // A shot recorded on the device since: No keeps it, Yes replaces it.
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     {
         db::Database d;
         ASSERT_TRUE(d.open(devDb));
         exec(d, "INSERT INTO Points(Unit, ID, Suffix, X, Y, Z) VALUES('A12','46',0,1,2,3)");
+    }
+    // A later time than the one recorded at the last transfer, whatever the clock's grain.
+    {
+        QFile f(devDb);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QFileInfo(devDb).lastModified().addSecs(60),
+                                  QFileDevice::FileModificationTime));
     }
     prompts.pushAnswer(Answer::No);
     EXPECT_EQ(t.sendDatabase(paths, true), HandheldTransfer::Outcome::Stopped);

@@ -4,8 +4,8 @@
 
 #include "database/auxtables.h"
 #include "database/coretables.h"
-#include "selection/catalogue.h"
 #include "selection/plotcommands.h"
+#include "selection/tablelists.h"
 #include "selection/workbook.h"
 #include "shell/prompter.h"
 
@@ -266,7 +266,7 @@ TEST_F(PlotDb, CatalogueSortsTables) {
     ASSERT_TRUE(db.execute("CREATE TABLE [$$x] (Unit TEXT, id TEXT)"));
     ASSERT_TRUE(db::CreatePlotfileTable(db, "Wrksite9", {}));
     ASSERT_TRUE(db::CreatePlotfileTable(db, "Picks", {}));
-    TableCatalogue cat;
+    TableListCache cat;
     const TableLists& l = cat.refresh(db, {"Walls"});
     EXPECT_EQ(l.workbooks, QStringList{"workbook7"});
     EXPECT_EQ(l.lastWorkbookNumber, 7);

@@ -1,14 +1,22 @@
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <clocale>
 
-// Every test program runs inside one QApplication (headless under the offscreen
-// platform) so widget and core tests share the same environment as the program.
+#ifdef QX_TEST_WIDGETS
+#include <QApplication>
+using TestApplication = QApplication;
+#else
+#include <QGuiApplication>
+using TestApplication = QGuiApplication;
+#endif
+
+// Every test program runs inside one application object (headless under the offscreen
+// platform). Logic tests get a QGuiApplication (images, fonts, painting); window tests
+// and application tests a QApplication.
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
+    TestApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
