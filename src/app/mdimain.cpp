@@ -456,14 +456,14 @@ void MDImain::buildMenus() {
     }
     QMenu* direction = addSubmenu(draw, QStringLiteral("View Direction"));
     auto* dirItems = new QActionGroup(this);
-    const std::pair<const char*, ViewDirection> dirDefs[] = {{"Plan View", ViewDirection::Plan},
-                                                             {"Side View", ViewDirection::Side},
-                                                             {"Front View", ViewDirection::Front}};
+    const std::pair<const char*, ViewPlane> dirDefs[] = {{"Plan View", ViewPlane::Plan},
+                                                             {"Side View", ViewPlane::Side},
+                                                             {"Front View", ViewPlane::Front}};
     for (const auto& [caption, d] : dirDefs) {
         QAction* a = addItem(direction, QString::fromLatin1(caption));
         a->setCheckable(true);
         dirItems->addAction(a);
-        build(a, [this, d = d] { setViewDirection(d); });
+        build(a, [this, d = d] { setViewPlane(d); });
     }
     QMenu* options = addSubmenu(draw, QStringLiteral("Draw Options"));
     auto* optItems = new QActionGroup(this);
@@ -576,7 +576,7 @@ void MDImain::buildTopBar() {
     connect(mouseGroup_, &QButtonGroup::idClicked, this,
             [this](int id) { setMouseAction(static_cast<MouseAction>(id)); });
     connect(viewGroup_, &QButtonGroup::idClicked, this,
-            [this](int id) { setViewDirection(static_cast<ViewDirection>(id)); });
+            [this](int id) { setViewPlane(static_cast<ViewPlane>(id)); });
     connect(drawGroup_, &QButtonGroup::idClicked, this,
             [this](int id) { setDrawOption(static_cast<DrawOption>(id)); });
     connect(numberedOnly_, &QCheckBox::toggled, this, [this](bool on) {
@@ -652,7 +652,7 @@ void MDImain::setMouseAction(MouseAction m) {
     Q_EMIT displayOptionsChanged();
 }
 
-void MDImain::setViewDirection(ViewDirection d) {
+void MDImain::setViewPlane(ViewPlane d) {
     displaySettings().viewDirection = d;
     syncDrawMenu();
     Q_EMIT displayOptionsChanged();
@@ -675,9 +675,9 @@ void MDImain::syncDrawMenu() {
         {"Draw|Mouse Action|Zoom", s.mouseAction == MouseAction::Zoom},
         {"Draw|Mouse Action|Measure", s.mouseAction == MouseAction::Measure},
         {"Draw|Mouse Action|Highlight", s.mouseAction == MouseAction::Highlight},
-        {"Draw|View Direction|Plan View", s.viewDirection == ViewDirection::Plan},
-        {"Draw|View Direction|Side View", s.viewDirection == ViewDirection::Side},
-        {"Draw|View Direction|Front View", s.viewDirection == ViewDirection::Front},
+        {"Draw|View Direction|Plan View", s.viewDirection == ViewPlane::Plan},
+        {"Draw|View Direction|Side View", s.viewDirection == ViewPlane::Side},
+        {"Draw|View Direction|Front View", s.viewDirection == ViewPlane::Front},
         {"Draw|Draw Options|Pixels", s.drawOption == DrawOption::Pixels},
         {"Draw|Draw Options|Multipoint", s.drawOption == DrawOption::Multipoint},
         {"Draw|Draw Options|Suffix-0", s.drawOption == DrawOption::Suffix0},
@@ -742,7 +742,7 @@ void MDImain::startUp(const QString& databaseArg) {
     options.read();
     applyDisplayOptions(displaySettings(), options);
 
-    displaySettings().viewDirection = ViewDirection::Plan;
+    displaySettings().viewDirection = ViewPlane::Plan;
 
     // The check mark starts opposite to the wanted state; the toggle then lays the bar
     // out exactly as a user's click does.

@@ -97,7 +97,7 @@ class MDImain : public QMainWindow {
     bool optionsBarShown() const;
 
     void setMouseAction(MouseAction a);
-    void setViewDirection(ViewDirection d);
+    void setViewPlane(ViewPlane d);
     void setDrawOption(DrawOption o);
 
     void showAbout();

@@ -7,10 +7,6 @@
 
 namespace qx::app {
 
-plot::MouseAction toPlot(MouseAction a);
-plot::ViewPlane toPlot(ViewDirection d);
-plot::DrawOption toPlot(DrawOption o);
-
 void applyDisplay(plot::PlotController& c, const DisplaySettings& d);
 
 }  // namespace qx::app

@@ -116,7 +116,7 @@ Session::Session(MDImain& main)
     connect(&main_, &MDImain::displayOptionsChanged, this, [this] {
         if (!window_) return;
         plot::PlotController& c = window_->controller();
-        const plot::ViewPlane plane = toPlot(displaySettings().viewDirection);
+        const plot::ViewPlane plane = displaySettings().viewDirection;
         applyDisplay(c, displaySettings());
         if (c.view().plane != plane)
             c.setPlane(plane);
@@ -325,7 +325,7 @@ void Session::showPlotWindow(bool fresh) {
         main_.setPanel(
             6,
             QStringLiteral("Sampling: %1%").arg(qRound(displaySettings().SamplingFraction * 100)));
-        c.setPlane(toPlot(displaySettings().viewDirection));
+        c.setPlane(displaySettings().viewDirection);
         c.showPlot();
     } else {
         window_->controller().showPlot();

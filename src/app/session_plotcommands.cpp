@@ -90,13 +90,13 @@ void Session::cutSection(const Range& h, const Range& v) {
                                    colours());
     });
     if (!window_) return;
-    const ViewDirection dir = h.width() > v.width() ? ViewDirection::Front : ViewDirection::Side;
-    main_.setViewDirection(dir);
+    const ViewPlane dir = h.width() > v.width() ? ViewPlane::Front : ViewPlane::Side;
+    main_.setViewPlane(dir);
     main_.setMouseAction(MouseAction::Pick);
     displaySettings().viewDirection = dir;
     displaySettings().mouseAction = MouseAction::Pick;
     window_->controller().setAction(plot::MouseAction::Pick);
-    window_->controller().setPlane(dir == ViewDirection::Front ? plot::ViewPlane::Front
+    window_->controller().setPlane(dir == ViewPlane::Front ? plot::ViewPlane::Front
                                                                : plot::ViewPlane::Side);
 }
 

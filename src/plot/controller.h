@@ -28,7 +28,7 @@
 
 namespace qx::plot {
 
-enum class MouseAction : std::uint8_t { Pick, Highlight, Section, Measure, Zoom, Pan };
+using ::qx::MouseAction;
 // What a highlight does to an object (the plotfile editor's choice; Select otherwise).
 enum class HighlightChoice : std::uint8_t { Select, UnSelect, Invert };
 enum class ResizeMode : std::uint8_t { ScaleToFit, KeepScale };

@@ -25,7 +25,7 @@ struct DrawColors {
     Bgr title = 16711680;     // TitleColor
 };
 
-enum class DrawOption : std::uint8_t { Multipoint, Pixels, Suffix0, TwoShots };
+using ::qx::DrawOption;
 
 struct PlotOptions {
     DrawOption option = DrawOption::Pixels;

@@ -12,7 +12,7 @@
 
 namespace qx::plot {
 
-enum class ViewPlane : std::uint8_t { Plan, Side, Front };
+using ::qx::ViewPlane;
 
 struct AxisMap {
     Axis h, v, d;

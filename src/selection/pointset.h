@@ -21,9 +21,9 @@
 #include <optional>
 #include <vector>
 
-namespace qx {
+#include "shell/displaychoices.h"
 
-using Bgr = std::uint32_t;  // 0x00BBGGRR
+namespace qx {
 
 enum class Axis : std::uint8_t { X = 0, Y = 1, Z = 2 };
 

@@ -23,12 +23,12 @@ QStringList displayOptionKeys() {
 
 namespace {
 
-void readColor(const IniRequest& r, const char* key, BgrColor& target) {
+void readColor(const IniRequest& r, const char* key, Bgr& target) {
     const QString v = r.value(QLatin1String(key));
     if (v.trimmed().isEmpty()) return;
     bool ok = false;
     const double d = iniToDouble(v, &ok);
-    if (ok && d >= 0 && d <= 4294967295.0) target = static_cast<BgrColor>(d);
+    if (ok && d >= 0 && d <= 4294967295.0) target = static_cast<Bgr>(d);
 }
 
 }  // namespace

@@ -8,27 +8,24 @@
 #include <QStringList>
 #include <cstdint>
 
+#include "shell/displaychoices.h"
+
 #include "shell/ini.h"
 
 namespace qx {
 
 // Colours are 32-bit blue-green-red values (255 is pure red).
-using BgrColor = std::uint32_t;
-
-enum class MouseAction { Pick, Zoom, Pan, Measure, Highlight, Section };
-enum class ViewDirection { Plan, Side, Front };
-enum class DrawOption { Multipoint, Pixels, Suffix0, TwoShots };
 
 struct DisplaySettings {
-    BgrColor HighlightColor = 255;
-    BgrColor DefaultPointColor = 65535;
-    BgrColor PlotBackColor = 986895;
-    BgrColor OverlayColor = 16776960;
-    BgrColor GridColor = 10461087;
-    BgrColor UnitsColor = 16776960;
-    BgrColor DatumsColor = 16711935;
-    BgrColor LabelColor = 16711680;
-    BgrColor TitleColor = 16711680;
+    Bgr HighlightColor = 255;
+    Bgr DefaultPointColor = 65535;
+    Bgr PlotBackColor = 986895;
+    Bgr OverlayColor = 16776960;
+    Bgr GridColor = 10461087;
+    Bgr UnitsColor = 16776960;
+    Bgr DatumsColor = 16711935;
+    Bgr LabelColor = 16711680;
+    Bgr TitleColor = 16711680;
     double GridSpacing = 1.0;  // world units; 0 means no grid, never negative
     int PointSize = 1;         // pixels, at least 1
     int Sensitivity = 2;       // pick tolerance in pixels, at least 1
@@ -38,7 +35,7 @@ struct DisplaySettings {
     double SamplingFraction = 1.0;
 
     MouseAction mouseAction = MouseAction::Pick;
-    ViewDirection viewDirection = ViewDirection::Plan;
+    ViewPlane viewDirection = ViewPlane::Plan;
     DrawOption drawOption = DrawOption::Pixels;
     bool numberedOnly = false;  // "#'d Only"
 };

@@ -23,12 +23,13 @@
 #include <QStringList>
 #include <optional>
 
+#include "shell/displaychoices.h"
+
 class QPaintDevice;
 
 namespace qx {
 
 // Colours as stored in settings and files: 0x00BBGGRR.
-using Bgr = std::uint32_t;
 QColor toQColor(Bgr c);
 Bgr fromQColor(const QColor& c);
 // The 0xFFRRGGBB pixel value of a Bgr colour in a Format_RGB32 image.

@@ -237,7 +237,7 @@ TEST_F(MainWindowTest, OptionsBarAndDrawMenuShareState) {
     MDImain w(resolveProgramIniFile(ini));
     w.startUp();
     w.action("Draw|View Direction|Side View")->trigger();
-    EXPECT_EQ(displaySettings().viewDirection, ViewDirection::Side);
+    EXPECT_EQ(displaySettings().viewDirection, ViewPlane::Side);
     w.action("Draw|Mouse Action|Measure")->trigger();
     EXPECT_EQ(displaySettings().mouseAction, MouseAction::Measure);
     w.action("Draw|Mouse Action|Measure")->trigger();

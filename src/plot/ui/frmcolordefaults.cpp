@@ -79,7 +79,7 @@ bool applyOptions(const OptionValues& v, DisplaySettings& d, const QString& prog
     d.Sensitivity = std::max(0, v.sensitivity);
     d.SamplingFraction = iniToDouble(v.sampling.trimmed()) / 100.0;
 
-    auto colour = [](BgrColor c) { return QString::number(c); };
+    auto colour = [](Bgr c) { return QString::number(c); };
     bool ok = true;
     if (!programIni.isEmpty())
         ok = WriteINI(programIni, QStringLiteral("[options]"),
@@ -125,7 +125,7 @@ frmColorDefaults::frmColorDefaults(const QString& programIni, db::Site& site, QW
             const QColor c = QColorDialog::getColor(toQColor(colours_[std::size_t(i)]), this);
             if (!c.isValid()) return;
             colours_[std::size_t(i)] =
-                BgrColor(c.red()) | BgrColor(c.green()) << 8 | BgrColor(c.blue()) << 16;
+                Bgr(c.red()) | Bgr(c.green()) << 8 | Bgr(c.blue()) << 16;
             showSwatch(i);
             dirty_ = true;
         });

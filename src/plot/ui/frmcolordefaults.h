@@ -23,7 +23,7 @@ namespace qx::plot {
 // The values the window edits, as typed.
 struct OptionValues {
     // Background, Foreground, Highlight, Overlays, Grid, Units, Labels, Title, Datums.
-    std::array<BgrColor, 9> colours{};
+    std::array<Bgr, 9> colours{};
     QString gridWidth = QStringLiteral("1");
     int pixelWidth = 1;
     int sensitivity = 2;
@@ -75,7 +75,7 @@ class frmColorDefaults : public QDialog {
 
     QString programIni_;
     db::Site& site_;
-    std::array<BgrColor, 9> colours_{};
+    std::array<Bgr, 9> colours_{};
     std::array<QPushButton*, 9> swatch_{};
     QLineEdit *grid_, *sampling_, *notebook_, *image_, *other_;
     QSpinBox *pixel_, *click_;
