@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "app/cli/cli.h"
+#include "shell/program.h"
 #include "shell/prompter.h"
 
 namespace qx::cli {
@@ -75,6 +76,7 @@ int main(int argc, char** argv) {
         qputenv("XDG_RUNTIME_DIR", dir);
     }
     QGuiApplication app(argc, argv);
+    qx::ProgramScope programState;
     std::setlocale(LC_NUMERIC, "C");
     QLocale::setDefault(QLocale::c());
     QCoreApplication::setApplicationName(QStringLiteral("quarrix"));

@@ -10,6 +10,7 @@
 #include "app/mdimain.h"
 #include "app/session.h"
 #include "shell/appstate.h"
+#include "shell/program.h"
 #include "shell/ui/dialogprompter.h"
 
 int main(int argc, char** argv) {
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
     }
 
     QApplication app(argc, argv);
+    qx::ProgramScope programState;
     // Numbers in files, SQL and settings always use "."; the user's own locale settings
     // are left untouched outside this process.
     std::setlocale(LC_NUMERIC, "C");

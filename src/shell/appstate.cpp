@@ -6,11 +6,6 @@
 
 namespace qx {
 
-AppState& appState() {
-    static AppState s;
-    return s;
-}
-
 QString resolveProgramIniFile(const QString& option) {
     QString path = option;
     if (path.isEmpty()) path = qEnvironmentVariable("QUARRIX_INI");

@@ -4,11 +4,6 @@
 
 namespace qx {
 
-DisplaySettings& displaySettings() {
-    static DisplaySettings s;
-    return s;
-}
-
 QStringList displayOptionKeys() {
     return {QStringLiteral("Sensitivity"),      QStringLiteral("HighLightColor"),
             QStringLiteral("PlotForeGround"),   QStringLiteral("PlotbackGround"),

@@ -8,11 +8,6 @@
 
 namespace qx {
 
-LongWork& longWork() {
-    static LongWork guard;
-    return guard;
-}
-
 LongWork::Hold::Hold(const QString& what, Progress* progress) : owner_(longWork()) {
     owner_.holds_.push_back({what, progress});
     // A hold taken after the user asked to stop belongs to the same stopping work.

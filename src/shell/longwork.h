@@ -54,7 +54,8 @@ class LongWork {
     bool stopRequested_ = false;
 };
 
-// The program's one guard: there is one interface thread, so one stack of running work.
+// The running program's guard (program.h): there is one interface thread, so one stack of
+// running work.
 LongWork& longWork();
 
 }  // namespace qx

@@ -15,6 +15,7 @@
 #include "app/mdimain.h"
 #include "shell/appstate.h"
 #include "shell/ini.h"
+#include "shell/program.h"
 #include "shell/prompter.h"
 #include "shell/twips.h"
 #include "support/testfiles.h"
@@ -35,10 +36,8 @@ QStringList visibleMenus(const MDImain& w) {
 
 class MainWindowTest : public ::testing::Test {
   protected:
-    void TearDown() override {
-        MDImain::setDatabaseOpener(nullptr);
-        appState() = AppState{};
-    }
+    void TearDown() override { MDImain::setDatabaseOpener(nullptr); }
+    ProgramScope programState;
     // An opener that accepts every path and records it.
     void acceptAll() {
         MDImain::setDatabaseOpener([this](const QString& path) {

@@ -12,6 +12,7 @@
 #include "app/session.h"
 #include "database/site.h"
 #include "shell/appstate.h"
+#include "shell/program.h"
 #include "shell/prompter.h"
 
 class ProgramFixture : public ::testing::Test {
@@ -29,9 +30,9 @@ class ProgramFixture : public ::testing::Test {
         session.reset();
         main.reset();
         qx::MDImain::setDatabaseOpener(nullptr);
-        qx::appState() = qx::AppState{};
     }
 
+    qx::ProgramScope programState;
     QTemporaryDir dir;
     qx::app::DemoSummary summary;
     qx::ScriptedPrompter prompts;

@@ -7,6 +7,7 @@
 #include "plot/ui/frmcolordefaults.h"
 #include "plot/ui/frmcolors.h"
 #include "shell/ini.h"
+#include "shell/program.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ TEST(OptionsWindow, RefusesBadGridWidthAndSamplingAndReportsTheRate) {
                  {"1", "0", "Sampling Rate must be between 1 and 100"},
                  {"1", "x", "Sampling Rate must be between 1 and 100"},
                  {"0.5", "50", ""}};
-    const DisplaySettings saved = displaySettings();
+    ProgramScope programState;
     for (const auto& c : cases) {
         ScriptedPrompter prompts;
         PrompterGuard guard(&prompts);
@@ -48,7 +49,6 @@ TEST(OptionsWindow, RefusesBadGridWidthAndSamplingAndReportsTheRate) {
             EXPECT_EQ(prompts.texts(), QStringList{c.message});
         }
     }
-    displaySettings() = saved;
 }
 
 struct ColorsWindow : SiteFixture {};
