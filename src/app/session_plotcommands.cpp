@@ -97,7 +97,7 @@ void Session::cutSection(const Range& h, const Range& v) {
     displaySettings().mouseAction = MouseAction::Pick;
     window_->controller().setAction(plot::MouseAction::Pick);
     window_->controller().setPlane(dir == ViewPlane::Front ? plot::ViewPlane::Front
-                                                               : plot::ViewPlane::Side);
+                                                           : plot::ViewPlane::Side);
 }
 
 void Session::removeVisible(bool keepInside) {
@@ -126,30 +126,12 @@ void Session::removeVisible(bool keepInside) {
         c.refresh();
         return;
     }
-    QStringList numbers;
-    for (std::int16_t n : a.subsetNumbers) numbers << QString::number(n);
-    const QString h = db::jetIdent(a.hName), v = db::jetIdent(a.vName);
-    const QString where =
-        keepInside ? QStringLiteral("(%1 < ? or %1 > ? or %2 < ? or %2 > ?)").arg(h, v)
-                   : QStringLiteral("%1 between ? and ? and %2 between ? and ?").arg(h, v);
-    db::Transaction tx(db);
-    bool ok = db.execute(QStringLiteral("delete * from ") + db::jetIdent(plot_.WorkbookDataTable) +
-                             QStringLiteral(" where ") + where +
-                             QStringLiteral(" AND [SubSet Number] IN (") +
-                             numbers.join(QStringLiteral(", ")) + QStringLiteral(")"),
-                         {a.h.lo, a.h.hi, a.v.lo, a.v.hi});
-    // The subsets no longer match their queries.
-    ok = ok && db.execute(QStringLiteral("UPDATE ") +
-                          db::jetIdent(sel::WorkbookStore::defTable(plot_.WorkbookName)) +
-                          QStringLiteral(" SET Query = ' '"));
-    if (!ok) {
-        const QString why = db.lastError().description;
-        tx.rollback();
-        prompter().message(why);
+    sel::WorkbookStore store(db, plot_, colours());
+    if (!store.removeArea(a.hName, a.vName, a.h, a.v, a.subsetNumbers, keepInside)) {
+        prompter().message(db.lastError().description);
         return;
     }
-    tx.commit();
-    sel::WorkbookStore(db, plot_, colours()).ReadWorkbook();
+    store.ReadWorkbook();
     if (keepInside)
         c.refresh();
     else

@@ -556,4 +556,32 @@ void WorkbookStore::ClosePlot(const std::function<bool()>& askSave) {
     st_.reset();
 }
 
+bool WorkbookStore::removeArea(const QString& hName, const QString& vName, const Range& h,
+                               const Range& v, const std::vector<std::int16_t>& subsets,
+                               bool keepInside) {
+    QStringList numbers;
+    for (std::int16_t n : subsets) numbers << QString::number(n);
+    const QString hf = db::jetIdent(hName), vf = db::jetIdent(vName);
+    const QString where =
+        keepInside ? QStringLiteral("(%1 < ? or %1 > ? or %2 < ? or %2 > ?)").arg(hf, vf)
+                   : QStringLiteral("%1 between ? and ? and %2 between ? and ?").arg(hf, vf);
+    db::Transaction tx(db_);
+    const bool ok =
+        tx.ok() &&
+        db_.execute(QStringLiteral("delete * from ") + db::jetIdent(st_.WorkbookDataTable) +
+                        QStringLiteral(" where ") + where +
+                        QStringLiteral(" AND [SubSet Number] IN (") +
+                        numbers.join(QStringLiteral(", ")) + QStringLiteral(")"),
+                    {h.lo, h.hi, v.lo, v.hi}) &&
+        db_.execute(QStringLiteral("UPDATE ") + db::jetIdent(defTable(st_.WorkbookName)) +
+                    QStringLiteral(" SET Query = ' '"));
+    if (!ok) {
+        const db::Error why = db_.lastError();
+        tx.rollback();
+        db_.setError(why.number, why.description);
+        return false;
+    }
+    return tx.commit();
+}
+
 }  // namespace qx::sel

@@ -36,6 +36,13 @@ class WorkbookStore {
     QString AskWorkbookName(const QString& defaultName);
     // Reads every subset of state.WorkbookName into the point set.
     bool ReadWorkbook();
+
+    // Deletes the rows of the given subsets inside the box (h on field hName, v on vName,
+    // bounds included), or outside it with keepInside, and blanks the subsets' queries,
+    // which no longer describe them; one transaction. False on a database error (the
+    // engine's lastError()), nothing changed then.
+    bool removeArea(const QString& hName, const QString& vName, const Range& h, const Range& v,
+                    const std::vector<std::int16_t>& subsets, bool keepInside);
     // Reads subset k (0-based) by its record-counter range.
     bool ReadWBdata(std::size_t k);
 
