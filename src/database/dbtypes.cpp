@@ -8,6 +8,20 @@ QString quoteIdent(const QString& name) {
     return u'"' + s + u'"';
 }
 
+bool isRowError(int number) {
+    switch (number) {
+        case ErrDuplicateKey:
+        case ErrRequired:
+        case ErrNullInKey:
+        case ErrZeroLength:
+        case ErrFieldTooSmall:
+        case ErrValidation:
+            return true;
+        default:
+            return false;
+    }
+}
+
 bool isNumericType(int jetType) {
     switch (jetType) {
         case TypeByte:

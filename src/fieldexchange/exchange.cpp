@@ -240,8 +240,11 @@ ExchangeResult ExchangeReferenceTables(Database& site, Database& field,
         status(QString::fromLatin1(st.label));
         if (!st.run(site, field, r)) {
             r.ok = false;
+            const db::Error e = site.lastError() ? site.lastError() : field.lastError();
             r.notes << QStringLiteral("The exchange of %1 failed: %2")
-                           .arg(QString::fromLatin1(st.what), site.lastError().description);
+                           .arg(QString::fromLatin1(st.what), e.description);
+            // A full disk, a lock or damage would fail the next stages the same way.
+            if (!db::isRowError(e.number)) break;
         }
     }
     site.catalogue().refresh();

@@ -114,6 +114,9 @@ struct Target {
         if (worst) *worst = w;
         return insert.exec();
     }
+    // After a failed write: whether the engine refused the row for its own values (a
+    // duplicate key, a Null where none is allowed). Anything else ends the job.
+    bool rowRefused() const { return db::isRowError(insert.lastError().number); }
 };
 
 std::optional<double> number(const QVariant& v) {
@@ -345,12 +348,14 @@ FieldImportResult FieldImporter::append(Database& field, const QString& pointTab
 
         if (reason.isEmpty()) {
             if (!xyz.write(row, {unit, id, *x, *y, *z, suffix}, nullptr)) {
+                if (!xyz.rowRefused()) return fail(xyz.insert.lastError().description);
                 reason = kBadValue;  // refused by the engine: kept in Field Errors
             } else if (suffix == 0) {
                 const qint64 xyzRow = site_.lastInsertRowId();
                 QVariantList fixed = {unit, id};
                 if (ctxWord) fixed << row[kWord];
                 if (!ctx.write(row, fixed, nullptr)) {
+                    if (!ctx.rowRefused()) return fail(ctx.insert.lastError().description);
                     undoXyz.reset();
                     undoXyz.bindInt(1, xyzRow);
                     if (!undoXyz.exec()) return fail(undoXyz.lastError().description);
@@ -382,8 +387,10 @@ FieldImportResult FieldImporter::append(Database& field, const QString& pointTab
                                         (!z && !row[kZ].isNull()) ||
                                         (!sfx && !row[kSuffix].isNull());
                 if (f != Fit::Ok || lostNumber) ++r.altered;
-            } else {
+            } else if (fe.rowRefused()) {
                 ++r.notImported;
+            } else {
+                return fail(fe.insert.lastError().description);
             }
         }
 
@@ -471,6 +478,21 @@ BadCasesResult FieldImporter::appendBadCases(bool checkDups, Progress& progress)
         r.error = all.lastError().description;
         return r;
     }
+    // One transaction around the rows' own: a failure other than a row's own values undoes
+    // them all.
+    db::Transaction job(site_);
+    if (!job.ok()) {
+        r.error = site_.lastError().description;
+        return r;
+    }
+    auto fail = [&](const QString& why) {
+        r.error = why;
+        r.appended = 0;
+        job.rollback();
+        site_.catalogue().refresh();
+        r.totalBad = countRows(site_, feTable);
+        return r;
+    };
     progress.begin(QStringLiteral("Appending bad cases"), qint64(rows.size()));
     QVector<QVariant> row(fe.size());
     for (size_t n = 0; n < rows.size(); ++n) {
@@ -511,19 +533,23 @@ BadCasesResult FieldImporter::appendBadCases(bool checkDups, Progress& progress)
             if (done) {
                 ++r.appended;
             } else {
+                const db::Error e = site_.lastError();
                 tx.rollback();
+                if (!db::isRowError(e.number)) return fail(e.description);
                 ++r.failed;
             }
         } else {
             describe.reset();
             describe.bindText(1, reason);
             describe.bindInt(2, rowid);
-            describe.exec();
+            if (!describe.exec()) return fail(describe.lastError().description);
             ++r.kept;
         }
         if (!progress.step(qint64(n) + 1)) break;
     }
     progress.end();
+    if (!job.commit()) return fail(site_.lastError().description);
+    site_.catalogue().refresh();
     r.totalBad = countRows(site_, feTable);
     r.ok = true;
     return r;

@@ -40,7 +40,10 @@ int runCheck(const QStringList& args) {
         return check.items().isEmpty() ? 0 : 1;
     }
     for (const QString& a : check.automaticChanges()) cli::out(QStringLiteral("Done: ") + a);
-    check.repair(silentProgress());
+    if (!check.repair(silentProgress()) && check.failure()) {
+        cli::err(QStringLiteral("Nothing repaired: ") + check.failure().description);
+        return 1;
+    }
     for (const db::CheckItem& item : check.items())
         cli::out((item.done ? QStringLiteral("Repaired: ") : QStringLiteral("Not repaired: ")) +
                  line(item));
