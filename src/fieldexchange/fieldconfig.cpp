@@ -293,9 +293,12 @@ void ReadSighterFieldList(const QString& path, SighterFieldList& out) {
         if (up == u"[SIGHTER]" || up.startsWith(QLatin1String("[BUTTON"))) continue;
         out.fieldNames << line.mid(1, line.size() - 2);
     }
+    // The file is read once for all field sections (it may hold thousands).
+    IniSections sections;
+    sections.load(path);
     for (const QString& name : out.fieldNames) {
         IniVars fv{{"Type", {}, {}}, {"Length", {}, {}}};
-        ReadINI(path, QLatin1Char('[') + name + QLatin1Char(']'), fv);
+        sections.read(QLatin1Char('[') + name + QLatin1Char(']'), fv);
         out.fieldTypes << fv[0].value;
         out.fieldLengths << fv[1].value;
     }
