@@ -33,7 +33,7 @@ enum ErrorCode : int {
     ErrFieldTooSmall = 3163,
     ErrRequired = 3314,  // Null in a required (NOT NULL) field
     ErrZeroLength = 3315,
-    ErrValidation = 3317,  // refused by a CHECK constraint or a trigger's RAISE
+    ErrValidation = 3317,    // refused by a CHECK constraint or a trigger's RAISE
     ErrTableExists = 3010,   // "Table 'x' already exists."
     ErrObjectExists = 3012,  // "Object 'x' already exists." (queries, indexes)
     ErrNoSuchTable = 3078,   // "The engine cannot find the input table or query 'x'."
@@ -70,7 +70,8 @@ struct Error {
 
 QString quoteIdent(const QString& name);    // "name" with inner " doubled
 QString quoteLiteral(const QString& text);  // 'text' with inner ' doubled
-// An identifier for Jet-dialect SQL: [name], or `name` when the name holds a "]".
+// An identifier for Jet-dialect SQL, exact for every name: [name], or `name` when the name
+// holds a "]", or [name] with each "]" doubled when it holds a backtick as well.
 QString jetIdent(const QString& name);
 
 // ---------------------------------------------------------------------------------------

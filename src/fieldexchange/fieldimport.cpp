@@ -89,11 +89,13 @@ struct Target {
         return true;
     }
 
-    // Fits the copied values; the worst outcome.
-    Fit check(const QVector<QVariant>& row) const {
+    // Fits the copied values and, when given, the fixed ones; the worst outcome.
+    Fit check(const QVector<QVariant>& row, const QVariantList& fixedValues = {}) const {
         Fit worst = Fit::Ok;
         QVariant out;
         for (const Copy& c : copies) worst = std::max(worst, fitValue(c.def, row[c.source], &out));
+        for (int i = 0; i < fixedValues.size() && i < fixed.size(); ++i)
+            worst = std::max(worst, fitValue(fixed[i], fixedValues[i], &out));
         return worst;
     }
 
@@ -334,7 +336,7 @@ FieldImportResult FieldImporter::append(Database& field, const QString& pointTab
         }
         if (reason.isEmpty() && (unit.size() > unitWidth || !idFits)) reason = kValueTooLong;
         if (reason.isEmpty()) {
-            Fit f = xyz.check(row);
+            Fit f = xyz.check(row, {unit, id, *x, *y, *z, suffix});
             if (suffix == 0) {
                 f = std::max(f, ctx.check(row));
                 if (ctxWord) {
@@ -518,7 +520,7 @@ BadCasesResult FieldImporter::appendBadCases(bool checkDups, Progress& progress)
         else if (checkDups && suffix == 0 && exists(ctxDup, {unit, id}))
             reason = kDupInContext;
         if (reason.isEmpty()) {
-            Fit f = xyz.check(row);
+            Fit f = xyz.check(row, {unit, id, *x, *y, *z, suffix});
             if (suffix == 0) f = std::max(f, ctx.check(row));
             if (f == Fit::Cut) reason = kValueTooLong;
             if (f == Fit::Bad) reason = kBadValue;

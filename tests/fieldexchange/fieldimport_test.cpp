@@ -169,7 +169,8 @@ TEST_F(ImportTest, FailureOrStopMidRunLeavesTheSiteUnchanged) {
 TEST_F(ImportTest, FullDiskAppendsNothing) {
     const QString note(20, u'n');
     for (int n = 0; n < 400; ++n)
-        exec(fieldDb, "INSERT INTO Points(Unit, ID, Suffix, X, Y, Z, Note) VALUES('F1',?,0,1,2,3,?)",
+        exec(fieldDb,
+             "INSERT INTO Points(Unit, ID, Suffix, X, Y, Z, Note) VALUES('F1',?,0,1,2,3,?)",
              {QString::number(n), note});
     FieldImporter imp(site);
     ASSERT_TRUE(imp.ensureFieldErrors());
@@ -198,6 +199,27 @@ TEST_F(ImportTest, FullDiskAppendsNothing) {
     EXPECT_FALSE(b.ok);
     EXPECT_TRUE(b.error.contains("disk is full")) << b.error.toStdString();
     EXPECT_EQ(snapshot(), before);
+}
+
+// Values no site field can hold are bad values, never stored.
+TEST_F(ImportTest, ValuesBeyondTheFieldsAreBadValues) {
+    exec(fieldDb, "DELETE FROM Points");
+    const QVariantList rows[] = {{"61", 1e300, QVariant("B")},
+                                 {"62", -3.5e38, QVariant("B")},
+                                 {"63", 3.4e38, QVariant("B")},
+                                 {"64", 100.0, QVariant(QByteArray("\xff\xfe"))}};
+    for (const QVariantList& r : rows)
+        exec(fieldDb,
+             "INSERT INTO Points(Unit, ID, Suffix, X, Y, Z, Level) VALUES('A12',?,0,?,1,2,?)", r);
+    const FieldImportResult r = run();
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.addedXYZ, 1);
+    EXPECT_EQ(count(site, "XYZ WHERE ID='    63'"), 1);
+    for (const char* id : {"    61", "    62", "    64"}) {
+        EXPECT_EQ(reason("A12", id, 0), kBadValue) << id;
+        EXPECT_EQ(count(site, QString("XYZ WHERE ID='%1'").arg(id)), 0) << id;
+    }
+    EXPECT_EQ(count(site, "Context WHERE Level IS NOT NULL AND ID='    64'"), 0);
 }
 
 TEST_F(ImportTest, ShotRefusedByTheEngineIsKeptInFieldErrors) {
