@@ -113,7 +113,7 @@ void Database::setSqliteError() {
             break;
         case SQLITE_CORRUPT:
         case SQLITE_NOTADB:
-            setError(ErrDamaged, QStringLiteral("The database '%1' is damaged (%2).").arg(file, text));
+            setError(ErrDamaged, damagedText(file, text));
             break;
         case SQLITE_NOMEM:
             setError(ErrNoMemory, QStringLiteral("Out of memory (%1).").arg(text));
@@ -127,6 +127,14 @@ void Database::setSqliteError() {
             fatal = false;
     }
     noteFailure(fatal);
+}
+
+QString damagedText(const QString& file, const QString& detail) {
+    return QStringLiteral(
+               "The database '%1' is damaged (%2). Recover its rows into a new file "
+               "with the sqlite3 program's .recover command, or repair a copy with "
+               "quarrix-cli check --repair.")
+        .arg(file, detail);
 }
 
 // A failure inside an open transaction ends it when SQLite already rolled it back on its
@@ -327,10 +335,26 @@ bool Database::open(const QString& path, bool readOnly) {
     d_->db = h;
     d_->path = path;
     d_->readOnly = readOnly;
-    // A quick read of the schema shows whether the file really is a database.
+    sqlite3_busy_timeout(h, 5000);  // a file another program writes: wait before failing
+    // A quick read of the schema shows whether the file really is a database. A journal
+    // left by a crash is replayed by this read when the file is opened for writing.
     if (sqlite3_exec(h, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) !=
         SQLITE_OK) {
-        setError(ErrNotADatabase, QStringLiteral("Unrecognized database format '%1'.").arg(path));
+        const int code = sqlite3_extended_errcode(h);
+        const QString file = QFileInfo(path).fileName();
+        if (code == SQLITE_READONLY_ROLLBACK || code == SQLITE_READONLY_RECOVERY)
+            setError(ErrLeftByCrash,
+                     QStringLiteral("The database '%1' was left by a crash (open it once for "
+                                    "writing).")
+                         .arg(file));
+        else if ((code & 0xff) == SQLITE_CORRUPT)
+            setError(ErrDamaged, damagedText(file, QString::fromUtf8(sqlite3_errmsg(h))));
+        else if ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED)
+            setError(ErrInUse,
+                     QStringLiteral("The database '%1' is in use by another program.").arg(file));
+        else
+            setError(ErrNotADatabase,
+                     QStringLiteral("Unrecognized database format '%1'.").arg(path));
         const Error e = lastError();
         close();
         d_->error = e;
@@ -836,8 +860,9 @@ bool Database::endBegun(bool commit) {
     clearError();
     if (d_->begun.isEmpty() || (!inTransaction() && !d_->aborted)) {
         d_->begun.clear();
-        return setError(ErrNoTransaction, commit ? QStringLiteral("Commit without a transaction.")
-                                                 : QStringLiteral("Rollback without a transaction.")),
+        return setError(ErrNoTransaction, commit
+                                              ? QStringLiteral("Commit without a transaction.")
+                                              : QStringLiteral("Rollback without a transaction.")),
                false;
     }
     const QString name = d_->begun.takeLast();

@@ -1,5 +1,7 @@
 #include "database/dbcheck.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <functional>
 
@@ -685,6 +687,33 @@ bool DatabaseCheck::repair(Progress& progress, const std::function<void(int)>& i
         if (itemDone) itemDone(i);
     }
     return all;
+}
+
+Error checkIntegrity(Database& db) {
+    Statement st = db.prepare(QStringLiteral("PRAGMA quick_check(5)"));
+    QStringList problems;
+    while (st.isValid() && st.next()) {
+        const QString line = st.textValue(0);
+        if (line != u"ok") problems << line;
+    }
+    const QString file = QFileInfo(db.path()).fileName();
+    auto damaged = [&](const QString& detail) {
+        return Error{ErrDamaged,
+                     QStringLiteral("The database '%1' is damaged (%2). Recover its rows into a "
+                                    "new file with the sqlite3 program's .recover command.")
+                         .arg(file, detail)};
+    };
+    if (!st.isValid() || !st.ok()) {
+        const Error e = st.isValid() ? st.lastError() : db.lastError();
+        return e.number == ErrDamaged ? e : damaged(e.description);
+    }
+    if (!problems.isEmpty()) return damaged(problems.join(QStringLiteral("; ")));
+    return {};
+}
+
+bool looksLikeSite(Database& db) {
+    return db.catalogue().tableExists(QStringLiteral("XYZ")) ||
+           db.catalogue().tableExists(QStringLiteral("Context"));
 }
 
 }  // namespace qx::db

@@ -98,6 +98,13 @@ class DatabaseCheck {
     Error failure_;
 };
 
+// The file's own integrity (PRAGMA quick_check): none when sound, else ErrDamaged naming
+// the first problem found and how to recover.
+Error checkIntegrity(Database& db);
+
+// Whether the database holds XYZ or Context (the tables that make a file a site).
+bool looksLikeSite(Database& db);
+
 // Writes DBCheck to "[options]" of the program settings file as the progress window's
 // "Cancel" does: "False" when no future checking was asked for, "true" otherwise.
 bool recordCheckChoice(const QString& programIni, bool noFutureChecking);

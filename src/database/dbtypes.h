@@ -49,6 +49,7 @@ enum ErrorCode : int {
     ErrDiskIO = 3043,    // a read or write of the file failed
     ErrInUse = 3045,     // locked by another program beyond the busy timeout
     ErrDamaged = 3049,   // damaged pages or structures
+    ErrLeftByCrash = 3428,  // a journal to replay, and the file opened read-only
     ErrNoMemory = 7,
     ErrEngine = 3146  // any other SQLite failure; description carries SQLite's text
 };

@@ -44,6 +44,9 @@ bool openLevel(Database& db, const QString& savepoint, bool* outer);
 // (TO). After an abort nothing is run and a commit fails with the first error.
 bool closeLevel(Database& db, const QString& savepoint, bool outer, bool commit);
 
+// The message of a damaged file, with the ways to recover it.
+QString damagedText(const QString& file, const QString& detail);
+
 // Registers the Jet functions (jet_left, jet_add, ...) on a connection.
 void registerJetFunctions(sqlite3* db);
 
