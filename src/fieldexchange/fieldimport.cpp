@@ -186,7 +186,9 @@ QString FieldImporter::checkPointTable(Database& field, const QString& pointTabl
 bool FieldImporter::ensureFieldErrors() {
     if (site_.catalogue().tableExists(kFieldErrors)) return true;
     const bool ok = db::CreateFieldErrorsTable(site_);
+    const db::Error e = site_.lastError();
     site_.catalogue().refresh();
+    if (!ok) site_.setError(e.number, e.description);
     return ok;
 }
 
