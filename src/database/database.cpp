@@ -146,7 +146,6 @@ void Database::noteFailure(bool fatal) {
     if (!fatal && !rolledBack) return;
     d_->aborted = d_->error;
     if (!rolledBack) sqlite3_exec(d_->db, "ROLLBACK", nullptr, nullptr, nullptr);
-    d_->begun.clear();
 }
 const Error& Database::abortedBy() const {
     return d_->aborted;
@@ -841,8 +840,11 @@ Rows Database::fetchAll(const QString& jetSql, const QVariantList& params) {
 bool Database::begin() {
     if (!isOpen()) return setError(ErrNotOpen, QStringLiteral("No database is open.")), false;
     clearError();
-    if (!inTransaction() && !d_->aborted)
-        d_->begun.clear();  // levels of a transaction ended by SQL text
+    if (!inTransaction() && !d_->aborted) {
+        // Levels of a transaction ended by SQL text.
+        d_->txDepth = std::max(0, d_->txDepth - int(d_->begun.size()));
+        d_->begun.clear();
+    }
     const QString name = QStringLiteral("qx_begin%1").arg(++d_->savepointSeq);
     bool outer = false;
     if (!openLevel(*this, name, &outer)) return false;
