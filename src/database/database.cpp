@@ -861,6 +861,7 @@ bool Database::endBegun(bool commit) {
     if (!isOpen()) return setError(ErrNotOpen, QStringLiteral("No database is open.")), false;
     clearError();
     if (d_->begun.isEmpty() || (!inTransaction() && !d_->aborted)) {
+        d_->txDepth = std::max(0, d_->txDepth - int(d_->begun.size()));
         d_->begun.clear();
         return setError(ErrNoTransaction, commit
                                               ? QStringLiteral("Commit without a transaction.")
