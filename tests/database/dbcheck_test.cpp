@@ -346,7 +346,12 @@ TEST_F(DbCheck, FullDiskRepairsNothing) {
                   FieldDef::number("Suffix", TypeInteger), FieldDef::number("X", TypeSingle),
                   FieldDef::number("Y", TypeSingle), FieldDef::number("Z", TypeSingle),
                   FieldDef::number("Prism", TypeSingle), FieldDef::counter("RecordCounter")});
-    for (int n = 0; n < 600; ++n) exec("INSERT INTO XYZ (Unit, ID, X) VALUES ('A', ?, 1.5)", {n});
+    {
+        Transaction tx(db);
+        for (int n = 0; n < 600; ++n)
+            exec("INSERT INTO XYZ (Unit, ID, X) VALUES ('A', ?, 1.5)", {n});
+        ASSERT_TRUE(tx.commit());
+    }
     DatabaseCheck c(db);
     ASSERT_EQ(c.examine(silentProgress()), CheckOutcome::NeedsRepair);
     const QStringList tablesBefore = db.catalogue().tables();

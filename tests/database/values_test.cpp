@@ -37,7 +37,9 @@ TEST(RecordsetValues, OutOfRangeNonFiniteAndBytesAreRefused) {
         SCOPED_TRACE(std::string(c.field) + " " + c.value.toString().toStdString());
         ASSERT_TRUE(rs.addNew());
         EXPECT_EQ(rs.setValue(c.field, c.value), c.error == ErrNone);
-        if (c.error != ErrNone) EXPECT_EQ(rs.lastError().number, c.error);
+        if (c.error != ErrNone) {
+            EXPECT_EQ(rs.lastError().number, c.error);
+        }
         rs.cancelUpdate();
     }
 }

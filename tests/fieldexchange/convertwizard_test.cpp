@@ -218,9 +218,13 @@ TEST_F(Wizard, FullDiskTransfersNothing) {
     ASSERT_TRUE(model.openDatabase(dir.filePath("site.mdb")));
     sourceTable();
     Database& db = model.database();
-    for (int n = 100; n < 600; ++n)
-        ASSERT_TRUE(db.execute("INSERT INTO [Old Shots] VALUES ('C3', ?, 1, 2, 3, 0, 0.1, ?)",
-                               {n, QString(20, u'L')}));
+    {
+        Transaction tx(db);
+        for (int n = 100; n < 600; ++n)
+            ASSERT_TRUE(db.execute("INSERT INTO [Old Shots] VALUES ('C3', ?, 1, 2, 3, 0, 0.1, ?)",
+                                   {n, QString(20, u'L')}));
+        ASSERT_TRUE(tx.commit());
+    }
     ASSERT_TRUE(CreateXYZTable(db, 15, 15));
     ASSERT_TRUE(CreateContextTable(db, 15, 15));
     FieldMap map;

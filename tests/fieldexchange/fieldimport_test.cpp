@@ -168,6 +168,7 @@ TEST_F(ImportTest, FailureOrStopMidRunLeavesTheSiteUnchanged) {
 // reason named, and no shot relabelled as a bad value; the bad-case append alike.
 TEST_F(ImportTest, FullDiskAppendsNothing) {
     const QString note(20, u'n');
+    db::Transaction fieldTx(fieldDb), siteTx(site);
     for (int n = 0; n < 400; ++n)
         exec(fieldDb,
              "INSERT INTO Points(Unit, ID, Suffix, X, Y, Z, Note) VALUES('F1',?,0,1,2,3,?)",
@@ -177,6 +178,7 @@ TEST_F(ImportTest, FullDiskAppendsNothing) {
     const char* bad =
         "INSERT INTO [Field Errors](Description, Unit, ID, Suffix, X, Y, Z) VALUES('',?,?,0,1,2,3)";
     for (int n = 0; n < 300; ++n) exec(site, bad, {"G1", db::JustifyID(QString::number(n), 6)});
+    ASSERT_TRUE(fieldTx.commit() && siteTx.commit());
     auto snapshot = [&] {
         return QList<qint64>{count(site, "XYZ"), count(site, "Context"),
                              count(site, "[Field Errors]"), count(site, "[Last Import]"),
