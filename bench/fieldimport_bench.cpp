@@ -147,8 +147,8 @@ void BM_ReadHandheld8000Fields(benchmark::State& state) {
     QByteArray text = "[Sighter]\r\nPointTable=Points\r\nunitfields=Unit,ID\r\n";
     for (int i = 0; i < 8000; ++i)
         text += "[FIELD" + QByteArray::number(i) +
-                "]\r\nType=TEXT\r\nLength=10\r\nPrompt=Field number " +
-                QByteArray::number(i) + "\r\n";
+                "]\r\nType=TEXT\r\nLength=10\r\nPrompt=Field number " + QByteArray::number(i) +
+                "\r\n";
     QFile f(path);
     f.open(QIODevice::WriteOnly);
     f.write(text);

@@ -44,11 +44,11 @@ enum ErrorCode : int {
     ErrUnsupported = 3251,   // "Operation is not supported for this type of object."
     ErrCancelled = 3059,     // operation cancelled by the user
     // Failures of the file or the machine: fatal to the transaction they happen in.
-    ErrDiskFull = 3026,  // no space left (or the file reached its page limit)
-    ErrReadOnly = 3027,  // the file or its folder refuses writing
-    ErrDiskIO = 3043,    // a read or write of the file failed
-    ErrInUse = 3045,     // locked by another program beyond the busy timeout
-    ErrDamaged = 3049,   // damaged pages or structures
+    ErrDiskFull = 3026,     // no space left (or the file reached its page limit)
+    ErrReadOnly = 3027,     // the file or its folder refuses writing
+    ErrDiskIO = 3043,       // a read or write of the file failed
+    ErrInUse = 3045,        // locked by another program beyond the busy timeout
+    ErrDamaged = 3049,      // damaged pages or structures
     ErrLeftByCrash = 3428,  // a journal to replay, and the file opened read-only
     ErrNoMemory = 7,
     ErrEngine = 3146  // any other SQLite failure; description carries SQLite's text
