@@ -139,6 +139,28 @@ void BM_ParseConfig100Fields(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseConfig100Fields)->Unit(benchmark::kMicrosecond);
 
+// A handheld configuration of 8,000 field sections (about 250 KB): read once, not once
+// per field.
+void BM_ReadHandheld8000Fields(benchmark::State& state) {
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath("handheld.cfg");
+    QByteArray text = "[Sighter]\r\nPointTable=Points\r\nunitfields=Unit,ID\r\n";
+    for (int i = 0; i < 8000; ++i)
+        text += "[FIELD" + QByteArray::number(i) +
+                "]\r\nType=TEXT\r\nLength=10\r\nPrompt=Field number " + QByteArray::number(i) +
+                "\r\n";
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(text);
+    f.close();
+    for (auto _ : state) {
+        field::SighterFieldList l;
+        field::ReadSighterFieldList(path, l);
+        if (l.fieldTypes.size() != 8000) state.SkipWithError("read failed");
+    }
+}
+BENCHMARK(BM_ReadHandheld8000Fields)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {

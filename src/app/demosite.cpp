@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <cmath>
 #include <random>
@@ -165,8 +166,10 @@ bool writeFieldFolder(const QString& dir, const std::vector<int>& lastId, QStrin
 
 }  // namespace
 
-bool makeDemoSite(const QString& dir, const DemoOptions& opt, DemoSummary* summary, QString* error,
-                  Progress& progress) {
+namespace {
+
+bool writeDemoSite(const QString& dir, const DemoOptions& opt, DemoSummary* summary, QString* error,
+                   Progress& progress) {
     if (!QDir().mkpath(dir)) {
         *error = QStringLiteral("Cannot create the folder ") + dir;
         return false;
@@ -477,27 +480,32 @@ bool makeDemoSite(const QString& dir, const DemoOptions& opt, DemoSummary* summa
 
     if (!writeFieldFolder(dir, lastId, error)) return false;
     const QString fieldDir = QDir(dir).filePath(QStringLiteral("field"));
-    WriteINI(
+    bool iniOk = WriteINI(
         iniPath, QStringLiteral("[Field Transfer]"),
         {{QStringLiteral("CFGfile"), QDir(fieldDir).filePath(QStringLiteral("sighterce.cfg")), {}},
          {QStringLiteral("Datafile"), QDir(fieldDir).filePath(QStringLiteral("field.mdb")), {}},
          {QStringLiteral("Arcpath"), QDir(fieldDir).filePath(QStringLiteral("archive")), {}},
          {QStringLiteral("PPcfgFile"), QStringLiteral("\\My Documents\\sighterce.cfg"), {}},
          {QStringLiteral("PPdataFile"), QStringLiteral("\\My Documents\\field.cdb"), {}}});
-    WriteINI(iniPath, QStringLiteral("[images]"),
-             {{QStringLiteral("NoteBookPath"), {}, {}},
-              {QStringLiteral("ImagePath"), {}, {}},
-              {QStringLiteral("ImageType"), {}, {}},
-              {QStringLiteral("OtherImagePath"), {}, {}}});
-    WriteINI(iniPath, QStringLiteral("[general]"),
-             {{QStringLiteral("DateField"), QStringLiteral("Context.DATE"), {}}});
-    WriteINI(iniPath, QStringLiteral("[QuickPlots]"),
-             {{QStringLiteral("QuickPlot1"), QStringLiteral("[Context].[CODE]"), {}},
-              {QStringLiteral("QuickPlot2"), QStringLiteral("[Context].[LEVEL]"), {}}});
-    WriteINI(iniPath, QStringLiteral("[OverLays]"),
-             {{QStringLiteral("Overlay1"), QStringLiteral("Features,True"), {}},
-              {QStringLiteral("Units"), QStringLiteral("True"), {}}});
+    iniOk = iniOk && WriteINI(iniPath, QStringLiteral("[images]"),
+                              {{QStringLiteral("NoteBookPath"), {}, {}},
+                               {QStringLiteral("ImagePath"), {}, {}},
+                               {QStringLiteral("ImageType"), {}, {}},
+                               {QStringLiteral("OtherImagePath"), {}, {}}});
+    iniOk = iniOk && WriteINI(iniPath, QStringLiteral("[general]"),
+                              {{QStringLiteral("DateField"), QStringLiteral("Context.DATE"), {}}});
+    iniOk = iniOk &&
+            WriteINI(iniPath, QStringLiteral("[QuickPlots]"),
+                     {{QStringLiteral("QuickPlot1"), QStringLiteral("[Context].[CODE]"), {}},
+                      {QStringLiteral("QuickPlot2"), QStringLiteral("[Context].[LEVEL]"), {}}});
+    iniOk = iniOk && WriteINI(iniPath, QStringLiteral("[OverLays]"),
+                              {{QStringLiteral("Overlay1"), QStringLiteral("Features,True"), {}},
+                               {QStringLiteral("Units"), QStringLiteral("True"), {}}});
 
+    if (!iniOk) {
+        *error = QStringLiteral("Cannot write ") + iniPath;
+        return false;
+    }
     if (summary) {
         summary->shots = shotCount;
         summary->objects = static_cast<qint64>(objs.size());
@@ -506,6 +514,26 @@ bool makeDemoSite(const QString& dir, const DemoOptions& opt, DemoSummary* summa
         summary->iniPath = iniPath;
     }
     return true;
+}
+
+}  // namespace
+
+bool makeDemoSite(const QString& dir, const DemoOptions& opt, DemoSummary* summary, QString* error,
+                  Progress& progress) {
+    const bool dirExisted = QFileInfo(dir).isDir();
+    const QDir d(dir);
+    const bool fieldExisted = QFileInfo(d.filePath(QStringLiteral("field"))).isDir();
+    if (writeDemoSite(dir, opt, summary, error, progress)) return true;
+    // A failed demo leaves nothing of itself behind; folders that were there stay.
+    if (!dirExisted) {
+        QDir(dir).removeRecursively();
+        return false;
+    }
+    for (const char* f : {"demo.mdb", "demo.mdb-journal", "demo.ini", "field/field.mdb",
+                          "field/field.mdb-journal", "field/sighterce.cfg"})
+        QFile::remove(d.filePath(QLatin1String(f)));
+    if (!fieldExisted) QDir(d.filePath(QStringLiteral("field"))).removeRecursively();
+    return false;
 }
 
 }  // namespace qx::app

@@ -23,7 +23,8 @@ struct DemoSummary {
 };
 
 // Writes DIR/demo.mdb and DIR/demo.ini (both replaced when present). False with `error`
-// set when the folder or database cannot be written.
+// set when the folder, database or settings file cannot be written; what it made is then
+// removed again.
 bool makeDemoSite(const QString& dir, const DemoOptions& opt, DemoSummary* summary, QString* error,
                   Progress& progress = silentProgress());
 

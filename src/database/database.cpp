@@ -87,8 +87,118 @@ void Database::setSqliteError() {
             return;
         }
         default:
-            setError(ErrEngine, text);
+            break;
     }
+    const QString file = QFileInfo(d_->path).fileName();
+    bool fatal = true;
+    switch (sqlite3_extended_errcode(d_->db) & 0xff) {
+        case SQLITE_FULL:
+            setError(ErrDiskFull,
+                     QStringLiteral("The disk is full: '%1' cannot grow (%2).").arg(file, text));
+            break;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            setError(ErrInUse,
+                     QStringLiteral("The database '%1' is in use by another program (%2).")
+                         .arg(file, text));
+            break;
+        case SQLITE_READONLY:
+            setError(ErrReadOnly,
+                     QStringLiteral("The database '%1' is read-only (%2).").arg(file, text));
+            break;
+        case SQLITE_IOERR:
+        case SQLITE_CANTOPEN:
+            setError(ErrDiskIO,
+                     QStringLiteral("Disk error while using '%1' (%2).").arg(file, text));
+            break;
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+            setError(ErrDamaged, damagedText(file, text));
+            break;
+        case SQLITE_NOMEM:
+            setError(ErrNoMemory, QStringLiteral("Out of memory (%1).").arg(text));
+            break;
+        case SQLITE_CONSTRAINT:
+            setError(ErrValidation, text);
+            fatal = false;
+            break;
+        default:
+            setError(ErrEngine, text);
+            fatal = false;
+    }
+    noteFailure(fatal);
+}
+
+QString damagedText(const QString& file, const QString& detail) {
+    return QStringLiteral(
+               "The database '%1' is damaged (%2). Recover its rows into a new file "
+               "with the sqlite3 program's .recover command, or repair a copy with "
+               "quarrix-cli check --repair.")
+        .arg(file, detail);
+}
+
+// A failure inside an open transaction ends it when SQLite already rolled it back on its
+// own (it may, on a full disk, an I/O error or out of memory) or when it is a failure of
+// the file or the machine: the rest of the job could only commit part of its work.
+void Database::noteFailure(bool fatal) {
+    if (d_->txDepth == 0 || d_->aborted) return;
+    const bool rolledBack = sqlite3_get_autocommit(d_->db) != 0;
+    if (!fatal && !rolledBack) return;
+    d_->aborted = d_->error;
+    if (!rolledBack) sqlite3_exec(d_->db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+const Error& Database::abortedBy() const {
+    return d_->aborted;
+}
+
+bool openLevel(Database& db, const QString& savepoint, bool* outer) {
+    DatabaseImpl* d = db.impl();
+    if (d->aborted) {
+        db.setError(d->aborted.number, d->aborted.description);
+        return false;
+    }
+    *outer = !db.inTransaction();
+    bool ok = false;
+    if (*outer && !d->readOnly) {
+        ok = execNative(db, QStringLiteral("BEGIN IMMEDIATE"));
+        // A file that cannot be written still allows a transaction of reads; its first
+        // write fails (and ends it).
+        if (!ok && db.lastError().number == ErrReadOnly) {
+            *outer = false;
+            ok = db.savepoint(savepoint);
+        }
+    } else {
+        *outer = false;
+        ok = db.savepoint(savepoint);
+    }
+    if (ok) ++d->txDepth;
+    return ok;
+}
+
+bool closeLevel(Database& db, const QString& savepoint, bool outer, bool commit) {
+    DatabaseImpl* d = db.impl();
+    bool ok = true;
+    if (d->aborted) {
+        // Already rolled back; a commit reports why.
+        if (commit) {
+            ok = false;
+            db.setError(d->aborted.number, d->aborted.description);
+        }
+    } else if (commit) {
+        ok = outer ? execNative(db, QStringLiteral("COMMIT")) : db.release(savepoint);
+        // A failed COMMIT leaves the transaction open: undo it rather than keep part.
+        if (!ok && outer && db.inTransaction() && !d->aborted) {
+            const Error e = db.lastError();
+            sqlite3_exec(db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+            db.setError(e.number, e.description);
+        }
+    } else {
+        const Error keep = db.lastError();
+        ok = outer ? execNative(db, QStringLiteral("ROLLBACK")) : db.rollbackTo(savepoint);
+        if (keep) db.setError(keep.number, keep.description);
+    }
+    if (d->txDepth > 0 && --d->txDepth == 0) d->aborted = {};
+    return ok;
 }
 qint64 Database::rowsAffected() const {
     return d_->changes;
@@ -224,10 +334,26 @@ bool Database::open(const QString& path, bool readOnly) {
     d_->db = h;
     d_->path = path;
     d_->readOnly = readOnly;
-    // A quick read of the schema shows whether the file really is a database.
+    sqlite3_busy_timeout(h, 5000);  // a file another program writes: wait before failing
+    // A quick read of the schema shows whether the file really is a database. A journal
+    // left by a crash is replayed by this read when the file is opened for writing.
     if (sqlite3_exec(h, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) !=
         SQLITE_OK) {
-        setError(ErrNotADatabase, QStringLiteral("Unrecognized database format '%1'.").arg(path));
+        const int code = sqlite3_extended_errcode(h);
+        const QString file = QFileInfo(path).fileName();
+        if (code == SQLITE_READONLY_ROLLBACK || code == SQLITE_READONLY_RECOVERY)
+            setError(ErrLeftByCrash,
+                     QStringLiteral("The database '%1' was left by a crash (open it once for "
+                                    "writing).")
+                         .arg(file));
+        else if ((code & 0xff) == SQLITE_CORRUPT)
+            setError(ErrDamaged, damagedText(file, QString::fromUtf8(sqlite3_errmsg(h))));
+        else if ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED)
+            setError(ErrInUse,
+                     QStringLiteral("The database '%1' is in use by another program.").arg(file));
+        else
+            setError(ErrNotADatabase,
+                     QStringLiteral("Unrecognized database format '%1'.").arg(path));
         const Error e = lastError();
         close();
         d_->error = e;
@@ -258,6 +384,8 @@ void Database::close() {
     d_->db = nullptr;
     d_->translations.clear();
     d_->begun.clear();
+    d_->txDepth = 0;
+    d_->aborted = {};
     d_->metaChecked = false;
 }
 
@@ -706,45 +834,42 @@ Rows Database::fetchAll(const QString& jetSql, const QVariantList& params) {
     return r;
 }
 
-// begin/commit/rollback nest: the outermost begin() runs BEGIN, one inside a transaction
-// (its own or a Transaction's) makes a savepoint that its commit() releases and its
-// rollback() undoes. Only the outermost commit() makes the changes durable.
+// begin/commit/rollback nest: the outermost begin() runs BEGIN IMMEDIATE, one inside a
+// transaction (its own or a Transaction's) makes a savepoint that its commit() releases and
+// its rollback() undoes. Only the outermost commit() makes the changes durable.
 bool Database::begin() {
     if (!isOpen()) return setError(ErrNotOpen, QStringLiteral("No database is open.")), false;
     clearError();
-    if (!inTransaction()) {
-        d_->begun.clear();  // levels of a transaction ended by SQL text or by SQLite itself
-        if (!execNative(*this, QStringLiteral("BEGIN"))) return false;
-        d_->begun << QString();
-        return true;
+    if (!inTransaction() && !d_->aborted) {
+        // Levels of a transaction ended by SQL text.
+        d_->txDepth = std::max(0, d_->txDepth - int(d_->begun.size()));
+        d_->begun.clear();
     }
     const QString name = QStringLiteral("qx_begin%1").arg(++d_->savepointSeq);
-    if (!savepoint(name)) return false;
-    d_->begun << name;
+    bool outer = false;
+    if (!openLevel(*this, name, &outer)) return false;
+    d_->begun << (outer ? QString() : name);
     return true;
 }
 bool Database::commit() {
-    if (!isOpen()) return setError(ErrNotOpen, QStringLiteral("No database is open.")), false;
-    clearError();
-    if (d_->begun.isEmpty() || !inTransaction()) {
-        d_->begun.clear();
-        return setError(ErrNoTransaction, QStringLiteral("Commit without a transaction.")), false;
-    }
-    const QString name = d_->begun.last();
-    const bool ok = name.isEmpty() ? execNative(*this, QStringLiteral("COMMIT")) : release(name);
-    if (ok || !inTransaction()) d_->begun.removeLast();
-    return ok;
+    return endBegun(true);
 }
 bool Database::rollback() {
+    return endBegun(false);
+}
+bool Database::endBegun(bool commit) {
     if (!isOpen()) return setError(ErrNotOpen, QStringLiteral("No database is open.")), false;
     clearError();
-    if (d_->begun.isEmpty() || !inTransaction()) {
+    if (d_->begun.isEmpty() || (!inTransaction() && !d_->aborted)) {
+        d_->txDepth = std::max(0, d_->txDepth - int(d_->begun.size()));
         d_->begun.clear();
-        return setError(ErrNoTransaction, QStringLiteral("Rollback without a transaction.")), false;
+        return setError(ErrNoTransaction, commit
+                                              ? QStringLiteral("Commit without a transaction.")
+                                              : QStringLiteral("Rollback without a transaction.")),
+               false;
     }
     const QString name = d_->begun.takeLast();
-    if (name.isEmpty()) return execNative(*this, QStringLiteral("ROLLBACK"));
-    return rollbackTo(name);
+    return closeLevel(*this, name, name.isEmpty(), commit);
 }
 bool Database::savepoint(const QString& name) {
     return execNative(*this, QStringLiteral("SAVEPOINT ") + quoteIdent(name));

@@ -68,9 +68,10 @@ class Database {
     Recordset openRecordset(const QString& tableOrSql, RecordsetType type = RecordsetType::Dynaset,
                             const QVariantList& params = {});
 
-    // Transactions. begin() nests: outermost it runs BEGIN, inside a transaction it makes a
-    // savepoint; each commit()/rollback() ends the innermost begin() (ErrNoTransaction when
-    // none is open).
+    // Transactions. begin() nests: outermost it runs BEGIN IMMEDIATE, inside a transaction it
+    // makes a savepoint; each commit()/rollback() ends the innermost begin() (ErrNoTransaction
+    // when none is open). After a failure that ended the transaction (see abortedBy()) every
+    // statement fails and every commit() reports that failure until the last level ends.
     bool begin();
     bool commit();
     bool rollback();
@@ -85,13 +86,18 @@ class Database {
     void setError(int number, const QString& description);
     void clearError();
     // From the connection's last SQLite error; constraint failures as ErrDuplicateKey,
-    // ErrRequired or ErrNullInKey.
+    // ErrRequired or ErrNullInKey; a full disk, a lock, a read-only file, a disk error,
+    // damage and lack of memory with their own numbers (see isRowError()).
     void setSqliteError();
+    // The failure that ended the open transaction; none while it goes on (or none is open).
+    const Error& abortedBy() const;
 
     sqlite3* handle() const;  // engine-internal use only
     DatabaseImpl* impl() const { return d_.get(); }
 
   private:
+    void noteFailure(bool fatal);
+    bool endBegun(bool commit);
     std::unique_ptr<DatabaseImpl> d_;
     Catalogue catalogue_;
 };

@@ -1,5 +1,7 @@
 #include "database/dbcheck.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <functional>
 
@@ -520,6 +522,7 @@ bool DatabaseCheck::repairItem(CheckItem& item, Progress& progress) {
             if (!ok) {
                 item.refused << t + QStringLiteral(": ") + db_.lastError().description;
                 all = false;
+                if (db_.abortedBy()) break;  // the whole repair has failed
             }
             progress.step(++k);
         }
@@ -645,26 +648,72 @@ bool DatabaseCheck::repairItem(CheckItem& item, Progress& progress) {
 }
 
 bool DatabaseCheck::repair(Progress& progress, const std::function<void(int)>& itemDone) {
+    failure_ = {};
+    // Each table's change is a savepoint of one transaction around the whole repair: a
+    // table's own refusal undoes that table only, a full disk (or any failure of the file)
+    // undoes everything.
+    Transaction whole(db_);
+    if (!whole.ok()) {
+        failure_ = db_.lastError();
+        return false;
+    }
     bool all = true;
-    for (int i = 0; i < items_.size(); ++i) {
+    QVector<int> done;
+    for (int i = 0; i < items_.size() && !db_.abortedBy(); ++i) {
         CheckItem& item = items_[i];
         if (item.done) continue;
         const bool refusedBefore = !item.refused.isEmpty();
         const bool ok = repairItem(item, progress);
-        item.done = ok && !refusedBefore;
-        if (item.done && itemDone) itemDone(i);
-        all = all && item.done;
+        if (ok && !refusedBefore) done << i;
+        all = all && ok && !refusedBefore;
     }
     const QStringList tables = db_.catalogue().tables();
     progress.begin(QStringLiteral("Adding indexes"), tables.size());
     int k = 0;
     for (const QString& t : tables) {
+        if (db_.abortedBy()) break;
         EnsureIndexes(db_, t);
         progress.step(++k);
     }
     progress.end();
+    if (!whole.commit()) {
+        failure_ = db_.lastError();
+        db_.catalogue().refresh();
+        return false;
+    }
     db_.catalogue().refresh();
+    for (int i : done) {
+        items_[i].done = true;
+        if (itemDone) itemDone(i);
+    }
     return all;
+}
+
+Error checkIntegrity(Database& db) {
+    Statement st = db.prepare(QStringLiteral("PRAGMA quick_check(5)"));
+    QStringList problems;
+    while (st.isValid() && st.next()) {
+        const QString line = st.textValue(0);
+        if (line != u"ok") problems << line;
+    }
+    const QString file = QFileInfo(db.path()).fileName();
+    auto damaged = [&](const QString& detail) {
+        return Error{ErrDamaged,
+                     QStringLiteral("The database '%1' is damaged (%2). Recover its rows into a "
+                                    "new file with the sqlite3 program's .recover command.")
+                         .arg(file, detail)};
+    };
+    if (!st.isValid() || !st.ok()) {
+        const Error e = st.isValid() ? st.lastError() : db.lastError();
+        return e.number == ErrDamaged ? e : damaged(e.description);
+    }
+    if (!problems.isEmpty()) return damaged(problems.join(QStringLiteral("; ")));
+    return {};
+}
+
+bool looksLikeSite(Database& db) {
+    return db.catalogue().tableExists(QStringLiteral("XYZ")) ||
+           db.catalogue().tableExists(QStringLiteral("Context"));
 }
 
 }  // namespace qx::db

@@ -59,9 +59,13 @@ class DatabaseCheck {
     int idWidth() const { return idWidth_; }
 
     // Carries out the queued changes in list order, then adds the standard indexes to every
-    // table and adopts the settled widths. `itemDone` is told the index of each item once
-    // it is done. True when every item was done.
+    // table and adopts the settled widths. `itemDone` is told the index of each item done,
+    // once the repair is committed. True when every item was done. A failure of the file
+    // (full disk, lock, disk error, damage) undoes the whole repair: false, with failure()
+    // telling why.
     bool repair(Progress& progress, const std::function<void(int)>& itemDone = {});
+    // Why the last repair() changed nothing; none when it was committed.
+    const Error& failure() const { return failure_; }
 
   private:
     struct Sizes {
@@ -91,7 +95,15 @@ class DatabaseCheck {
     QVector<CheckItem> items_;
     QStringList automatic_;
     QStringList otherIdTables_;  // other tables with an ID field, for pass 2's second half
+    Error failure_;
 };
+
+// The file's own integrity (PRAGMA quick_check): none when sound, else ErrDamaged naming
+// the first problem found and how to recover.
+Error checkIntegrity(Database& db);
+
+// Whether the database holds XYZ or Context (the tables that make a file a site).
+bool looksLikeSite(Database& db);
 
 // Writes DBCheck to "[options]" of the program settings file as the progress window's
 // "Cancel" does: "False" when no future checking was asked for, "true" otherwise.

@@ -8,6 +8,20 @@ QString quoteIdent(const QString& name) {
     return u'"' + s + u'"';
 }
 
+bool isRowError(int number) {
+    switch (number) {
+        case ErrDuplicateKey:
+        case ErrRequired:
+        case ErrNullInKey:
+        case ErrZeroLength:
+        case ErrFieldTooSmall:
+        case ErrValidation:
+            return true;
+        default:
+            return false;
+    }
+}
+
 bool isNumericType(int jetType) {
     switch (jetType) {
         case TypeByte:
@@ -29,9 +43,9 @@ bool isNumericType(int jetType) {
 QString jetIdent(const QString& name) {
     if (!name.contains(u']')) return u'[' + name + u']';
     if (!name.contains(u'`')) return u'`' + name + u'`';
-    // Neither form can hold both characters; such a name cannot come from the program.
+    // Both characters: inside brackets a doubled "]" stands for one.
     QString s = name;
-    s.remove(u']');
+    s.replace(QStringLiteral("]"), QStringLiteral("]]"));
     return u'[' + s + u']';
 }
 

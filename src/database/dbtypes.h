@@ -33,6 +33,7 @@ enum ErrorCode : int {
     ErrFieldTooSmall = 3163,
     ErrRequired = 3314,  // Null in a required (NOT NULL) field
     ErrZeroLength = 3315,
+    ErrValidation = 3317,    // refused by a CHECK constraint or a trigger's RAISE
     ErrTableExists = 3010,   // "Table 'x' already exists."
     ErrObjectExists = 3012,  // "Object 'x' already exists." (queries, indexes)
     ErrNoSuchTable = 3078,   // "The engine cannot find the input table or query 'x'."
@@ -42,8 +43,21 @@ enum ErrorCode : int {
     ErrJetFile = 3344,       // a real Jet file: must be converted
     ErrUnsupported = 3251,   // "Operation is not supported for this type of object."
     ErrCancelled = 3059,     // operation cancelled by the user
-    ErrEngine = 3146         // any other SQLite failure; description carries SQLite's text
+    // Failures of the file or the machine: fatal to the transaction they happen in.
+    ErrDiskFull = 3026,     // no space left (or the file reached its page limit)
+    ErrReadOnly = 3027,     // the file or its folder refuses writing
+    ErrDiskIO = 3043,       // a read or write of the file failed
+    ErrInUse = 3045,        // locked by another program beyond the busy timeout
+    ErrDamaged = 3049,      // damaged pages or structures
+    ErrLeftByCrash = 3428,  // a journal to replay, and the file opened read-only
+    ErrNoMemory = 7,
+    ErrEngine = 3146  // any other SQLite failure; description carries SQLite's text
 };
+
+// True for the errors that concern one row's own values (a duplicate key, a Null where
+// none is allowed, ...): a job may note the row and go on. Any other error of a write is
+// the job's end.
+bool isRowError(int number);
 
 struct Error {
     int number = ErrNone;
@@ -57,7 +71,8 @@ struct Error {
 
 QString quoteIdent(const QString& name);    // "name" with inner " doubled
 QString quoteLiteral(const QString& text);  // 'text' with inner ' doubled
-// An identifier for Jet-dialect SQL: [name], or `name` when the name holds a "]".
+// An identifier for Jet-dialect SQL, exact for every name: [name], or `name` when the name
+// holds a "]", or [name] with each "]" doubled when it holds a backtick as well.
 QString jetIdent(const QString& name);
 
 // ---------------------------------------------------------------------------------------

@@ -23,12 +23,29 @@ struct DatabaseImpl {
     // One entry per begin() not yet committed or rolled back: empty for the BEGIN that
     // opened the transaction, else the name of the savepoint a nested begin() made.
     QStringList begun;
+    // Open levels of Transaction objects and begin() calls together.
+    int txDepth = 0;
+    // The first failure that ended the open transaction (SQLite rolled it back on its own,
+    // or a failure of the file or the machine made the engine roll it back). Until the
+    // last open level ends, every statement fails with it and every commit reports it.
+    Error aborted;
     std::unordered_set<Statement*> statements;      // finalised on close
     std::unordered_set<RecordsetImpl*> recordsets;  // closed on close
     // Translations of recently run Jet texts (loops run the same text many times).
     QHash<QString, jet::Translation> translations;
     bool metaChecked = false;
 };
+
+// Opens a transaction level: BEGIN IMMEDIATE outermost (the write lock taken at once, so a
+// locked file waits the busy timeout instead of failing on its first write), else
+// SAVEPOINT `savepoint`. `outer` tells which. False + lastError on failure.
+bool openLevel(Database& db, const QString& savepoint, bool* outer);
+// Ends a level opened by openLevel: COMMIT/RELEASE when `commit`, else ROLLBACK
+// (TO). After an abort nothing is run and a commit fails with the first error.
+bool closeLevel(Database& db, const QString& savepoint, bool outer, bool commit);
+
+// The message of a damaged file, with the ways to recover it.
+QString damagedText(const QString& file, const QString& detail);
 
 // Registers the Jet functions (jet_left, jet_add, ...) on a connection.
 void registerJetFunctions(sqlite3* db);

@@ -55,12 +55,27 @@ bool tokenize(const QString& s, QVector<Tok>* out, Error* err) {
             t.t = s.mid(i, j - i);
             i = j;
         } else if (c == u'[' || c == u'`') {
+            // A doubled closing character stands for itself ("[a]]b]" is the name "a]b").
             const QChar close = c == u'[' ? u']' : u'`';
-            const int j = int(s.indexOf(close, i + 1));
-            if (j < 0)
+            QString name;
+            int j = i + 1;
+            bool closed = false;
+            while (j < n) {
+                if (s[j] == close) {
+                    if (j + 1 < n && s[j + 1] == close) {
+                        name += close;
+                        j += 2;
+                        continue;
+                    }
+                    closed = true;
+                    break;
+                }
+                name += s[j++];
+            }
+            if (!closed)
                 return fail(QStringLiteral("Invalid bracketing of name '%1'.").arg(s.mid(i)));
             t.k = Tok::QIdent;
-            t.t = s.mid(i + 1, j - i - 1);
+            t.t = name;
             i = j + 1;
         } else if (c == u'\'' || c == u'"') {
             QString v;

@@ -234,6 +234,8 @@ class RecordsetImpl {
             case TypeText:
             case TypeChar:
             case TypeMemo: {
+                // Bytes are not text: they would be stored as replacement characters.
+                if (in.metaType().id() == QMetaType::QByteArray) return conversionError();
                 QString t = in.metaType().id() == QMetaType::Double ? jetNumberText(in.toDouble())
                                                                     : in.toString();
                 if (in.metaType().id() == QMetaType::Bool)
@@ -275,7 +277,7 @@ class RecordsetImpl {
             }
             case TypeSingle:
                 if (!number(&d)) return conversionError();
-                if (std::fabs(d) > 3.402823466e38)
+                if (!std::isfinite(d) || std::fabs(d) > 3.402823466e38)
                     return fail(ErrOverflow, QStringLiteral("Overflow"));
                 *out = double(float(d));
                 return true;
@@ -285,6 +287,7 @@ class RecordsetImpl {
             case TypeNumeric:
             case TypeDecimal:
                 if (!number(&d)) return conversionError();
+                if (!std::isfinite(d)) return fail(ErrOverflow, QStringLiteral("Overflow"));
                 *out = d;
                 return true;
             case TypeDate: {

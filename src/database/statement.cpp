@@ -136,6 +136,12 @@ int Statement::parameterCount() const {
 
 bool Statement::next() {
     if (!stmt_) return false;
+    if (db_ && db_->abortedBy()) {
+        // The transaction this statement belongs to has ended with a failure.
+        error_ = db_->abortedBy();
+        db_->setError(error_.number, error_.description);
+        return false;
+    }
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) {

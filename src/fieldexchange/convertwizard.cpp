@@ -319,6 +319,7 @@ qint64 ConvertWizardModel::transfer(const QString& tableIn, const FieldMap& map,
     if (xyzCols.isEmpty()) return 0;
     QVector<int> xyzPos, contextPos;
     Transaction tx(*db_);
+    if (!tx.ok()) return fail();
     Statement insXyz = insertFor(QStringLiteral("XYZ"), xyzCols, &xyzPos);
     Statement insContext = contextCols.isEmpty()
                                ? Statement()
@@ -350,7 +351,7 @@ qint64 ConvertWizardModel::transfer(const QString& tableIn, const FieldMap& map,
     progress.begin(QStringLiteral("Transfer Data"), total);
     qint64 copied = 0;
     bool failed = false;
-    db_->forEachRow(
+    const bool readAll = db_->forEachRow(
         QStringLiteral("SELECT %1 FROM %2").arg(quoted.join(u','), jetIdent(table)), {},
         [&](const Statement& s) {
             insXyz.reset();
@@ -387,13 +388,24 @@ qint64 ConvertWizardModel::transfer(const QString& tableIn, const FieldMap& map,
             return true;
         });
     progress.end();
-    const QString why = db_->lastError().description;
+    const db::Error why = db_->lastError();
     insXyz = Statement();
     insContext = Statement();
-    // The records copied before a failure stay.
-    tx.commit();
+    // A record the engine refuses for its own values stops the transfer, and the records
+    // copied before it stay; a failure of the file or the source (a full disk, a lock,
+    // damage) leaves the tables as they were.
+    if (!readAll || (failed && !db::isRowError(why.number))) {
+        tx.rollback();
+        prompter().message(QStringLiteral("Nothing was transferred: ") + why.description);
+        return -1;
+    }
+    if (!tx.commit()) {
+        prompter().message(QStringLiteral("Nothing was transferred: ") +
+                           db_->lastError().description);
+        return -1;
+    }
     if (failed) {
-        prompter().message(why);
+        prompter().message(why.description);
         return -1;
     }
     prompter().message(QString::number(copied) + QStringLiteral(" new records appended."));

@@ -83,7 +83,8 @@ class ConvertWizardModel {
     bool createFromCfg(const FieldMap& map, QStringList* skipped);
 
     // Page 3: "Transfer Data". Returns the number of records copied, -1 on a failure (the
-    // records copied before it stay; the engine's message has been shown).
+    // engine's message has been shown). Records copied before a record refused for its own
+    // values stay; any other failure (full disk, lock, damage) copies nothing.
     qint64 transfer(const QString& table, const FieldMap& map, Progress& progress,
                     QStringList* skipped);
 

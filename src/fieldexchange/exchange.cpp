@@ -59,9 +59,11 @@ bool load(Database& db, const QString& name, Table* t) {
 }
 
 // Writes the values of `src` row `r` into `dst` by field name (only `only` when given): a
-// new row when `rowid` < 0, else that row. Counters of `dst` are never written.
-bool writeByName(Database& db, const Table& dst, qint64 rowid, const Table& src, int r,
-                 const QStringList& only = {}) {
+// new row when `rowid` < 0, else that row. Counters of `dst` are never written. A value
+// that does not fit its field (not a number, not a date, bytes for text, out of range) is
+// written as Null and noted in `notes`.
+bool writeByName(Database& db, QStringList& notes, const Table& dst, qint64 rowid, const Table& src,
+                 int r, const QStringList& only = {}) {
     QStringList cols;
     QVariantList vals;
     for (const FieldDef& f : dst.fields) {
@@ -70,7 +72,14 @@ bool writeByName(Database& db, const Table& dst, qint64 rowid, const Table& src,
         const int c = src.col(f.name);
         if (c < 0) continue;
         QVariant v;
-        fitValue(f, src.rows[size_t(r)][c], &v);
+        const QVariant& in = src.rows[size_t(r)][c];
+        if (fitValue(f, in, &v) == Fit::Bad) {
+            const QString shown = in.metaType().id() == QMetaType::QByteArray
+                                      ? QStringLiteral("(bytes)")
+                                      : QStringLiteral("'%1'").arg(in.toString());
+            notes << QStringLiteral("Value %1 not stored in %2.%3: not a valid value; left empty.")
+                         .arg(shown, dst.name, f.name);
+        }
         cols << quoteIdent(f.name);
         vals << v;
     }
@@ -146,7 +155,7 @@ bool units(Database& site, Database& field, ExchangeResult& r) {
                                .arg(unitWidth);
                 continue;
             }
-            if (!writeByName(site, s, -1, f, int(i), shape)) return false;
+            if (!writeByName(site, r.notes, s, -1, f, int(i), shape)) return false;
         }
         s = Table{};
         if (!load(site, QStringLiteral("Sighter_Units"), &s)) return false;
@@ -164,8 +173,9 @@ bool units(Database& site, Database& field, ExchangeResult& r) {
                     std::max(last, db::lastNumericId(site, QStringLiteral("Field Errors"), unit));
             if (fr >= 0 && fId >= 0) last = std::max(last, numericId(f.rows[size_t(fr)][fId]));
             s.rows[i][sId] = db::JustifyID(QString::number(last), idWidth);
-            if (!writeByName(site, s, s.rowids[i], s, int(i), {QStringLiteral("ID")})) return false;
-            if (!writeByName(field, f, fr >= 0 ? f.rowids[size_t(fr)] : -1, s, int(i)))
+            if (!writeByName(site, r.notes, s, s.rowids[i], s, int(i), {QStringLiteral("ID")}))
+                return false;
+            if (!writeByName(field, r.notes, f, fr >= 0 ? f.rowids[size_t(fr)] : -1, s, int(i)))
                 return false;
         }
         return true;
@@ -188,19 +198,19 @@ bool datums(Database& site, Database& field, ExchangeResult& r) {
             if (n.isNull()) continue;
             const int sr = s.find(QStringLiteral("Name"), n.toString());
             if (sr < 0) {
-                if (!writeByName(site, s, -1, f, int(i))) return false;
+                if (!writeByName(site, r.notes, s, -1, f, int(i))) return false;
                 continue;
             }
             const QDateTime fd = fDay >= 0 ? dayOf(f.rows[i][fDay]) : QDateTime();
             const QDateTime sd = sDay >= 0 ? dayOf(s.rows[size_t(sr)][sDay]) : QDateTime();
             if (fd.isValid() && sd.isValid() && fd > sd &&
-                !writeByName(site, s, s.rowids[size_t(sr)], f, int(i)))
+                !writeByName(site, r.notes, s, s.rowids[size_t(sr)], f, int(i)))
                 return false;
         }
         for (size_t i = 0; i < s.rows.size(); ++i) {
             const QVariant n = s.rows[i][sName];
             if (n.isNull() || f.find(QStringLiteral("name"), n.toString()) >= 0) continue;
-            if (!writeByName(field, f, -1, s, int(i))) return false;
+            if (!writeByName(field, r.notes, f, -1, s, int(i))) return false;
         }
         return true;
     });
@@ -218,7 +228,7 @@ bool poles(Database& site, Database& field, ExchangeResult& r) {
         for (size_t i = 0; i < f.rows.size(); ++i) {
             const QVariant n = f.rows[i][fName];
             if (n.isNull() || s.find(QStringLiteral("Name"), n.toString()) >= 0) continue;
-            if (!writeByName(site, s, -1, f, int(i))) return false;
+            if (!writeByName(site, r.notes, s, -1, f, int(i))) return false;
         }
         return true;
     });
@@ -240,8 +250,11 @@ ExchangeResult ExchangeReferenceTables(Database& site, Database& field,
         status(QString::fromLatin1(st.label));
         if (!st.run(site, field, r)) {
             r.ok = false;
+            const db::Error e = site.lastError() ? site.lastError() : field.lastError();
             r.notes << QStringLiteral("The exchange of %1 failed: %2")
-                           .arg(QString::fromLatin1(st.what), site.lastError().description);
+                           .arg(QString::fromLatin1(st.what), e.description);
+            // A full disk, a lock or damage would fail the next stages the same way.
+            if (!db::isRowError(e.number)) break;
         }
     }
     site.catalogue().refresh();

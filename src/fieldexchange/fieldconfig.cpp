@@ -214,11 +214,16 @@ bool Parser::attribute(const QString& keyword, const QString& value) {
 
 // Configuration files are single-byte text; both line-end forms are accepted.
 QStringList readLines(QFile& f) {
+    const QByteArray all = f.readAll();
     QStringList lines;
-    while (!f.atEnd()) {
-        QByteArray b = f.readLine();
-        while (b.endsWith('\n') || b.endsWith('\r')) b.chop(1);
-        lines << QString::fromLatin1(b);
+    qsizetype start = 0;
+    while (start < all.size()) {
+        const qsizetype nl = all.indexOf('\n', start);
+        const qsizetype end = nl < 0 ? all.size() : nl;
+        qsizetype e = end;
+        while (e > start && all[e - 1] == '\r') --e;
+        lines << QString::fromLatin1(all.constData() + start, e - start);
+        start = end + 1;
     }
     return lines;
 }
@@ -276,9 +281,12 @@ void ReadSighterFieldList(const QString& path, SighterFieldList& out) {
     out.found = QFileInfo(path).isFile();
     if (!out.found) return;
 
+    // The file is read once for every section (it may hold thousands of fields).
+    IniSections sections;
+    sections.load(path);
     IniVars v{
         {"unitfields", {}, {}}, {"PointTable", {}, {}}, {"UnitName", {}, {}}, {"IDName", {}, {}}};
-    ReadINI(path, QStringLiteral("[Sighter]"), v);
+    sections.read(QStringLiteral("[Sighter]"), v);
     out.pointTable = v[1].value;
     out.unitFields = SplitCommaList(v[0].value);
     if (v[2].value.isEmpty()) out.unitFieldName = out.unitFields.value(0);
@@ -295,7 +303,7 @@ void ReadSighterFieldList(const QString& path, SighterFieldList& out) {
     }
     for (const QString& name : out.fieldNames) {
         IniVars fv{{"Type", {}, {}}, {"Length", {}, {}}};
-        ReadINI(path, QLatin1Char('[') + name + QLatin1Char(']'), fv);
+        sections.read(QLatin1Char('[') + name + QLatin1Char(']'), fv);
         out.fieldTypes << fv[0].value;
         out.fieldLengths << fv[1].value;
     }

@@ -89,11 +89,13 @@ struct Target {
         return true;
     }
 
-    // Fits the copied values; the worst outcome.
-    Fit check(const QVector<QVariant>& row) const {
+    // Fits the copied values and, when given, the fixed ones; the worst outcome.
+    Fit check(const QVector<QVariant>& row, const QVariantList& fixedValues = {}) const {
         Fit worst = Fit::Ok;
         QVariant out;
         for (const Copy& c : copies) worst = std::max(worst, fitValue(c.def, row[c.source], &out));
+        for (int i = 0; i < fixedValues.size() && i < fixed.size(); ++i)
+            worst = std::max(worst, fitValue(fixed[i], fixedValues[i], &out));
         return worst;
     }
 
@@ -114,6 +116,9 @@ struct Target {
         if (worst) *worst = w;
         return insert.exec();
     }
+    // After a failed write: whether the engine refused the row for its own values (a
+    // duplicate key, a Null where none is allowed). Anything else ends the job.
+    bool rowRefused() const { return db::isRowError(insert.lastError().number); }
 };
 
 std::optional<double> number(const QVariant& v) {
@@ -181,7 +186,9 @@ QString FieldImporter::checkPointTable(Database& field, const QString& pointTabl
 bool FieldImporter::ensureFieldErrors() {
     if (site_.catalogue().tableExists(kFieldErrors)) return true;
     const bool ok = db::CreateFieldErrorsTable(site_);
+    const db::Error e = site_.lastError();
     site_.catalogue().refresh();
+    if (!ok) site_.setError(e.number, e.description);
     return ok;
 }
 
@@ -331,7 +338,7 @@ FieldImportResult FieldImporter::append(Database& field, const QString& pointTab
         }
         if (reason.isEmpty() && (unit.size() > unitWidth || !idFits)) reason = kValueTooLong;
         if (reason.isEmpty()) {
-            Fit f = xyz.check(row);
+            Fit f = xyz.check(row, {unit, id, *x, *y, *z, suffix});
             if (suffix == 0) {
                 f = std::max(f, ctx.check(row));
                 if (ctxWord) {
@@ -345,12 +352,14 @@ FieldImportResult FieldImporter::append(Database& field, const QString& pointTab
 
         if (reason.isEmpty()) {
             if (!xyz.write(row, {unit, id, *x, *y, *z, suffix}, nullptr)) {
+                if (!xyz.rowRefused()) return fail(xyz.insert.lastError().description);
                 reason = kBadValue;  // refused by the engine: kept in Field Errors
             } else if (suffix == 0) {
                 const qint64 xyzRow = site_.lastInsertRowId();
                 QVariantList fixed = {unit, id};
                 if (ctxWord) fixed << row[kWord];
                 if (!ctx.write(row, fixed, nullptr)) {
+                    if (!ctx.rowRefused()) return fail(ctx.insert.lastError().description);
                     undoXyz.reset();
                     undoXyz.bindInt(1, xyzRow);
                     if (!undoXyz.exec()) return fail(undoXyz.lastError().description);
@@ -382,8 +391,10 @@ FieldImportResult FieldImporter::append(Database& field, const QString& pointTab
                                         (!z && !row[kZ].isNull()) ||
                                         (!sfx && !row[kSuffix].isNull());
                 if (f != Fit::Ok || lostNumber) ++r.altered;
-            } else {
+            } else if (fe.rowRefused()) {
                 ++r.notImported;
+            } else {
+                return fail(fe.insert.lastError().description);
             }
         }
 
@@ -471,6 +482,21 @@ BadCasesResult FieldImporter::appendBadCases(bool checkDups, Progress& progress)
         r.error = all.lastError().description;
         return r;
     }
+    // One transaction around the rows' own: a failure other than a row's own values undoes
+    // them all.
+    db::Transaction job(site_);
+    if (!job.ok()) {
+        r.error = site_.lastError().description;
+        return r;
+    }
+    auto fail = [&](const QString& why) {
+        r.error = why;
+        r.appended = 0;
+        job.rollback();
+        site_.catalogue().refresh();
+        r.totalBad = countRows(site_, feTable);
+        return r;
+    };
     progress.begin(QStringLiteral("Appending bad cases"), qint64(rows.size()));
     QVector<QVariant> row(fe.size());
     for (size_t n = 0; n < rows.size(); ++n) {
@@ -496,7 +522,7 @@ BadCasesResult FieldImporter::appendBadCases(bool checkDups, Progress& progress)
         else if (checkDups && suffix == 0 && exists(ctxDup, {unit, id}))
             reason = kDupInContext;
         if (reason.isEmpty()) {
-            Fit f = xyz.check(row);
+            Fit f = xyz.check(row, {unit, id, *x, *y, *z, suffix});
             if (suffix == 0) f = std::max(f, ctx.check(row));
             if (f == Fit::Cut) reason = kValueTooLong;
             if (f == Fit::Bad) reason = kBadValue;
@@ -511,19 +537,23 @@ BadCasesResult FieldImporter::appendBadCases(bool checkDups, Progress& progress)
             if (done) {
                 ++r.appended;
             } else {
+                const db::Error e = site_.lastError();
                 tx.rollback();
+                if (!db::isRowError(e.number)) return fail(e.description);
                 ++r.failed;
             }
         } else {
             describe.reset();
             describe.bindText(1, reason);
             describe.bindInt(2, rowid);
-            describe.exec();
+            if (!describe.exec()) return fail(describe.lastError().description);
             ++r.kept;
         }
         if (!progress.step(qint64(n) + 1)) break;
     }
     progress.end();
+    if (!job.commit()) return fail(site_.lastError().description);
+    site_.catalogue().refresh();
     r.totalBad = countRows(site_, feTable);
     r.ok = true;
     return r;

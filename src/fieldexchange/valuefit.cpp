@@ -43,6 +43,8 @@ Fit fitValue(const db::FieldDef& f, const QVariant& v, QVariant* out) {
         case db::TypeText:
         case db::TypeChar:
         case db::TypeMemo: {
+            // Bytes are not text: they would be stored as replacement characters.
+            if (v.metaType().id() == QMetaType::QByteArray) return bad(out);
             QString s;
             if (v.metaType().id() == QMetaType::Double)
                 s = db::jetNumberText(v.toDouble());
@@ -84,6 +86,8 @@ Fit fitValue(const db::FieldDef& f, const QVariant& v, QVariant* out) {
         case db::TypeFloat: {
             double d = 0;
             if (!toNumber(v, &d)) return bad(out);
+            // The largest single-precision value; beyond it the field would hold infinity.
+            if (f.type == db::TypeSingle && std::fabs(d) > 3.402823466e38) return bad(out);
             *out = d;
             return Fit::Ok;
         }

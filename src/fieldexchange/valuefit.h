@@ -12,7 +12,8 @@ namespace qx::field {
 enum class Fit { Ok = 0, Cut = 1, Bad = 2 };
 
 // `out` receives the value to write: the value itself, text cut to the field's size (Cut),
-// or Null when it cannot be converted to the field's type (Bad).
+// or Null when it cannot be converted to the field's type (Bad). Non-finite numbers, numbers
+// beyond a single-precision field's range and bytes for a text field are Bad.
 Fit fitValue(const db::FieldDef& field, const QVariant& value, QVariant* out);
 
 }  // namespace qx::field

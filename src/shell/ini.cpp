@@ -126,6 +126,50 @@ bool IniRequest::write() {
     return WriteINI(fileName, section, vars);
 }
 
+void IniSections::parse(const QStringList& lines) {
+    sections_.clear();
+    QHash<QString, QStringList>* current = nullptr;
+    for (const QString& raw : lines) {
+        const QString line = trimSpaces(raw);
+        if (isHeader(line)) {
+            current = &sections_[line.toCaseFolded()];
+            continue;
+        }
+        if (!current) continue;
+        const int eq = line.indexOf(QLatin1Char('='));
+        if (eq < 0) continue;
+        (*current)[line.left(eq).toUpper()] << line.mid(eq + 1);
+    }
+}
+
+bool IniSections::load(const QString& path) {
+    sections_.clear();
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    parse(decode(f.readAll()).lines);
+    return true;
+}
+
+void IniSections::read(const QString& section, IniVars& vars) const {
+    const auto s = sections_.constFind(trimSpaces(section).toCaseFolded());
+    if (s == sections_.cend()) return;
+    for (int i = 0; i < vars.size(); ++i) {
+        const QString key = vars[i].key.toUpper();
+        // A key asked for twice is filled in its first pair only.
+        bool earlier = false;
+        for (int j = 0; j < i && !earlier; ++j) earlier = vars[j].key.toUpper() == key;
+        const auto values = s->constFind(key);
+        if (earlier || values == s->cend()) continue;
+        QString& v = vars[i].value;
+        for (const QString& value : *values) {
+            if (v.isEmpty())
+                v = value;
+            else
+                v += kIniListSeparator + value;
+        }
+    }
+}
+
 bool ReadINI(const QString& path, const QString& section, IniVars& vars) {
     if (path.isEmpty()) return true;
     QFile f(path);
@@ -139,30 +183,9 @@ bool ReadINI(const QString& path, const QString& section, IniVars& vars) {
         }
         return true;
     }
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    const Decoded d = decode(f.readAll());
-    bool current = false;
-    for (const QString& raw : d.lines) {
-        const QString line = trimSpaces(raw);
-        if (isHeader(line)) {
-            current = headerMatches(line, section);
-            continue;
-        }
-        if (!current) continue;
-        const int eq = line.indexOf(QLatin1Char('='));
-        if (eq < 0) continue;
-        const QString key = line.left(eq).toUpper();
-        const QString value = line.mid(eq + 1);
-        for (auto& p : vars) {
-            if (p.key.toUpper() == key) {
-                if (p.value.isEmpty())
-                    p.value = value;
-                else
-                    p.value += kIniListSeparator + value;
-                break;
-            }
-        }
-    }
+    IniSections all;
+    if (!all.load(path)) return false;
+    all.read(section, vars);
     return true;
 }
 

@@ -2,6 +2,7 @@
 // Settings files: sections of key=value lines, shared by the program settings file and
 // the per-database settings file. One reader and one writer serve every caller.
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -34,6 +35,20 @@ struct IniRequest {
     void set(const QString& key, const QString& value);
     bool read();   // ReadINI over this request
     bool write();  // WriteINI over this request
+};
+
+// Every section of one settings file, read once: many sections are then looked up without
+// reading the file again. read() fills `vars` exactly as ReadINI would.
+class IniSections {
+  public:
+    // False when the file cannot be read (every section is then empty).
+    bool load(const QString& path);
+    void read(const QString& section, IniVars& vars) const;
+
+  private:
+    void parse(const QStringList& lines);
+    // Case-folded, space-trimmed header -> upper-case key -> its values in file order.
+    QHash<QString, QHash<QString, QStringList>> sections_;
 };
 
 // Fills the values of `vars` from `section` of the file at `path`. A missing file is

@@ -98,6 +98,39 @@ TEST_F(SessionTest, CommandLinePlotAndRender) {
     EXPECT_EQ(p.exitCode(), 2);
 }
 
+// Failed jobs leave no partial output: no picture of a failed render (an earlier one stays
+// as it was), nothing of a failed demo.
+TEST_F(SessionTest, FailedJobsLeaveNothingBehind) {
+    // A picture format not known: the earlier file stays as it was, no temporary is left.
+    const QString out = dir.filePath("plan.unknownformat");
+    {
+        QFile f(out);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("earlier");
+    }
+    const QStringList before = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    QProcess p;
+    p.start(QX_CLI_PATH, {"render", summary.databasePath, "all", "--view", "plan", "--size",
+                          "40x30", "--out", out});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 1);
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "earlier");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), before);
+
+    // The settings file cannot be written (a folder holds its name).
+    const QString demo = dir.filePath("demo2");
+    ASSERT_TRUE(QDir().mkpath(demo + "/demo.ini"));
+    app::DemoOptions opt;
+    opt.shots = 200;
+    QString error;
+    EXPECT_FALSE(app::makeDemoSite(demo, opt, nullptr, &error));
+    EXPECT_TRUE(error.contains("demo.ini")) << error.toStdString();
+    EXPECT_EQ(QDir(demo).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList({"demo.ini"}));
+}
+
 TEST_F(SessionTest, NewPlotAndEditFormAreWired) {
     main->startUp(summary.databasePath);
     ASSERT_TRUE(session->site().isOpen());

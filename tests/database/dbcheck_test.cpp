@@ -339,3 +339,38 @@ TEST_F(DbCheck, CommandLineListsAndRepairs) {
     EXPECT_EQ(run({}, &out), 0);
     EXPECT_EQ(out, "");
 }
+
+// A full disk part-way through the repair: nothing of it is kept, and the reason is given.
+TEST_F(DbCheck, FullDiskRepairsNothing) {
+    table("XYZ", {FieldDef::text("Unit", 15), FieldDef::number("ID", TypeLong),
+                  FieldDef::number("Suffix", TypeInteger), FieldDef::number("X", TypeSingle),
+                  FieldDef::number("Y", TypeSingle), FieldDef::number("Z", TypeSingle),
+                  FieldDef::number("Prism", TypeSingle), FieldDef::counter("RecordCounter")});
+    {
+        Transaction tx(db);
+        for (int n = 0; n < 600; ++n)
+            exec("INSERT INTO XYZ (Unit, ID, X) VALUES ('A', ?, 1.5)", {n});
+        ASSERT_TRUE(tx.commit());
+    }
+    DatabaseCheck c(db);
+    ASSERT_EQ(c.examine(silentProgress()), CheckOutcome::NeedsRepair);
+    const QStringList tablesBefore = db.catalogue().tables();
+    auto native = [&](const QString& sql) {
+        Statement st = db.prepare(sql);
+        return st.next() ? st.intValue(0) : -1;
+    };
+    const qint64 pages = native("PRAGMA page_count");
+    ASSERT_GT(native(QStringLiteral("PRAGMA max_page_count=%1").arg(pages + 4)), pages);
+
+    std::vector<int> told;
+    EXPECT_FALSE(c.repair(silentProgress(), [&](int i) { told.push_back(i); }));
+    EXPECT_EQ(c.failure().number, ErrDiskFull);
+    EXPECT_TRUE(c.failure().description.contains("disk is full"))
+        << c.failure().description.toStdString();
+    EXPECT_TRUE(told.empty());
+    for (const CheckItem& i : c.items()) EXPECT_FALSE(i.done) << i.caption.toStdString();
+    db.catalogue().refresh();
+    EXPECT_EQ(db.catalogue().tables(), tablesBefore);
+    EXPECT_EQ(db.catalogue().field("XYZ", "ID")->type, TypeLong);
+    EXPECT_EQ(db.scalar("SELECT Count(*) FROM XYZ").toLongLong(), 600);
+}

@@ -4,6 +4,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "database/engine.h"
+
 namespace {
 
 struct CliRun {
@@ -58,6 +60,32 @@ TEST(CliImportField, DemoFieldDataAppendsOnceAndPlotsAsLastImport) {
     EXPECT_EQ(cli({"import-field", site, "--cfg", cfg}).code, 2);
     EXPECT_EQ(cli({"import-field", site, "--cfg", dir.filePath("none.cfg"), "--data", data}).code,
               1);
+}
+
+// A site another program is writing to: the job waits the busy timeout, then stops with
+// exit 1 and says so; nothing is appended.
+TEST(CliImportField, SiteInUseByAnotherProgramAppendsNothing) {
+    QTemporaryDir dir;
+    ASSERT_EQ(cli({"demo", dir.path(), "--shots", "500"}).code, 0);
+    const QString site = dir.filePath("demo.mdb");
+    qx::db::Database holder;
+    ASSERT_TRUE(holder.open(site));
+    const qint64 shots = holder.scalar("SELECT Count(*) FROM XYZ").toLongLong();
+    ASSERT_TRUE(holder.begin());
+    ASSERT_TRUE(holder.execute("UPDATE XYZ SET X = X WHERE 1 = 0"));
+    ASSERT_TRUE(holder.execute("CREATE TABLE Busy (n LONG)"));  // holds the write lock
+
+    QProcess p;
+    p.start(QStringLiteral(QX_CLI_PATH),
+            {"import-field", site, "--cfg", dir.filePath("field/sighterce.cfg"), "--data",
+             dir.filePath("field/field.mdb"), "--archive", dir.path()});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    EXPECT_EQ(p.exitCode(), 1);
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_TRUE(err.section(u'\n', 0, 0).contains("in use by another program"))
+        << err.toStdString();
+    ASSERT_TRUE(holder.rollback());
+    EXPECT_EQ(holder.scalar("SELECT Count(*) FROM XYZ").toLongLong(), shots);
 }
 
 }  // namespace

@@ -212,3 +212,36 @@ TEST_F(Wizard, DeleteAndRebuildConfirmsWithTheRowCounts) {
     EXPECT_TRUE(model.deleteSystemTables());
     EXPECT_TRUE(model.systemTablesPresent().isEmpty());
 }
+
+// A full disk part-way through the transfer copies nothing and says why.
+TEST_F(Wizard, FullDiskTransfersNothing) {
+    ASSERT_TRUE(model.openDatabase(dir.filePath("site.mdb")));
+    sourceTable();
+    Database& db = model.database();
+    {
+        Transaction tx(db);
+        for (int n = 100; n < 600; ++n)
+            ASSERT_TRUE(db.execute("INSERT INTO [Old Shots] VALUES ('C3', ?, 1, 2, 3, 0, 0.1, ?)",
+                                   {n, QString(20, u'L')}));
+        ASSERT_TRUE(tx.commit());
+    }
+    ASSERT_TRUE(CreateXYZTable(db, 15, 15));
+    ASSERT_TRUE(CreateContextTable(db, 15, 15));
+    FieldMap map;
+    map.fields = model.sourceFields("Old Shots");
+    map.autoMap();
+    map.xyzOptional << "level";
+    auto native = [&](const QString& sql) {
+        Statement st = db.prepare(sql);
+        return st.next() ? st.intValue(0) : -1;
+    };
+    const qint64 pages = native("PRAGMA page_count");
+    ASSERT_GT(native(QStringLiteral("PRAGMA max_page_count=%1").arg(pages + 4)), pages);
+
+    EXPECT_EQ(model.transfer("Old Shots", map, silentProgress(), nullptr), -1);
+    ASSERT_FALSE(prompts.texts().isEmpty());
+    EXPECT_TRUE(prompts.texts().last().contains("disk is full"))
+        << prompts.texts().last().toStdString();
+    EXPECT_EQ(column(db, "SELECT Count(*) FROM XYZ"), QStringList({"0"}));
+    EXPECT_EQ(column(db, "SELECT Count(*) FROM Context"), QStringList({"0"}));
+}

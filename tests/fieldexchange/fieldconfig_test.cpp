@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include "fieldexchange/fieldconfig.h"
+#include "shell/ini.h"
 #include "shell/prompter.h"
 
 using namespace qx;
@@ -210,6 +211,22 @@ TEST_F(CfgTest, HandheldEditionListsFieldSections) {
     ReadSighterFieldList(dir.filePath("absent.cfg"), missing);
     EXPECT_FALSE(missing.found);
     EXPECT_FALSE(QFile::exists(dir.filePath("absent.cfg")));  // a foreign file is never created
+}
+
+// Field sections are looked up as the settings reader does: headers without regard to
+// case or surrounding spaces, repeated sections and keys joined, "[BUTTON...]" skipped.
+TEST_F(CfgTest, HandheldSectionsReadAsTheSettingsReaderDoes) {
+    const QString p = write(
+        "Type=orphan\n[Sighter]\nPointTable=Points\n[Unit]\nType=UNIT\nLength=6\n"
+        "[BUTTON1]\nType=BUTTON\n[Note]\nType=\nType=TEXT\nLength=20\n  [UNIT]  \n"
+        "Length=8\n[Empty]\n",
+        "h.cfg");
+    SighterFieldList l;
+    ReadSighterFieldList(p, l);
+    EXPECT_EQ(l.fieldNames, (QStringList{"Unit", "Note", "UNIT", "Empty"}));
+    EXPECT_EQ(l.fieldTypes, (QStringList{"UNIT", "TEXT", "UNIT", ""}));
+    const QString both = QStringLiteral("6") + kIniListSeparator + QStringLiteral("8");
+    EXPECT_EQ(l.fieldLengths, (QStringList{both, "20", both, ""}));
 }
 
 TEST_F(CfgTest, NamedUnitAndIdKeysLeaveCallerNames) {

@@ -164,6 +164,66 @@ TEST_F(ImportTest, FailureOrStopMidRunLeavesTheSiteUnchanged) {
     EXPECT_TRUE(site.catalogue().tableExists("Last Import"));
 }
 
+// A full disk (the site may grow by a few pages only) part-way: nothing appended, the
+// reason named, and no shot relabelled as a bad value; the bad-case append alike.
+TEST_F(ImportTest, FullDiskAppendsNothing) {
+    const QString note(20, u'n');
+    db::Transaction fieldTx(fieldDb), siteTx(site);
+    for (int n = 0; n < 400; ++n)
+        exec(fieldDb,
+             "INSERT INTO Points(Unit, ID, Suffix, X, Y, Z, Note) VALUES('F1',?,0,1,2,3,?)",
+             {QString::number(n), note});
+    FieldImporter imp(site);
+    ASSERT_TRUE(imp.ensureFieldErrors());
+    const char* bad =
+        "INSERT INTO [Field Errors](Description, Unit, ID, Suffix, X, Y, Z) VALUES('',?,?,0,1,2,3)";
+    for (int n = 0; n < 300; ++n) exec(site, bad, {"G1", db::JustifyID(QString::number(n), 6)});
+    ASSERT_TRUE(fieldTx.commit() && siteTx.commit());
+    auto snapshot = [&] {
+        return QList<qint64>{count(site, "XYZ"), count(site, "Context"),
+                             count(site, "[Field Errors]"), count(site, "[Last Import]"),
+                             count(site, "[Field Errors] WHERE Description <> ''")};
+    };
+    const auto before = snapshot();
+    auto native = [&](const QString& sql) {
+        db::Statement st = site.prepare(sql);
+        return st.next() ? st.intValue(0) : -1;
+    };
+    const qint64 pages = native("PRAGMA page_count");
+    ASSERT_GT(native(QStringLiteral("PRAGMA max_page_count=%1").arg(pages + 4)), pages);
+
+    const FieldImportResult r = run();
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.contains("disk is full")) << r.error.toStdString();
+    EXPECT_EQ(snapshot(), before);
+
+    const BadCasesResult b = imp.appendBadCases(false);
+    EXPECT_FALSE(b.ok);
+    EXPECT_TRUE(b.error.contains("disk is full")) << b.error.toStdString();
+    EXPECT_EQ(snapshot(), before);
+}
+
+// Values no site field can hold are bad values, never stored.
+TEST_F(ImportTest, ValuesBeyondTheFieldsAreBadValues) {
+    exec(fieldDb, "DELETE FROM Points");
+    const QVariantList rows[] = {{"61", 1e300, QVariant("B")},
+                                 {"62", -3.5e38, QVariant("B")},
+                                 {"63", 3.4e38, QVariant("B")},
+                                 {"64", 100.0, QVariant(QByteArray("\xff\xfe"))}};
+    for (const QVariantList& r : rows)
+        exec(fieldDb,
+             "INSERT INTO Points(Unit, ID, Suffix, X, Y, Z, Level) VALUES('A12',?,0,?,1,2,?)", r);
+    const FieldImportResult r = run();
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.addedXYZ, 1);
+    EXPECT_EQ(count(site, "XYZ WHERE ID='    63'"), 1);
+    for (const char* id : {"    61", "    62", "    64"}) {
+        EXPECT_EQ(reason("A12", id, 0), kBadValue) << id;
+        EXPECT_EQ(count(site, QString("XYZ WHERE ID='%1'").arg(id)), 0) << id;
+    }
+    EXPECT_EQ(count(site, "Context WHERE Level IS NOT NULL AND ID='    64'"), 0);
+}
+
 TEST_F(ImportTest, ShotRefusedByTheEngineIsKeptInFieldErrors) {
     auto trig = site.prepare(
         "CREATE TRIGGER refuse BEFORE INSERT ON Context WHEN NEW.ID='    43' "

@@ -273,6 +273,22 @@ TEST_F(ExchangeTest, UnitsDatumsAndPolesMeet) {
     EXPECT_EQ(count(fieldDb, "Sighter_poles WHERE name='GONE'"), 0);
 }
 
+// Values the site's fields cannot hold are left empty with a note, never silently.
+TEST_F(ExchangeTest, ValuesThatDoNotFitAreNoted) {
+    exec(fieldDb, "INSERT INTO Sighter_poles(name, height) VALUES('HIGH', 'tall')");
+    exec(fieldDb,
+         "INSERT INTO Sighter_datums(name, day, z) VALUES('Far Pin', 'not a date', 1e300)");
+    const ExchangeResult r = ExchangeReferenceTables(site, fieldDb);
+    EXPECT_TRUE(r.ok);
+    const QString notes = r.notes.join("|");
+    for (const char* what : {"'tall' not stored in Sighter_Poles.Height",
+                             "'not a date' not stored in Sighter_Datums.Day",
+                             "'1e+300' not stored in Sighter_Datums.z"})
+        EXPECT_TRUE(notes.contains(what)) << what << " in " << notes.toStdString();
+    EXPECT_EQ(count(site, "Sighter_Poles WHERE Name='HIGH' AND Height IS NULL"), 1);
+    EXPECT_EQ(count(site, "Sighter_Datums WHERE Name='Far Pin' AND Day IS NULL AND z IS NULL"), 1);
+}
+
 TEST_F(ExchangeTest, MissingTableSkipsOnlyItsStage) {
     exec(fieldDb, "DROP TABLE Sighter_poles");
     fieldDb.catalogue().refresh();

@@ -1,7 +1,9 @@
 // render: draws a plot headless through the plot window's own controller and saves it.
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QImage>
+#include <QSaveFile>
 
 #include "app/cli/cli.h"
 #include "app/cli/plotword.h"
@@ -154,7 +156,16 @@ int run(const QStringList& args) {
     c.setPlane(plane);
     c.showPlot();
     const qint64 ms = timer.elapsed();
-    const bool saved = c.image().save(out);
+    // Written to a temporary file renamed over `out` once complete: a failed save (a full
+    // disk, a format not known) leaves no partial picture and any earlier one as it was.
+    QSaveFile file(out);
+    QString suffix = QFileInfo(out).suffix().toLower();
+    if (suffix.isEmpty()) suffix = QStringLiteral("png");
+    bool saved = file.open(QIODevice::WriteOnly) && c.image().save(&file, suffix.toLatin1());
+    if (saved)
+        saved = file.commit();
+    else
+        file.cancelWriting();
     const plot::RenderCounters n = c.counters();
     cli::out(QStringLiteral("records\t%1").arg(state.points.recordsLoaded));
     cli::out(QStringLiteral("objects\t%1").arg(n.objectsDrawn));

@@ -190,7 +190,10 @@ void frmUpdateDB::doRepair() {
         if (i >= 0 && i < boxes_.size()) boxes_[i]->setChecked(true);
     });
     QApplication::restoreOverrideCursor();
-    repaired_ = true;
+    if (check_.failure())
+        prompter().message(QStringLiteral("Nothing was repaired: ") + check_.failure().description,
+                           Buttons::OK, QString(), Icon::Warning);
+    repaired_ = !check_.failure();
     accept();
 }
 
