@@ -42,6 +42,12 @@ enum ErrorCode : int {
     ErrJetFile = 3344,       // a real Jet file: must be converted
     ErrUnsupported = 3251,   // "Operation is not supported for this type of object."
     ErrCancelled = 3059,     // operation cancelled by the user
+    // Values a statement computes or writes (Jet's and VBA's numbers):
+    ErrInvalidCall = 5,      // "Invalid procedure call or argument."
+    ErrDivisionByZero = 11,  // "Division by zero"
+    ErrInvalidNull = 94,     // "Invalid use of Null"
+    ErrTypeMismatch = 3464,  // "Data type mismatch in criteria expression."
+    ErrReadOnly = 3027,      // "Cannot update. Database or object is read-only."
     ErrEngine = 3146         // any other SQLite failure; description carries SQLite's text
 };
 

@@ -37,7 +37,15 @@ struct Translation {
     QString baseTable;
     QString keysetSql;    // SELECT <t>.rowid FROM ... WHERE ... ORDER BY ...
     QString rowSql;       // SELECT <items> FROM ... WHERE <t>.rowid = ? (one parameter)
-    QStringList columns;  // explicit INSERT column list (InsertSelect when given)
+    QStringList columns;  // explicit INSERT column list (InsertSelect when given), SET targets
+    // INSERT and UPDATE: the values written (one per column, or per field when INSERT
+    // names none) and the statement with each value as jet_fit(value, fitMarker(i)); the
+    // engine puts the i-th target field's type and size in place of each marker, so that
+    // every statement refuses what its fields cannot hold. Empty when the values cannot be
+    // told apart (INSERT ... SELECT * or UNION): the engine wraps the whole SELECT.
+    QStringList values;
+    QString checkedSql;
+    QVector<int> itemTypes;  // SelectInto: the translator's Ex::Type of each item
 
     // Transform: SELECT <rowHeads>, <agg over each pivot value> FROM <from> GROUP BY ...
     QString transformAgg;    // aggregate with a %1 placeholder for the value expression
@@ -56,6 +64,11 @@ struct Translation {
 
 // Looks a saved query up by name (case-insensitive): its Jet text, or nullopt.
 using QueryLookup = std::function<std::optional<QString>(const QString&)>;
+
+// Stands for "type, size" of the i-th target field in Translation::checkedSql.
+inline QString fitMarker(int i) {
+    return QStringLiteral("\x02%1\x02").arg(i);
+}
 
 // Translates one statement; false with *err set (number + description) on failure.
 bool translate(const QString& jetSql, Translation* out, Error* err,
