@@ -514,11 +514,60 @@ static QVector<FieldDef> tableFields(Database& db, const QString& table) {
     return f;
 }
 
-static QString fitArgs(const QVector<FieldDef>& fields, const QString& name) {
+static const FieldDef* fieldNamed(const QVector<FieldDef>& fields, const QString& name) {
     for (const FieldDef& f : fields)
-        if (f.name.compare(name, Qt::CaseInsensitive) == 0)
-            return QStringLiteral("%1, %2").arg(f.autoIncrement ? TypeLong : f.type).arg(f.size);
-    return QStringLiteral("0, 0");
+        if (f.name.compare(name, Qt::CaseInsensitive) == 0) return &f;
+    return nullptr;
+}
+
+static QString fitArgs(const FieldDef* f) {
+    if (!f) return QStringLiteral("0, 0");
+    return QStringLiteral("%1, %2").arg(f->autoIncrement ? TypeLong : f->type).arg(f->size);
+}
+
+// Whether every value of a column declared `decl` fits field `f` as it is (bulk copies
+// between tables of the same layout then run without a check per value).
+static bool alreadyFits(const QString& decl, const FieldDef& f) {
+    if (decl.isEmpty()) return false;
+    int type = 0, size = 0;
+    jetTypeOf(decl, &type, &size);
+    const int target = f.autoIncrement ? TypeLong : f.type;
+    auto rank = [](int t) {
+        switch (t) {
+            case TypeByte:
+                return 1;
+            case TypeInteger:
+                return 2;
+            case TypeLong:
+                return 3;
+            case TypeBigInt:
+                return 4;
+            default:
+                return 0;
+        }
+    };
+    switch (target) {
+        case TypeText:
+        case TypeChar:
+            return (type == TypeText || type == TypeChar) && size > 0 && size <= f.size;
+        case TypeMemo:
+            return type == TypeText || type == TypeChar || type == TypeMemo;
+        case TypeByte:
+        case TypeInteger:
+        case TypeLong:
+        case TypeBigInt:
+            return rank(type) > 0 && rank(type) <= rank(target);
+        case TypeDouble:
+            return type == TypeDouble || type == TypeSingle ||
+                   (rank(type) > 0 && type != TypeBigInt);
+        case TypeSingle:
+        case TypeCurrency:
+        case TypeDate:
+        case TypeBoolean:
+            return type == target;
+        default:
+            return false;
+    }
 }
 
 // The SQL of an INSERT or UPDATE that checks every value against its field as record
@@ -530,9 +579,23 @@ static QString checkedWrite(Database& db, const jet::Translation& t, QStringList
     if (targets.isEmpty())
         for (const FieldDef& f : fields) targets << f.name;
     if (!t.checkedSql.isEmpty()) {
+        // Columns of an INSERT ... SELECT that copy a column of a fitting type stay bare.
+        QStringList decls;
+        if (!t.selectSql.isEmpty()) {
+            Statement sel = db.prepare(t.selectSql);
+            for (int i = 0; i < sel.columnCount(); ++i) decls << sel.columnDeclType(i);
+        }
         QString s = t.checkedSql;
-        for (int i = 0; s.contains(jet::fitMarker(i)); ++i)
-            s.replace(jet::fitMarker(i), fitArgs(fields, targets.value(i)));
+        for (int i = 0; s.contains(jet::fitOpen(i)); ++i) {
+            const FieldDef* f = fieldNamed(fields, targets.value(i));
+            if (f && alreadyFits(decls.value(i), *f)) {
+                s.replace(jet::fitOpen(i), QString());
+                s.replace(jet::fitClose(i), QString());
+            } else {
+                s.replace(jet::fitOpen(i), QStringLiteral("jet_fit("));
+                s.replace(jet::fitClose(i), QStringLiteral(", %1)").arg(fitArgs(f)));
+            }
+        }
         return s;
     }
     if (t.selectSql.isEmpty()) return {};
@@ -546,8 +609,11 @@ static QString checkedWrite(Database& db, const jet::Translation& t, QStringList
         names << n;
         const QString target = targets.value(i);
         cols << quoteIdent(target);
-        fitted
-            << QStringLiteral("jet_fit(qx_src.%1, %2)").arg(quoteIdent(n), fitArgs(fields, target));
+        const FieldDef* f = fieldNamed(fields, target);
+        if (f && alreadyFits(sel.columnDeclType(i), *f))
+            fitted << QStringLiteral("qx_src.%1").arg(quoteIdent(n));
+        else
+            fitted << QStringLiteral("jet_fit(qx_src.%1, %2)").arg(quoteIdent(n), fitArgs(f));
     }
     return QStringLiteral("WITH qx_src AS (%1) INSERT INTO %2(%3) SELECT %4 FROM qx_src")
         .arg(t.selectSql, quoteIdent(t.intoTable), cols.join(QStringLiteral(", ")),

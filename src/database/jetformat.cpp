@@ -380,7 +380,7 @@ QString formatNumber(double x, const QString& f) {
 
 QString formatText(const QString& s, const QString& f) {
     bool leftToRight = false, upper = false, lower = false;
-    int slots = 0;
+    int places = 0;
     const QVector<Piece> ps =
         pieces(f, {QStringLiteral("@"), QStringLiteral("&"), QStringLiteral("<"),
                    QStringLiteral(">"), QStringLiteral("!")});
@@ -389,10 +389,10 @@ QString formatText(const QString& s, const QString& f) {
         if (p.text == u"!") leftToRight = true;
         if (p.text == u">") upper = true;
         if (p.text == u"<") lower = true;
-        if (p.text == u"@" || p.text == u"&") ++slots;
+        if (p.text == u"@" || p.text == u"&") ++places;
     }
     QString v = upper ? s.toUpper() : lower ? s.toLower() : s;
-    if (slots == 0)
+    if (places == 0)
         return v + [&] {
             QString lits;
             for (const Piece& p : ps)
@@ -401,14 +401,14 @@ QString formatText(const QString& s, const QString& f) {
         }();
     // Placeholders take characters right to left (left to right after "!"); what is left
     // over goes before the first placeholder (after the last one with "!").
-    QVector<QString> fill(slots);
+    QVector<QString> fill(places);
     QString extra;
     if (leftToRight) {
-        for (int i = 0; i < slots; ++i) fill[i] = i < v.size() ? QString(v[i]) : QString();
-        if (v.size() > slots) extra = v.mid(slots);
+        for (int i = 0; i < places; ++i) fill[i] = i < v.size() ? QString(v[i]) : QString();
+        if (v.size() > places) extra = v.mid(places);
     } else {
-        const int off = int(v.size()) - slots;
-        for (int i = 0; i < slots; ++i) {
+        const int off = int(v.size()) - places;
+        for (int i = 0; i < places; ++i) {
             const int k = off + i;
             fill[i] = k >= 0 ? QString(v[k]) : QString();
         }
@@ -427,7 +427,7 @@ QString formatText(const QString& s, const QString& f) {
         if (c.isEmpty() && p.text == u"@") c = QStringLiteral(" ");
         out += c;
         ++slot;
-        if (slot == slots && leftToRight) out += extra;
+        if (slot == places && leftToRight) out += extra;
     }
     return out;
 }

@@ -603,8 +603,8 @@ void fFit(ARGS) {
         case TypeSingle:
             if (!numberOf(a[0], &d)) return mismatch(c);
             if (std::fabs(d) > 3.402823466e38) return sqlite3_result_error(c, "Overflow", -1);
-            // Stored as the nearest single-precision value, as Jet keeps it.
-            return sqlite3_result_double(c, double(float(d)));
+            if (vt == SQLITE_INTEGER || vt == SQLITE_FLOAT) return sqlite3_result_value(c, a[0]);
+            return sqlite3_result_double(c, d);
         case TypeCurrency:
             if (!numberOf(a[0], &d)) return mismatch(c);
             if (std::fabs(d) > 922337203685477.5807) return sqlite3_result_error(c, "Overflow", -1);

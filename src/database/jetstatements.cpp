@@ -462,11 +462,10 @@ bool StatementParser::insert(Translation* out) {
         out->intoTable = table;
         out->columns = cols;
         out->values = vals;
-        QStringList fitted;
-        for (int i = 0; i < vals.size(); ++i)
-            fitted << QStringLiteral("jet_fit(%1, %2)").arg(vals[i], fitMarker(i));
+        QStringList checked;
+        for (int i = 0; i < vals.size(); ++i) checked << fitted(vals[i], i);
         out->checkedSql = QStringLiteral("INSERT INTO %1%2 VALUES (%3)")
-                              .arg(quoteIdent(table), colText, fitted.join(QStringLiteral(", ")));
+                              .arg(quoteIdent(table), colText, checked.join(QStringLiteral(", ")));
         out->sql = QStringLiteral("INSERT INTO %1%2 VALUES (%3)")
                        .arg(quoteIdent(table), colText, vals.join(QStringLiteral(", ")));
         return true;
@@ -492,8 +491,7 @@ bool StatementParser::insert(Translation* out) {
                 const qsizetype dot = v.lastIndexOf(QLatin1String(".\""));
                 named = QStringLiteral(" AS ") + (dot < 0 ? v : v.mid(dot + 1));
             }
-            w.items[i] =
-                QStringLiteral("jet_fit(%1, %2)").arg(w.itemValues[i], fitMarker(i)) + named;
+            w.items[i] = fitted(w.itemValues[i], i) + named;
             w.itemsNocase[i] = w.items[i];
         }
         out->checkedSql = compose(w);
@@ -588,11 +586,10 @@ bool StatementParser::update(Translation* out) {
     if (!conds.isEmpty()) tail += QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND "));
     out->kind = Translation::Action;
     out->sql = head + sets.join(QStringLiteral(", ")) + tail;
-    QStringList fitted;
+    QStringList checked;
     for (int i = 0; i < setCols.size(); ++i)
-        fitted << QStringLiteral("%1 = jet_fit(%2, %3)")
-                      .arg(quoteIdent(setCols[i]), setVals[i], fitMarker(i));
-    out->checkedSql = head + fitted.join(QStringLiteral(", ")) + tail;
+        checked << QStringLiteral("%1 = %2").arg(quoteIdent(setCols[i]), fitted(setVals[i], i));
+    out->checkedSql = head + checked.join(QStringLiteral(", ")) + tail;
     out->columns = setCols;
     out->values = setVals;
     out->intoTable = refs[target].table;
