@@ -28,10 +28,6 @@ bool idTooLong(const QString& id, int width) {
     return id.trimmed().size() > width;
 }
 
-QString fitToField(const QString& text, int size) {
-    return size > 0 && text.size() > size ? text.left(size) : text;
-}
-
 bool CreateXYZTable(Database& db, int unitWidth, int idWidth) {
     FieldDef suffix = FieldDef::number(QStringLiteral("Suffix"), TypeInteger).defaultTo(0);
     FieldDef counter = FieldDef::counter(QStringLiteral("RecordCounter"));

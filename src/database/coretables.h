@@ -24,9 +24,6 @@ QString JustifyID(const QString& id, int width);
 // True when the trimmed ID does not fit `width` (JustifyID would cut it).
 bool idTooLong(const QString& id, int width);
 
-// Cuts text to a field's size (free text written into narrow fields such as Description).
-QString fitToField(const QString& text, int size);
-
 bool CreateXYZTable(Database& db, int unitWidth, int idWidth);
 bool CreateContextTable(Database& db, int unitWidth, int idWidth);
 

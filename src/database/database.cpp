@@ -3,10 +3,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
 
 #include <cstdio>
 
 #include "database/engine_p.h"
+#include "database/jetexpr.h"
 
 namespace qx::db {
 
@@ -86,6 +89,10 @@ void Database::setSqliteError() {
             }
             return;
         }
+        case SQLITE_AUTH:
+            setError(ErrReadOnly,
+                     QStringLiteral("Cannot update. Database or object is read-only."));
+            return;
         default:
             break;
     }
@@ -122,9 +129,21 @@ void Database::setSqliteError() {
             setError(ErrValidation, text);
             fatal = false;
             break;
-        default:
-            setError(ErrEngine, text);
+        default: {
+            // Errors the Jet functions raise (jet_fit among them) carry Jet's text; give
+            // them Jet's numbers.
+            static const QHash<QString, int> jetErrors = {
+                {QStringLiteral("Overflow"), ErrOverflow},
+                {QStringLiteral("Invalid procedure call or argument."), ErrInvalidCall},
+                {QStringLiteral("Division by zero"), ErrDivisionByZero},
+                {QStringLiteral("Invalid use of Null"), ErrInvalidNull},
+                {QStringLiteral("Data type mismatch in criteria expression."), ErrTypeMismatch}};
+            if (text.startsWith(QLatin1String("The field is too small to accept")))
+                setError(ErrFieldTooSmall, text);
+            else
+                setError(jetErrors.value(text, ErrEngine), text);
             fatal = false;
+        }
     }
     noteFailure(fatal);
 }
@@ -240,6 +259,44 @@ bool ensureMetaTables(Database& db) {
     return true;
 }
 
+static bool isSystemTable(const QString& name) {
+    return name.startsWith(QLatin1String("msys"), Qt::CaseInsensitive) ||
+           name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive);
+}
+static bool isSystemTable(const char* name) {
+    return name &&
+           (sqlite3_strnicmp(name, "msys", 4) == 0 || sqlite3_strnicmp(name, "sqlite_", 7) == 0);
+}
+
+// Statements users type may read the engine's own tables but not change them; the
+// engine's internal statements are prepared with userSql off.
+static int authorize(void* ctx, int action, const char* a1, const char* a2, const char*,
+                     const char*) {
+    if (!static_cast<DatabaseImpl*>(ctx)->userSql) return SQLITE_OK;
+    switch (action) {
+        case SQLITE_INSERT:
+        case SQLITE_UPDATE:
+        case SQLITE_DELETE:
+        case SQLITE_DROP_TABLE:
+        case SQLITE_DROP_INDEX:
+            return isSystemTable(action == SQLITE_DROP_INDEX ? a2 : a1) ? SQLITE_DENY : SQLITE_OK;
+        case SQLITE_CREATE_INDEX:
+        case SQLITE_ALTER_TABLE:
+        case SQLITE_CREATE_TRIGGER:
+            return isSystemTable(a2) ? SQLITE_DENY : SQLITE_OK;
+        default:
+            return SQLITE_OK;
+    }
+}
+
+// Prepares a statement users typed (the authorizer guards the engine's tables).
+static Statement prepareUser(Database& db, const QString& sql) {
+    db.impl()->userSql = true;
+    Statement st = db.prepare(sql);
+    db.impl()->userSql = false;
+    return st;
+}
+
 static bool configure(Database& db) {
     // DELETE journal (one file beside the database, as users copy .mdb files around);
     // 64 MB cache and in-memory temporary b-trees for big sorts. Pages are read through a
@@ -257,6 +314,7 @@ static bool configure(Database& db) {
         return false;
     }
     registerJetFunctions(db.handle());
+    sqlite3_set_authorizer(db.handle(), authorize, db.impl());
     return true;
 }
 
@@ -525,6 +583,8 @@ bool Database::returnsRows(const QString& jetSql) {
     return t.kind == jet::Translation::Select || t.kind == jet::Translation::Transform;
 }
 
+static QString writeSql(Database& db, const jet::Translation& t);
+
 Statement Database::prepareJet(const QString& jetSql) {
     jet::Translation t;
     clearError();
@@ -537,7 +597,11 @@ Statement Database::prepareJet(const QString& jetSql) {
                                                 "execute()."));
         return Statement();
     }
-    return prepare(t.sql);
+    if (t.kind == jet::Translation::Action && isSystemTable(t.intoTable)) {
+        setError(ErrReadOnly, QStringLiteral("Cannot update. Database or object is read-only."));
+        return Statement();
+    }
+    return prepareUser(*this, t.kind == jet::Translation::Action ? writeSql(*this, t) : t.sql);
 }
 
 bool Database::check(const QString& jetSql) {
@@ -553,6 +617,169 @@ bool Database::check(const QString& jetSql) {
     if (sql.isEmpty()) return true;
     Statement st = prepare(sql);
     return st.isValid();
+}
+
+// The fields of a table, cached for as long as the schema does not change (INSERT and
+// UPDATE look them up for every statement).
+static QVector<FieldDef> tableFields(Database& db, const QString& table) {
+    DatabaseImpl* d = db.impl();
+    int schema = -1;
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(d->db, "PRAGMA schema_version", -1, &s, nullptr) == SQLITE_OK &&
+        sqlite3_step(s) == SQLITE_ROW)
+        schema = sqlite3_column_int(s, 0);
+    sqlite3_finalize(s);
+    if (schema != d->fieldCacheSchema) {
+        d->fieldCache.clear();
+        d->fieldCacheSchema = schema;
+    }
+    const QString key = table.toLower();
+    const auto it = d->fieldCache.constFind(key);
+    if (it != d->fieldCache.cend()) return it.value();
+    const QVector<FieldDef> f = db.catalogue().fields(table);
+    d->fieldCache.insert(key, f);
+    return f;
+}
+
+static const FieldDef* fieldNamed(const QVector<FieldDef>& fields, const QString& name) {
+    for (const FieldDef& f : fields)
+        if (f.name.compare(name, Qt::CaseInsensitive) == 0) return &f;
+    return nullptr;
+}
+
+static QString fitArgs(const FieldDef* f) {
+    if (!f) return QStringLiteral("0, 0");
+    return QStringLiteral("%1, %2").arg(f->autoIncrement ? TypeLong : f->type).arg(f->size);
+}
+
+// Whether every value of a column declared `decl` fits field `f` as it is (bulk copies
+// between tables of the same layout then run without a check per value).
+static bool alreadyFits(const QString& decl, const FieldDef& f) {
+    if (decl.isEmpty()) return false;
+    int type = 0, size = 0;
+    jetTypeOf(decl, &type, &size);
+    const int target = f.autoIncrement ? TypeLong : f.type;
+    auto rank = [](int t) {
+        switch (t) {
+            case TypeByte:
+                return 1;
+            case TypeInteger:
+                return 2;
+            case TypeLong:
+                return 3;
+            case TypeBigInt:
+                return 4;
+            default:
+                return 0;
+        }
+    };
+    switch (target) {
+        case TypeText:
+        case TypeChar:
+            return (type == TypeText || type == TypeChar) && size > 0 && size <= f.size;
+        case TypeMemo:
+            return type == TypeText || type == TypeChar || type == TypeMemo;
+        case TypeByte:
+        case TypeInteger:
+        case TypeLong:
+        case TypeBigInt:
+            return rank(type) > 0 && rank(type) <= rank(target);
+        case TypeDouble:
+            return type == TypeDouble || type == TypeSingle ||
+                   (rank(type) > 0 && type != TypeBigInt);
+        case TypeSingle:
+        case TypeCurrency:
+        case TypeDate:
+        case TypeBoolean:
+            return type == target;
+        default:
+            return false;
+    }
+}
+
+// The SQL of an INSERT or UPDATE that checks every value against its field as record
+// sets do: too long for a text field (3163), out of range for a number (6), not a number
+// or date where one is needed (3464). `targets` names the field of each value in order.
+static QString checkedWrite(Database& db, const jet::Translation& t, QStringList targets) {
+    const QVector<FieldDef> fields = tableFields(db, t.intoTable);
+    if (fields.isEmpty()) return {};
+    if (targets.isEmpty())
+        for (const FieldDef& f : fields) targets << f.name;
+    if (!t.checkedSql.isEmpty()) {
+        // Columns of an INSERT ... SELECT that copy a column of a fitting type stay bare.
+        QStringList decls;
+        if (!t.selectSql.isEmpty()) {
+            Statement sel = db.prepare(t.selectSql);
+            for (int i = 0; i < sel.columnCount(); ++i) decls << sel.columnDeclType(i);
+        }
+        QString s = t.checkedSql;
+        for (int i = 0; s.contains(jet::fitOpen(i)); ++i) {
+            const FieldDef* f = fieldNamed(fields, targets.value(i));
+            if (f && alreadyFits(decls.value(i), *f)) {
+                s.replace(jet::fitOpen(i), QString());
+                s.replace(jet::fitClose(i), QString());
+            } else {
+                s.replace(jet::fitOpen(i), QStringLiteral("jet_fit("));
+                s.replace(jet::fitClose(i), QStringLiteral(", %1)").arg(fitArgs(f)));
+            }
+        }
+        return s;
+    }
+    if (t.selectSql.isEmpty()) return {};
+    // The SELECT's items are not known one by one (*, UNION): check its output columns.
+    Statement sel = db.prepare(t.selectSql);
+    if (!sel.isValid()) return {};
+    QStringList names, fitted, cols;
+    for (int i = 0; i < sel.columnCount(); ++i) {
+        const QString n = sel.columnName(i);
+        if (names.contains(n, Qt::CaseInsensitive)) return {};
+        names << n;
+        const QString target = targets.value(i);
+        cols << quoteIdent(target);
+        const FieldDef* f = fieldNamed(fields, target);
+        if (f && alreadyFits(sel.columnDeclType(i), *f))
+            fitted << QStringLiteral("qx_src.%1").arg(quoteIdent(n));
+        else
+            fitted << QStringLiteral("jet_fit(qx_src.%1, %2)").arg(quoteIdent(n), fitArgs(f));
+    }
+    return QStringLiteral("WITH qx_src AS (%1) INSERT INTO %2(%3) SELECT %4 FROM qx_src")
+        .arg(t.selectSql, quoteIdent(t.intoTable), cols.join(QStringLiteral(", ")),
+             fitted.join(QStringLiteral(", ")));
+}
+
+// What an action statement runs: INSERT and UPDATE in their checked form.
+static QString writeSql(Database& db, const jet::Translation& t) {
+    if (t.checkedSql.isEmpty() && t.selectSql.isEmpty()) return t.sql;
+    const QString s = checkedWrite(db, t, t.columns);
+    return s.isEmpty() ? t.sql : s;
+}
+
+// The field type for an expression column of SELECT ... INTO: the translator's result
+// type, else the widest kind among the column's non-Null values (integer < real < text;
+// text that is all dates makes a Date).
+static FieldDef intoType(int exType) {
+    switch (exType) {
+        case jet::Ex::Long:
+            return FieldDef::number(QString(), TypeLong);
+        case jet::Ex::Double:
+            return FieldDef::number(QString(), TypeDouble);
+        case jet::Ex::Currency:
+            return FieldDef::number(QString(), TypeCurrency);
+        case jet::Ex::Text:
+            return FieldDef::text(QString(), 255);
+        case jet::Ex::Date:
+            return FieldDef::number(QString(), TypeDate);
+        case jet::Ex::Bool:
+            return FieldDef::number(QString(), TypeBoolean);
+        default:
+            return FieldDef::typed(QString(), 0);
+    }
+}
+
+static bool isIsoDate(const QString& s) {
+    static const QRegularExpression re(
+        QStringLiteral("^\\d{4}-\\d{2}-\\d{2}( \\d{2}:\\d{2}:\\d{2})?$"));
+    return re.match(s).hasMatch();
 }
 
 // SELECT ... INTO: the new table takes each column's declared type from its origin.
@@ -573,17 +800,83 @@ static bool selectInto(Database& db, const jet::Translation& t, const QVariantLi
     auto detach = [&] {
         if (attached) execNative(db, QStringLiteral("DETACH DATABASE qx_into"));
     };
-    Statement sel = db.prepare(t.selectSql);
+    Statement sel = prepareUser(db, t.selectSql);
     if (!sel.isValid()) return detach(), false;
     QStringList cols;
     QStringList names;
-    // Expression columns get Jet's types from the first row's value kinds.
-    QVector<int> kinds(sel.columnCount(), SQLITE_NULL);
-    if (!params.isEmpty() && !sel.bindAll(params)) return detach(), false;
-    if (sel.next())
-        for (int i = 0; i < sel.columnCount(); ++i) kinds[i] = sel.sqliteType(i);
-    if (!sel.ok()) return detach(), false;
-    for (int i = 0; i < sel.columnCount(); ++i) {
+    const int nc = sel.columnCount();
+    QVector<FieldDef> types(nc);
+    bool scan = false;
+    for (int i = 0; i < nc; ++i) {
+        const QString decl = sel.columnDeclType(i);
+        if (!decl.isEmpty()) {
+            jetTypeOf(decl, &types[i].type, &types[i].size);
+            continue;
+        }
+        types[i] = intoType(t.itemTypes.size() == nc ? t.itemTypes[i] : int(jet::Ex::Unknown));
+        if (types[i].type == 0) scan = true;
+    }
+    if (scan) {
+        // 0 none yet, 1 integer, 2 real, 3 date text, 4 text, 5 blob
+        QVector<int> widest(nc, 0);
+        QVector<int> longest(nc, 0);
+        if (!params.isEmpty() && !sel.bindAll(params)) return detach(), false;
+        while (sel.next()) {
+            for (int i = 0; i < nc; ++i) {
+                if (types[i].type != 0) continue;
+                int k = 0;
+                switch (sel.sqliteType(i)) {
+                    case SQLITE_INTEGER:
+                        k = 1;
+                        break;
+                    case SQLITE_FLOAT:
+                        k = 2;
+                        break;
+                    case SQLITE_TEXT: {
+                        const QString v = sel.textValue(i);
+                        longest[i] = std::max(longest[i], int(v.size()));
+                        k = widest[i] <= 3 && isIsoDate(v) ? 3 : 4;
+                        if (k == 3 && widest[i] > 0 && widest[i] < 3) k = 4;
+                        break;
+                    }
+                    case SQLITE_BLOB:
+                        k = 5;
+                        break;
+                    default:
+                        break;
+                }
+                if (k == 0) continue;
+                // Numbers and dates together make text.
+                if ((widest[i] == 3 && k < 3 && k > 0) ||
+                    (k == 3 && widest[i] > 0 && widest[i] < 3))
+                    k = 4;
+                widest[i] = std::max(widest[i], k);
+            }
+        }
+        if (!sel.ok()) return detach(), false;
+        for (int i = 0; i < nc; ++i) {
+            if (types[i].type != 0) continue;
+            switch (widest[i]) {
+                case 1:
+                    types[i] = FieldDef::number(QString(), TypeLong);
+                    break;
+                case 2:
+                    types[i] = FieldDef::number(QString(), TypeDouble);
+                    break;
+                case 3:
+                    types[i] = FieldDef::number(QString(), TypeDate);
+                    break;
+                case 5:
+                    types[i] = FieldDef::number(QString(), TypeBinary);
+                    break;
+                default:
+                    types[i] = longest[i] > 255 ? FieldDef::memo(QString())
+                                                : FieldDef::text(QString(), 255);
+                    break;
+            }
+        }
+    }
+    for (int i = 0; i < nc; ++i) {
         QString name = sel.columnName(i);
         // Jet names an unnamed expression "Expr1000", "Expr1001", ...
         if (name.contains(u'(') || name.isEmpty()) name = QStringLiteral("Expr%1").arg(1000 + i);
@@ -591,31 +884,7 @@ static bool selectInto(Database& db, const jet::Translation& t, const QVariantLi
         for (int k = 2; names.contains(name, Qt::CaseInsensitive); ++k)
             name = base + QString::number(k);
         names << name;
-        QString decl = sel.columnDeclType(i);
-        FieldDef f;
-        if (!decl.isEmpty()) {
-            jetTypeOf(decl, &f.type, &f.size);
-        } else {
-            switch (kinds[i]) {
-                case SQLITE_INTEGER:
-                    f.type = TypeLong;
-                    break;
-                case SQLITE_FLOAT:
-                    f.type = TypeDouble;
-                    break;
-                case SQLITE_BLOB:
-                    f.type = TypeBinary;
-                    break;
-                case SQLITE_TEXT:
-                    f.type = TypeText;
-                    f.size = 255;
-                    break;
-                default:
-                    f.type = TypeText;
-                    f.size = 255;
-                    break;
-            }
-        }
+        const FieldDef& f = types[i];
         QString colDecl = declaredType(f);
         // An auto-increment source becomes a plain long integer (Jet does the same).
         if (f.type == TypeText || f.type == TypeMemo || f.type == TypeChar)
@@ -660,7 +929,7 @@ static bool insertSelect(Database& db, const jet::Translation& t, const QVariant
             QStringLiteral("The engine cannot find the output table '%1'.").arg(t.intoTable));
         return false;
     }
-    Statement sel = db.prepare(t.selectSql);
+    Statement sel = prepareUser(db, t.selectSql);
     if (!sel.isValid()) return false;
     QStringList cols;
     for (int i = 0; i < sel.columnCount(); ++i) {
@@ -677,10 +946,19 @@ static bool insertSelect(Database& db, const jet::Translation& t, const QVariant
         }
         cols << quoteIdent(it->name);
     }
+    QStringList targets;
+    for (int i = 0; i < sel.columnCount(); ++i) targets << sel.columnName(i);
     sel = Statement();
-    Statement ins =
-        db.prepare(QStringLiteral("INSERT INTO %1(%2) %3")
-                       .arg(quoteIdent(t.intoTable), cols.join(QStringLiteral(", ")), t.selectSql));
+    jet::Translation checked = t;
+    if (!t.checkedSql.isEmpty())
+        checked.checkedSql =
+            QStringLiteral("INSERT INTO %1(%2) %3")
+                .arg(quoteIdent(t.intoTable), cols.join(QStringLiteral(", ")), t.checkedSql);
+    QString sql = checkedWrite(db, checked, targets);
+    if (sql.isEmpty())
+        sql = QStringLiteral("INSERT INTO %1(%2) %3")
+                  .arg(quoteIdent(t.intoTable), cols.join(QStringLiteral(", ")), t.selectSql);
+    Statement ins = prepareUser(db, sql);
     if (!ins.isValid() || (!params.isEmpty() && !ins.bindAll(params))) return false;
     return ins.exec();
 }
@@ -762,6 +1040,11 @@ bool Database::execute(const QString& jetSql, const QVariantList& params) {
     if (!isOpen()) return setError(ErrNotOpen, QStringLiteral("No database is open.")), false;
     jet::Translation t;
     if (!translateCached(*this, jetSql, &t)) return false;
+    if (t.kind != jet::Translation::Select && t.kind != jet::Translation::Transform &&
+        isSystemTable(t.intoTable)) {
+        setError(ErrReadOnly, QStringLiteral("Cannot update. Database or object is read-only."));
+        return false;
+    }
     switch (t.kind) {
         case jet::Translation::SelectInto:
             return selectInto(*this, t, params);
@@ -782,7 +1065,7 @@ bool Database::execute(const QString& jetSql, const QVariantList& params) {
         default:
             return runDdl(*this, t);
     }
-    Statement st = prepare(t.sql);
+    Statement st = prepareUser(*this, writeSql(*this, t));
     if (!st.isValid()) return false;
     if (!st.bindAll(params)) return false;
     return st.exec();
@@ -811,7 +1094,7 @@ bool Database::forEachRow(const QString& jetSql, const QVariantList& params,
         setError(ErrUnsupported, QStringLiteral("Not a select query."));
         return false;
     }
-    Statement st = prepare(sql);
+    Statement st = prepareUser(*this, sql);
     if (!st.isValid()) return false;
     if (!st.bindAll(params)) return false;
     while (st.next())

@@ -16,6 +16,8 @@ bool isRowError(int number) {
         case ErrZeroLength:
         case ErrFieldTooSmall:
         case ErrValidation:
+        case ErrOverflow:
+        case ErrTypeMismatch:
             return true;
         default:
             return false;

@@ -45,13 +45,19 @@ enum ErrorCode : int {
     ErrCancelled = 3059,     // operation cancelled by the user
     // Failures of the file or the machine: fatal to the transaction they happen in.
     ErrDiskFull = 3026,     // no space left (or the file reached its page limit)
-    ErrReadOnly = 3027,     // the file or its folder refuses writing
+    ErrReadOnly = 3027,     // "Cannot update. Database or object is read-only."; also a file
+                            // or folder that refuses writing
     ErrDiskIO = 3043,       // a read or write of the file failed
     ErrInUse = 3045,        // locked by another program beyond the busy timeout
     ErrDamaged = 3049,      // damaged pages or structures
     ErrLeftByCrash = 3428,  // a journal to replay, and the file opened read-only
     ErrNoMemory = 7,
-    ErrEngine = 3146  // any other SQLite failure; description carries SQLite's text
+    // Values a statement computes or writes (Jet's and VBA's numbers):
+    ErrInvalidCall = 5,      // "Invalid procedure call or argument."
+    ErrDivisionByZero = 11,  // "Division by zero"
+    ErrInvalidNull = 94,     // "Invalid use of Null"
+    ErrTypeMismatch = 3464,  // "Data type mismatch in criteria expression."
+    ErrEngine = 3146         // any other SQLite failure; description carries SQLite's text
 };
 
 // True for the errors that concern one row's own values (a duplicate key, a Null where

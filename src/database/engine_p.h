@@ -34,6 +34,12 @@ struct DatabaseImpl {
     // Translations of recently run Jet texts (loops run the same text many times).
     QHash<QString, jet::Translation> translations;
     bool metaChecked = false;
+    // Set while a statement users typed is prepared: the authorizer then keeps the MSys*
+    // and sqlite_* tables read-only.
+    bool userSql = false;
+    // Fields of the tables INSERT/UPDATE wrote lately, valid for one schema version.
+    QHash<QString, QVector<FieldDef>> fieldCache;
+    int fieldCacheSchema = -1;
 };
 
 // Opens a transaction level: BEGIN IMMEDIATE outermost (the write lock taken at once, so a

@@ -51,6 +51,39 @@ const QHash<QString, QString>& functionMap() {
         {QStringLiteral("stdevp"), QStringLiteral("jet_stdevp")},
         {QStringLiteral("var"), QStringLiteral("jet_var")},
         {QStringLiteral("varp"), QStringLiteral("jet_varp")},
+        {QStringLiteral("left$"), QStringLiteral("jet_left")},
+        {QStringLiteral("right$"), QStringLiteral("jet_right")},
+        {QStringLiteral("mid$"), QStringLiteral("jet_mid")},
+        {QStringLiteral("space$"), QStringLiteral("jet_space")},
+        {QStringLiteral("str$"), QStringLiteral("jet_str")},
+        {QStringLiteral("trim$"), QStringLiteral("jet_trim")},
+        {QStringLiteral("ltrim$"), QStringLiteral("jet_ltrim")},
+        {QStringLiteral("rtrim$"), QStringLiteral("jet_rtrim")},
+        {QStringLiteral("lcase$"), QStringLiteral("jet_lcase")},
+        {QStringLiteral("chr$"), QStringLiteral("jet_chr")},
+        {QStringLiteral("format"), QStringLiteral("jet_format")},
+        {QStringLiteral("format$"), QStringLiteral("jet_format")},
+        {QStringLiteral("string"), QStringLiteral("jet_string")},
+        {QStringLiteral("string$"), QStringLiteral("jet_string")},
+        {QStringLiteral("replace"), QStringLiteral("jet_replace")},
+        {QStringLiteral("instrrev"), QStringLiteral("jet_instrrev")},
+        {QStringLiteral("strcomp"), QStringLiteral("jet_strcomp")},
+        {QStringLiteral("strconv"), QStringLiteral("jet_strconv")},
+        {QStringLiteral("ccur"), QStringLiteral("jet_ccur")},
+        {QStringLiteral("cbool"), QStringLiteral("jet_cbool")},
+        {QStringLiteral("datevalue"), QStringLiteral("jet_datevalue")},
+        {QStringLiteral("timevalue"), QStringLiteral("jet_timevalue")},
+        {QStringLiteral("dateserial"), QStringLiteral("jet_dateserial")},
+        {QStringLiteral("timeserial"), QStringLiteral("jet_timeserial")},
+        {QStringLiteral("dateadd"), QStringLiteral("jet_dateadd")},
+        {QStringLiteral("datediff"), QStringLiteral("jet_datediff")},
+        {QStringLiteral("datepart"), QStringLiteral("jet_datepart")},
+        {QStringLiteral("weekday"), QStringLiteral("jet_weekday")},
+        {QStringLiteral("monthname"), QStringLiteral("jet_monthname")},
+        {QStringLiteral("weekdayname"), QStringLiteral("jet_weekdayname")},
+        {QStringLiteral("isdate"), QStringLiteral("jet_isdate")},
+        {QStringLiteral("exp"), QStringLiteral("jet_exp")},
+        {QStringLiteral("log"), QStringLiteral("jet_log")},
         {QStringLiteral("abs"), QStringLiteral("abs")},
         {QStringLiteral("max"), QStringLiteral("max")},
         {QStringLiteral("min"), QStringLiteral("min")},
@@ -60,15 +93,68 @@ const QHash<QString, QString>& functionMap() {
     return m;
 }
 
+QString value(const Ex& e) {
+    return e.cond ? QStringLiteral("(-(%1))").arg(e.s) : e.s;
+}
+
+Ex::Type functionType(const QString& n) {
+    static const QHash<QString, Ex::Type> types = {
+        {"len", Ex::Long},         {"instr", Ex::Long},      {"instrrev", Ex::Long},
+        {"strcomp", Ex::Long},     {"asc", Ex::Long},        {"cint", Ex::Long},
+        {"clng", Ex::Long},        {"count", Ex::Long},      {"year", Ex::Long},
+        {"month", Ex::Long},       {"day", Ex::Long},        {"hour", Ex::Long},
+        {"minute", Ex::Long},      {"second", Ex::Long},     {"weekday", Ex::Long},
+        {"datediff", Ex::Long},    {"datepart", Ex::Long},   {"sgn", Ex::Long},
+        {"val", Ex::Double},       {"csng", Ex::Double},     {"cdbl", Ex::Double},
+        {"sqr", Ex::Double},       {"exp", Ex::Double},      {"log", Ex::Double},
+        {"avg", Ex::Double},       {"stdev", Ex::Double},    {"stdevp", Ex::Double},
+        {"var", Ex::Double},       {"varp", Ex::Double},     {"ccur", Ex::Currency},
+        {"left", Ex::Text},        {"right", Ex::Text},      {"mid", Ex::Text},
+        {"left$", Ex::Text},       {"right$", Ex::Text},     {"mid$", Ex::Text},
+        {"space", Ex::Text},       {"space$", Ex::Text},     {"str", Ex::Text},
+        {"str$", Ex::Text},        {"trim", Ex::Text},       {"ltrim", Ex::Text},
+        {"rtrim", Ex::Text},       {"trim$", Ex::Text},      {"ltrim$", Ex::Text},
+        {"rtrim$", Ex::Text},      {"ucase", Ex::Text},      {"lcase", Ex::Text},
+        {"ucase$", Ex::Text},      {"lcase$", Ex::Text},     {"cstr", Ex::Text},
+        {"chr", Ex::Text},         {"chr$", Ex::Text},       {"format", Ex::Text},
+        {"format$", Ex::Text},     {"string", Ex::Text},     {"string$", Ex::Text},
+        {"replace", Ex::Text},     {"strconv", Ex::Text},    {"monthname", Ex::Text},
+        {"weekdayname", Ex::Text}, {"date", Ex::Date},       {"now", Ex::Date},
+        {"time", Ex::Date},        {"cdate", Ex::Date},      {"datevalue", Ex::Date},
+        {"timevalue", Ex::Date},   {"dateserial", Ex::Date}, {"timeserial", Ex::Date},
+        {"dateadd", Ex::Date},     {"isnull", Ex::Bool},     {"isnumeric", Ex::Bool},
+        {"isdate", Ex::Bool},      {"cbool", Ex::Bool}};
+    return types.value(n, Ex::Unknown);
+}
+
+namespace {
+Ex condition(const QString& s) {
+    Ex e{s, Ex::Other, Ex::Bool};
+    e.cond = true;
+    return e;
+}
+// A number literal compared with a date is the date of that serial number (days since
+// 1899-12-30), so the comparison is between dates, not between text and a number.
+QString dateOfSerial(const QString& number) {
+    bool ok = false;
+    const double d = number.toDouble(&ok);
+    if (!ok) return number;
+    const double days = std::floor(d);
+    const QDateTime dt = QDateTime(QDate(1899, 12, 30), QTime(0, 0))
+                             .addDays(qint64(days))
+                             .addMSecs(qint64(std::llround((d - days) * 86400000.0)));
+    return quoteLiteral(canonicalDate(dt));
+}
+}  // namespace
+
 Ex ExprParser::orExpr() {
     Ex l = andExpr();
     while (ok() && (isKw("or") || isKw("xor"))) {
         const bool x = isKw("xor");
         ++p_;
         Ex r = andExpr();
-        l.s = x ? QStringLiteral("((%1) <> 0) <> ((%2) <> 0)").arg(l.s, r.s)
-                : QStringLiteral("(%1 OR %2)").arg(l.s, r.s);
-        l.kind = Ex::Other;
+        l = condition(x ? QStringLiteral("((%1) <> 0) <> ((%2) <> 0)").arg(l.s, r.s)
+                        : QStringLiteral("(%1 OR %2)").arg(l.s, r.s));
     }
     return l;
 }
@@ -77,8 +163,7 @@ Ex ExprParser::andExpr() {
     Ex l = notExpr();
     while (ok() && acceptKw("and")) {
         Ex r = notExpr();
-        l.s = QStringLiteral("(%1 AND %2)").arg(l.s, r.s);
-        l.kind = Ex::Other;
+        l = condition(QStringLiteral("(%1 AND %2)").arg(l.s, r.s));
     }
     return l;
 }
@@ -86,17 +171,19 @@ Ex ExprParser::andExpr() {
 Ex ExprParser::notExpr() {
     if (acceptKw("not")) {
         Ex e = notExpr();
-        return {QStringLiteral("(NOT %1)").arg(e.s), Ex::Other};
+        return condition(QStringLiteral("(NOT %1)").arg(e.s));
     }
     return cmpExpr();
 }
 
-// The right operand of a text comparison carries NOCASE unless it is a plain column
-// (whose own collation applies) or a number: Jet compares text without regard to case,
-// and an expression such as trim(a) would otherwise compare as BINARY.
+// Text comparisons ignore case. A plain column brings its own collation (text columns are
+// declared NOCASE), and the other operand stays bare: an explicit COLLATE there would
+// override the column's and keep SQLite from using the column's index (a numeric column's
+// index is BINARY). Between two expressions neither has a collation, so the right one
+// carries NOCASE (numbers are unaffected by it).
 QString ExprParser::nocase(const Ex& e) {
-    if (e.kind == Ex::Column || e.kind == Ex::Number) return e.s;
-    return e.s + QStringLiteral(" COLLATE NOCASE");
+    if (e.kind == Ex::Column || e.kind == Ex::Number) return value(e);
+    return value(e) + QStringLiteral(" COLLATE NOCASE");
 }
 
 Ex ExprParser::cmpExpr() {
@@ -108,20 +195,22 @@ Ex ExprParser::cmpExpr() {
             const QString op = x.t;
             ++p_;
             Ex r = catExpr();
+            QString ls = value(l), rs = value(r);
+            if (l.type == Ex::Date && r.kind == Ex::Number) rs = dateOfSerial(r.s);
+            if (r.type == Ex::Date && l.kind == Ex::Number) ls = dateOfSerial(l.s);
             if (l.kind == Ex::Column || r.kind == Ex::Column || l.kind == Ex::Number ||
                 r.kind == Ex::Number)
-                l.s = QStringLiteral("(%1 %2 %3)").arg(l.s, op, nocase(r));
+                l = condition(QStringLiteral("(%1 %2 %3)").arg(ls, op, rs));
             else
-                l.s = QStringLiteral("(%1 %2 %3)").arg(l.s, op, nocase(r));
-            l.kind = Ex::Other;
+                l = condition(QStringLiteral("(%1 %2 %3 COLLATE NOCASE)").arg(ls, op, rs));
             continue;
         }
         if (isKw("is")) {
             ++p_;
             const bool neg = acceptKw("not");
             if (!expectKw("null", QStringLiteral("IS NULL"))) break;
-            l.s = QStringLiteral("(%1 IS %2NULL)").arg(l.s, neg ? QStringLiteral("NOT ") : "");
-            l.kind = Ex::Other;
+            l = condition(
+                QStringLiteral("(%1 IS %2NULL)").arg(value(l), neg ? QStringLiteral("NOT ") : ""));
             continue;
         }
         bool neg = false;
@@ -130,17 +219,17 @@ Ex ExprParser::cmpExpr() {
             ++p_;
         }
         if (acceptKw("like")) {
-            l.s = like(l, catExpr(), neg);
-            l.kind = Ex::Other;
+            l = condition(like(l, catExpr(), neg));
             continue;
         }
         if (acceptKw("between")) {
             Ex lo = catExpr();
             expectKw("and", QStringLiteral("BETWEEN"));
             Ex hi = catExpr();
-            l.s = QStringLiteral("(%1 %2BETWEEN %3 AND %4)")
-                      .arg(l.s, neg ? QStringLiteral("NOT ") : "", nocase(lo), nocase(hi));
-            l.kind = Ex::Other;
+            const bool bare = l.kind == Ex::Column;
+            l = condition(QStringLiteral("(%1 %2BETWEEN %3 AND %4)")
+                              .arg(value(l), neg ? QStringLiteral("NOT ") : "",
+                                   bare ? value(lo) : nocase(lo), bare ? value(hi) : nocase(hi)));
             continue;
         }
         if (acceptKw("in")) {
@@ -151,17 +240,16 @@ Ex ExprParser::cmpExpr() {
             } else {
                 QStringList vals;
                 do {
-                    vals << expr().s;
+                    vals << value(expr());
                 } while (ok() && acceptOp(","));
                 inner = vals.join(QStringLiteral(", "));
             }
             expectOp(")", QStringLiteral("IN list"));
             const QString lhs = l.kind == Ex::Column || l.kind == Ex::Number
                                     ? l.s
-                                    : QStringLiteral("%1 COLLATE NOCASE").arg(l.s);
-            l.s =
-                QStringLiteral("(%1 %2IN (%3))").arg(lhs, neg ? QStringLiteral("NOT ") : "", inner);
-            l.kind = Ex::Other;
+                                    : QStringLiteral("%1 COLLATE NOCASE").arg(value(l));
+            l = condition(QStringLiteral("(%1 %2IN (%3))")
+                              .arg(lhs, neg ? QStringLiteral("NOT ") : "", inner));
             continue;
         }
         break;
@@ -169,39 +257,51 @@ Ex ExprParser::cmpExpr() {
     return l;
 }
 
-QString ExprParser::like(const Ex& value, const Ex& pattern, bool neg) {
+QString ExprParser::like(const Ex& v, const Ex& pattern, bool neg) {
     const QString notText = neg ? QStringLiteral("NOT ") : QString();
     if (pattern.kind == Ex::String && patternLiteral_.contains(pattern.s)) {
         QString conv;
         bool esc = false;
         if (simpleLikePattern(patternLiteral_.value(pattern.s), &conv, &esc)) {
             return QStringLiteral("(%1 %2LIKE %3%4)")
-                .arg(value.s, notText, quoteLiteral(conv),
+                .arg(value(v), notText, quoteLiteral(conv),
                      esc ? QStringLiteral(" ESCAPE '\\'") : QString());
         }
     }
-    return QStringLiteral("(%1jet_like(%2, %3))").arg(notText, value.s, pattern.s);
+    return QStringLiteral("(%1jet_like(%2, %3))").arg(notText, value(v), value(pattern));
 }
 
 Ex ExprParser::catExpr() {
     Ex l = addExpr();
     while (ok() && acceptOp("&")) {
         Ex r = addExpr();
-        l = {QStringLiteral("jet_cat(%1, %2)").arg(l.s, r.s), Ex::Other};
+        l = {QStringLiteral("jet_cat(%1, %2)").arg(value(l), value(r)), Ex::Other, Ex::Text};
     }
     return l;
 }
 
+// "+" and "-" go through jet_add / jet_sub unless both sides are number literals: text +
+// text concatenates, a date +/- a number of days is a date, a date - a date is days.
 Ex ExprParser::addExpr() {
     Ex l = modExpr();
     while (ok() && (isOp("+") || isOp("-"))) {
         const bool plus = isOp("+");
         ++p_;
         Ex r = modExpr();
-        if (plus && !(l.kind == Ex::Number && r.kind == Ex::Number))
-            l = {QStringLiteral("jet_add(%1, %2)").arg(l.s, r.s), Ex::Other};
-        else
+        if (l.kind == Ex::Number && r.kind == Ex::Number) {
             l = {QStringLiteral("(%1 %2 %3)").arg(l.s, plus ? "+" : "-", r.s), Ex::Other};
+            continue;
+        }
+        Ex::Type t = Ex::Unknown;
+        if (l.type == Ex::Date &&
+            (r.kind == Ex::Number || r.type == Ex::Long || r.type == Ex::Double))
+            t = Ex::Date;
+        else if (!plus && l.type == Ex::Date && r.type == Ex::Date)
+            t = Ex::Double;
+        l = {QStringLiteral("%1(%2, %3)")
+                 .arg(plus ? QStringLiteral("jet_add") : QStringLiteral("jet_sub"), value(l),
+                      value(r)),
+             Ex::Other, t};
     }
     return l;
 }
@@ -210,7 +310,7 @@ Ex ExprParser::modExpr() {
     Ex l = idivExpr();
     while (ok() && acceptKw("mod")) {
         Ex r = idivExpr();
-        l = {QStringLiteral("jet_mod(%1, %2)").arg(l.s, r.s), Ex::Other};
+        l = {QStringLiteral("jet_mod(%1, %2)").arg(value(l), value(r)), Ex::Other, Ex::Long};
     }
     return l;
 }
@@ -219,7 +319,7 @@ Ex ExprParser::idivExpr() {
     Ex l = mulExpr();
     while (ok() && acceptOp("\\")) {
         Ex r = mulExpr();
-        l = {QStringLiteral("jet_idiv(%1, %2)").arg(l.s, r.s), Ex::Other};
+        l = {QStringLiteral("jet_idiv(%1, %2)").arg(value(l), value(r)), Ex::Other, Ex::Long};
     }
     return l;
 }
@@ -231,8 +331,9 @@ Ex ExprParser::mulExpr() {
         ++p_;
         Ex r = unaryExpr();
         // Jet's "/" always divides in floating point.
-        l = mul ? Ex{QStringLiteral("(%1 * %2)").arg(l.s, r.s), Ex::Other}
-                : Ex{QStringLiteral("(CAST(%1 AS REAL) / %2)").arg(l.s, r.s), Ex::Other};
+        l = mul ? Ex{QStringLiteral("(%1 * %2)").arg(value(l), value(r)), Ex::Other}
+                : Ex{QStringLiteral("(CAST(%1 AS REAL) / %2)").arg(value(l), value(r)), Ex::Other,
+                     Ex::Double};
     }
     return l;
 }
@@ -241,7 +342,7 @@ Ex ExprParser::unaryExpr() {
     if (acceptOp("-")) {
         Ex e = unaryExpr();
         if (e.kind == Ex::Number) return {QStringLiteral("-") + e.s, Ex::Number};
-        return {QStringLiteral("(-%1)").arg(e.s), Ex::Other};
+        return {QStringLiteral("(-%1)").arg(value(e)), Ex::Other};
     }
     if (acceptOp("+")) return unaryExpr();
     return powExpr();
@@ -251,7 +352,7 @@ Ex ExprParser::powExpr() {
     Ex l = primary();
     while (ok() && acceptOp("^")) {
         Ex r = primary();
-        l = {QStringLiteral("pow(%1, %2)").arg(l.s, r.s), Ex::Other};
+        l = {QStringLiteral("pow(%1, %2)").arg(value(l), value(r)), Ex::Other, Ex::Double};
     }
     return l;
 }
@@ -261,12 +362,14 @@ Ex ExprParser::primary() {
     switch (x.k) {
         case Tok::Num:
             ++p_;
-            return {x.t, Ex::Number};
+            return {x.t, Ex::Number,
+                    x.t.contains(u'.') || x.t.contains(u'e', Qt::CaseInsensitive) ? Ex::Double
+                                                                                  : Ex::Long};
         case Tok::Str: {
             ++p_;
             const QString lit = quoteLiteral(x.t);
             patternLiteral_.insert(lit, x.t);
-            return {lit, Ex::String};
+            return {lit, Ex::String, Ex::Text};
         }
         case Tok::Date: {
             ++p_;
@@ -275,7 +378,7 @@ Ex ExprParser::primary() {
                 fail(QStringLiteral("Syntax error in date in query expression '#%1#'.").arg(x.t));
                 return {};
             }
-            return {quoteLiteral(iso), Ex::String};
+            return {quoteLiteral(iso), Ex::String, Ex::Date};
         }
         case Tok::Param:
             ++p_;
@@ -291,7 +394,8 @@ Ex ExprParser::primary() {
                 }
                 Ex e = expr();
                 expectOp(")", QStringLiteral("expression"));
-                return {QStringLiteral("(%1)").arg(e.s), e.kind};
+                e.s = QStringLiteral("(%1)").arg(e.s);
+                return e;
             }
             if (x.t == u"*") {
                 ++p_;
@@ -306,11 +410,11 @@ Ex ExprParser::primary() {
                 return call();
             if (lw == u"true" || lw == u"yes" || lw == u"on") {
                 ++p_;
-                return {QStringLiteral("-1"), Ex::Number};
+                return {QStringLiteral("-1"), Ex::Number, Ex::Bool};
             }
             if (lw == u"false" || lw == u"no" || lw == u"off") {
                 ++p_;
-                return {QStringLiteral("0"), Ex::Number};
+                return {QStringLiteral("0"), Ex::Number, Ex::Bool};
             }
             if (lw == u"null") {
                 ++p_;
@@ -321,7 +425,7 @@ Ex ExprParser::primary() {
                 expectOp("(", QStringLiteral("EXISTS"));
                 const QString s = subquery();
                 expectOp(")", QStringLiteral("EXISTS"));
-                return {QStringLiteral("EXISTS (%1)").arg(s), Ex::Other};
+                return condition(QStringLiteral("EXISTS (%1)").arg(s));
             }
             if (reserved().contains(lw)) {
                 failHere(QStringLiteral("query expression"));
@@ -359,6 +463,7 @@ Ex ExprParser::call() {
     const QString nameTyped = cur().t;
     const QString lw = nameTyped.toLower();
     p_ += 2;  // name (
+    QVector<Ex> argEx;
     QStringList args;
     QString distinct;
     if (acceptKw("distinct")) distinct = QStringLiteral("DISTINCT ");
@@ -366,23 +471,43 @@ Ex ExprParser::call() {
         do {
             if (isOp("*")) {
                 ++p_;
-                args << QStringLiteral("*");
+                argEx << Ex{QStringLiteral("*"), Ex::Other};
             } else {
-                args << expr().s;
+                argEx << expr();
             }
+            args << value(argEx.last());
         } while (ok() && acceptOp(","));
     }
     expectOp(")", QStringLiteral("function call"));
     if (!ok()) return {};
+    const auto wrongCount = [&] {
+        fail(QStringLiteral("Wrong number of arguments used with function in query "
+                            "expression '%1'.")
+                 .arg(nameTyped));
+        return Ex{};
+    };
     if (lw == u"iif") {
-        if (args.size() != 3) {
-            fail(
-                QStringLiteral("Wrong number of arguments used with function in query "
-                               "expression 'IIf'."));
-            return {};
-        }
-        return {QStringLiteral("(CASE WHEN %1 THEN %2 ELSE %3 END)").arg(args[0], args[1], args[2]),
-                Ex::Other};
+        if (args.size() != 3) return wrongCount();
+        const Ex::Type t = argEx[1].type == argEx[2].type ? argEx[1].type : Ex::Unknown;
+        return {
+            QStringLiteral("(CASE WHEN %1 THEN %2 ELSE %3 END)").arg(argEx[0].s, args[1], args[2]),
+            Ex::Other, t};
+    }
+    // Switch(cond1, value1, ...): the first true condition's value, else Null.
+    if (lw == u"switch") {
+        if (args.isEmpty() || args.size() % 2 != 0) return wrongCount();
+        QString s = QStringLiteral("(CASE");
+        for (int i = 0; i < args.size(); i += 2)
+            s += QStringLiteral(" WHEN %1 THEN %2").arg(argEx[i].s, args[i + 1]);
+        return {s + QStringLiteral(" END)"), Ex::Other};
+    }
+    // Choose(index, v1, v2, ...): index rounded to a whole number; Null when out of range.
+    if (lw == u"choose") {
+        if (args.size() < 2) return wrongCount();
+        QString s = QStringLiteral("(CASE jet_cint(%1)").arg(args[0]);
+        for (int i = 1; i < args.size(); ++i)
+            s += QStringLiteral(" WHEN %1 THEN %2").arg(i).arg(args[i]);
+        return {s + QStringLiteral(" END)"), Ex::Other};
     }
     static const QSet<QString> aggregates = {
         QStringLiteral("count"),  QStringLiteral("sum"),  QStringLiteral("avg"),
@@ -390,10 +515,17 @@ Ex ExprParser::call() {
         QStringLiteral("stdevp"), QStringLiteral("var"),  QStringLiteral("varp")};
     if (aggregates.contains(lw) || ((lw == u"max" || lw == u"min") && args.size() == 1))
         ++aggregates_;
+    // First/Last follow the order the rows were stored in, whichever index SQLite scans:
+    // the aggregate also gets the row's rowid (filled in once FROM is known).
+    if ((lw == u"first" || lw == u"last") && args.size() == 1) args << rowidMarker();
     const auto it = functionMap().constFind(lw);
     const QString fn = it == functionMap().cend() ? nameTyped : it.value();
+    Ex::Type t = functionType(lw);
+    if (t == Ex::Unknown && !argEx.isEmpty() &&
+        (lw == u"max" || lw == u"min" || lw == u"first" || lw == u"last" || lw == u"nz"))
+        t = argEx[0].type;
     return {QStringLiteral("%1(%2%3)").arg(fn, distinct, args.join(QStringLiteral(", "))),
-            Ex::Other};
+            Ex::Other, t};
 }
 
 bool simpleLikePattern(const QString& p, QString* out, bool* needsEscape) {

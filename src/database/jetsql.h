@@ -37,7 +37,16 @@ struct Translation {
     QString baseTable;
     QString keysetSql;    // SELECT <t>.rowid FROM ... WHERE ... ORDER BY ...
     QString rowSql;       // SELECT <items> FROM ... WHERE <t>.rowid = ? (one parameter)
-    QStringList columns;  // explicit INSERT column list (InsertSelect when given)
+    QStringList columns;  // explicit INSERT column list (InsertSelect when given), SET targets
+    // INSERT and UPDATE: the values written (one per column, or per field when INSERT
+    // names none) and the statement with each value as fitted(value, i); the engine turns
+    // each into jet_fit(value, type, size) of the i-th target field (or the bare value where
+    // the source column already fits), so that every statement refuses what its fields
+    // cannot hold. Empty when the values cannot be told apart (INSERT ... SELECT * or
+    // UNION): the engine then wraps the whole SELECT.
+    QStringList values;
+    QString checkedSql;
+    QVector<int> itemTypes;  // SelectInto: the translator's Ex::Type of each item
 
     // Transform: SELECT <rowHeads>, <agg over each pivot value> FROM <from> GROUP BY ...
     QString transformAgg;    // aggregate with a %1 placeholder for the value expression
@@ -56,6 +65,17 @@ struct Translation {
 
 // Looks a saved query up by name (case-insensitive): its Jet text, or nullopt.
 using QueryLookup = std::function<std::optional<QString>(const QString&)>;
+
+// The i-th value written, between markers the engine replaces (see checkedSql).
+inline QString fitOpen(int i) {
+    return QStringLiteral("\x04%1\x04").arg(i);
+}
+inline QString fitClose(int i) {
+    return QStringLiteral("\x05%1\x05").arg(i);
+}
+inline QString fitted(const QString& value, int i) {
+    return fitOpen(i) + value + fitClose(i);
+}
 
 // Translates one statement; false with *err set (number + description) on failure.
 bool translate(const QString& jetSql, Translation* out, Error* err,

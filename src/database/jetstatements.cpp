@@ -105,16 +105,36 @@ QString StatementParser::fromList(SelectParts* sp) {
 }
 
 // ------------------------------------------------------------------ SELECT
-QString StatementParser::exprList() {
-    QStringList l;
+namespace {
+bool textual(const Ex& x) {
+    return x.kind != Ex::Column && x.kind != Ex::Number && x.kind != Ex::Param &&
+           (x.type == Ex::Unknown || x.type == Ex::Text);
+}
+}  // namespace
+
+QString StatementParser::exprList(const SelectParts* sp, QString* byExprs) {
+    QStringList l, le;
     do {
-        QString e = expr().s;
+        const Ex x = expr();
+        QString e = value(x);
+        QString ee = e;
+        if (sp && x.kind == Ex::Column) {
+            const QString bare = e.startsWith(u'"') ? e.mid(1, e.size() - 2) : e;
+            ee = sp->aliasExpr.value(bare.toLower(), e);
+        }
+        if (textual(x)) {
+            e += QStringLiteral(" COLLATE NOCASE");
+            ee += QStringLiteral(" COLLATE NOCASE");
+        }
+        QString dir;
         if (acceptKw("desc"))
-            e += QStringLiteral(" DESC");
+            dir = QStringLiteral(" DESC");
         else if (acceptKw("asc"))
-            e += QStringLiteral(" ASC");
-        l << e;
+            dir = QStringLiteral(" ASC");
+        l << e + dir;
+        le << ee + dir;
     } while (ok() && acceptOp(","));
+    if (byExprs) *byExprs = le.join(QStringLiteral(", "));
     return l.join(QStringLiteral(", "));
 }
 
@@ -135,10 +155,7 @@ bool StatementParser::selectParts(SelectParts* sp, bool allowInto) {
             }
             sp->limit = cur().t;
             ++p_;
-            if (isKw("percent")) {
-                fail(QStringLiteral("TOP n PERCENT is not supported."), ErrUnsupported);
-                return false;
-            }
+            if (acceptKw("percent")) sp->percent = true;
         } else {
             break;
         }
@@ -148,10 +165,15 @@ bool StatementParser::selectParts(SelectParts* sp, bool allowInto) {
         if (isOp("*")) {
             ++p_;
             sp->items << QStringLiteral("*");
+            sp->itemValues << QString();
+            sp->itemNames << QString();
+            sp->itemsNocase << QStringLiteral("*");
+            sp->itemTypes << Ex::Unknown;
             continue;
         }
         const Ex x = expr();
-        QString e = x.s;
+        const QString v = value(x);
+        QString named;
         if (acceptKw("as")) {
             QString a;
             if (cur().k == Tok::Str) {
@@ -160,12 +182,18 @@ bool StatementParser::selectParts(SelectParts* sp, bool allowInto) {
             } else {
                 name(&a);
             }
-            e += QStringLiteral(" AS ") + quoteIdent(a);
-        } else if (x.kind != Ex::Column && !e.endsWith(QLatin1String(".*"))) {
+            named = QStringLiteral(" AS ") + quoteIdent(a);
+            sp->aliasExpr.insert(a.toLower(), v);
+        } else if (x.kind != Ex::Column && !v.endsWith(QLatin1String(".*"))) {
             // Jet names an unnamed expression after its position: Expr1000, Expr1001, ...
-            e += QStringLiteral(" AS \"Expr%1\"").arg(1000 + sp->items.size());
+            named = QStringLiteral(" AS \"Expr%1\"").arg(1000 + sp->items.size());
+            sp->aliasExpr.insert(QStringLiteral("expr%1").arg(1000 + sp->items.size()), v);
         }
-        sp->items << e;
+        sp->itemValues << v;
+        sp->itemNames << named;
+        sp->items << v + named;
+        sp->itemsNocase << (textual(x) ? v + QStringLiteral(" COLLATE NOCASE") : v) + named;
+        sp->itemTypes << x.type;
     } while (ok() && acceptOp(","));
     sp->itemParams = params_ - params0;
     if (!ok()) return false;
@@ -185,6 +213,7 @@ bool StatementParser::selectParts(SelectParts* sp, bool allowInto) {
             ++p_;
         }
     }
+    const int clause0 = params_;
     if (acceptKw("from")) sp->from = fromList(sp);
     if (acceptKw("where")) sp->where = expr().s;
     if (isKw("group") && isKw("by", 1)) {
@@ -192,6 +221,7 @@ bool StatementParser::selectParts(SelectParts* sp, bool allowInto) {
         sp->groupBy = exprList();
     }
     if (acceptKw("having")) sp->having = expr().s;
+    sp->clauseParams = params_ - clause0;
     sp->aggregates = aggregates_ - aggregates0;
     sp->plainTable = plainFrom_ && sp->fromTables == 1 && !sp->fromJoined;
     sp->tableAlias = plainAlias_;
@@ -200,16 +230,57 @@ bool StatementParser::selectParts(SelectParts* sp, bool allowInto) {
         const bool all = acceptKw("all");
         // An ORDER BY after the last SELECT sorts the whole union.
         SelectParts next;
+        next.inCompound = true;
         if (!selectParts(&next, false)) return false;
+        sp->inCompound = true;
         sp->compound = (all ? QStringLiteral(" UNION ALL ") : QStringLiteral(" UNION ")) +
                        compose(next, false);
         if (!next.orderBy.isEmpty()) sp->orderBy = next.orderBy;
     }
     if (isKw("order") && isKw("by", 1)) {
         p_ += 2;
-        sp->orderBy = exprList();
+        sp->orderBy = exprList(sp, &sp->orderByExprs);
+    }
+    if (sp->percent && sp->clauseParams > 0) {
+        fail(QStringLiteral("TOP n PERCENT cannot be used with parameters in the FROM, WHERE or "
+                            "HAVING clause."),
+             ErrUnsupported);
+        return false;
     }
     return ok();
+}
+
+// TOP n keeps the rows tied with the last one in the ORDER BY (as Jet does): the LIMIT is
+// the number of rows ranked n or better. TOP n PERCENT takes n% of the rows, rounded up.
+QString StatementParser::topLimit(const SelectParts& sp) {
+    QString src;
+    if (!sp.from.isEmpty()) src += QStringLiteral(" FROM ") + sp.from;
+    if (!sp.where.isEmpty()) src += QStringLiteral(" WHERE ") + sp.where;
+    if (!sp.groupBy.isEmpty()) src += QStringLiteral(" GROUP BY ") + sp.groupBy;
+    if (!sp.having.isEmpty()) src += QStringLiteral(" HAVING ") + sp.having;
+    const bool ties = !sp.orderBy.isEmpty() && sp.quantifier.isEmpty() && !sp.distinctRow &&
+                      sp.compound.isEmpty() && sp.clauseParams == 0;
+    if (ties) {
+        const QString cut =
+            sp.percent ? QStringLiteral("ceil(qx_n * %1 / 100.0)").arg(sp.limit) : sp.limit;
+        return QStringLiteral(
+                   "(SELECT count(*) FROM (SELECT rank() OVER (ORDER BY %1) AS qx_rank%2"
+                   "%3) WHERE qx_rank <= %4)")
+            .arg(sp.orderByExprs.isEmpty() ? sp.orderBy : sp.orderByExprs,
+                 sp.percent ? QStringLiteral(", count(*) OVER () AS qx_n") : QString(), src, cut);
+    }
+    if (sp.percent) {
+        if (!sp.compound.isEmpty() || !sp.quantifier.isEmpty() || sp.distinctRow) {
+            SelectParts all = sp;
+            all.limit.clear();
+            return QStringLiteral("(SELECT CAST(ceil(count(*) * %1 / 100.0) AS INTEGER) FROM (%2))")
+                .arg(sp.limit, compose(all, false));
+        }
+        return QStringLiteral(
+                   "(SELECT CAST(ceil(count(*) * %1 / 100.0) AS INTEGER) FROM (SELECT 1%2))")
+            .arg(sp.limit, src);
+    }
+    return sp.limit;
 }
 
 QString StatementParser::compose(const SelectParts& sp, bool withOrder) {
@@ -218,15 +289,24 @@ QString StatementParser::compose(const SelectParts& sp, bool withOrder) {
     // DISTINCTROW over one table is plain SELECT; over a join it keeps distinct rows.
     if (sp.distinctRow && sp.fromJoined) q = QStringLiteral("DISTINCT");
     if (!q.isEmpty()) s += q + u' ';
-    s += sp.items.join(QStringLiteral(", "));
+    const bool compares =
+        !q.isEmpty() || !sp.groupBy.isEmpty() || !sp.orderBy.isEmpty() || sp.inCompound;
+    s += (compares ? sp.itemsNocase : sp.items).join(QStringLiteral(", "));
     if (!sp.from.isEmpty()) s += QStringLiteral(" FROM ") + sp.from;
     if (!sp.where.isEmpty()) s += QStringLiteral(" WHERE ") + sp.where;
     if (!sp.groupBy.isEmpty()) s += QStringLiteral(" GROUP BY ") + sp.groupBy;
     if (!sp.having.isEmpty()) s += QStringLiteral(" HAVING ") + sp.having;
     s += sp.compound;
     if (withOrder && !sp.orderBy.isEmpty()) s += QStringLiteral(" ORDER BY ") + sp.orderBy;
-    if (!sp.limit.isEmpty()) s += QStringLiteral(" LIMIT ") + sp.limit;
-    return s;
+    if (!sp.limit.isEmpty()) s += QStringLiteral(" LIMIT ") + topLimit(sp);
+    return withRowid(s, sp);
+}
+
+QString StatementParser::withRowid(QString s, const SelectParts& sp) {
+    if (!s.contains(rowidMarker())) return s;
+    return s.replace(rowidMarker(), sp.plainTable
+                                        ? quoteIdent(sp.tableAlias) + QStringLiteral(".rowid")
+                                        : QStringLiteral("NULL"));
 }
 
 QString StatementParser::selectText(bool withOrder) {
@@ -269,6 +349,7 @@ bool StatementParser::selectStatement(Translation* out) {
     if (!selectParts(&sp, true) || !finish()) return false;
     if (!sp.into.isEmpty()) {
         out->kind = Translation::SelectInto;
+        out->itemTypes = sp.itemTypes;
         out->intoTable = sp.into;
         out->intoFile = sp.intoFile;
         out->selectSql = compose(sp);
@@ -281,7 +362,7 @@ bool StatementParser::selectStatement(Translation* out) {
             const QString q = quoteIdent(sp.tableAlias);
             out->baseTable = firstTable_;
             SelectParts k = sp;
-            k.items = QStringList{q + QStringLiteral(".rowid")};
+            k.items = k.itemsNocase = QStringList{q + QStringLiteral(".rowid")};
             out->keysetSql = compose(k);
             out->rowSql = QStringLiteral("SELECT %1 FROM %2 WHERE %3.rowid = ?")
                               .arg(sp.items.join(QStringLiteral(", ")), sp.from, q);
@@ -304,9 +385,19 @@ bool StatementParser::transform(Translation* out) {
     if (acceptOp("*"))
         value = QStringLiteral("1");
     else
-        value = expr().s;
+        value = jet::value(expr());
     if (!expectOp(")", QStringLiteral("TRANSFORM statement"))) return false;
-    out->transformAgg = fn + QStringLiteral("(%1)");
+    // The aggregate may be named (TRANSFORM Count(x) AS c); the name is not shown.
+    if (acceptKw("as")) {
+        QString a;
+        if (cur().k == Tok::Str)
+            ++p_;
+        else if (!name(&a))
+            return false;
+    }
+    // A cell no row falls into is Null, Count's included (SQLite's count gives 0).
+    out->transformAgg =
+        fn == u"count" ? QStringLiteral("nullif(count(%1), 0)") : fn + QStringLiteral("(%1)");
     out->transformValue = value;
     SelectParts sp;
     if (!selectParts(&sp, false)) return false;
@@ -322,16 +413,19 @@ bool StatementParser::transform(Translation* out) {
     }
     if (!finish()) return false;
     out->kind = Translation::Transform;
-    out->transformHead = QStringLiteral("SELECT ") + sp.items.join(QStringLiteral(", "));
+    out->transformHead =
+        withRowid(QStringLiteral("SELECT ") + sp.itemsNocase.join(QStringLiteral(", ")), sp);
+    out->transformAgg = withRowid(out->transformAgg, sp);
     QString rest = QStringLiteral("FROM ") + sp.from;
     if (!sp.where.isEmpty()) rest += QStringLiteral(" WHERE ") + sp.where;
-    out->transformRest = rest;
+    out->transformRest = withRowid(rest, sp);
     if (!sp.groupBy.isEmpty()) out->transformOrder = QStringLiteral(" GROUP BY ") + sp.groupBy;
     if (!sp.having.isEmpty()) out->transformOrder += QStringLiteral(" HAVING ") + sp.having;
     if (!sp.orderBy.isEmpty())
         out->transformOrder += QStringLiteral(" ORDER BY ") + sp.orderBy;
     else if (!sp.groupBy.isEmpty())
         out->transformOrder += QStringLiteral(" ORDER BY ") + sp.groupBy;
+    out->transformOrder = withRowid(out->transformOrder, sp);
     return true;
 }
 
@@ -360,27 +454,59 @@ bool StatementParser::insert(Translation* out) {
         if (!expectOp("(", QStringLiteral("VALUES clause"))) return false;
         QStringList vals;
         do {
-            vals << expr().s;
+            vals << value(expr());
         } while (ok() && acceptOp(","));
         expectOp(")", QStringLiteral("VALUES clause"));
         if (!finish()) return false;
         out->kind = Translation::Action;
+        out->intoTable = table;
+        out->columns = cols;
+        out->values = vals;
+        QStringList checked;
+        for (int i = 0; i < vals.size(); ++i) checked << fitted(vals[i], i);
+        out->checkedSql = QStringLiteral("INSERT INTO %1%2 VALUES (%3)")
+                              .arg(quoteIdent(table), colText, checked.join(QStringLiteral(", ")));
         out->sql = QStringLiteral("INSERT INTO %1%2 VALUES (%3)")
                        .arg(quoteIdent(table), colText, vals.join(QStringLiteral(", ")));
         return true;
     }
     const bool paren = acceptOp("(");
-    const QString sel = selectText();
+    SelectParts sp;
+    selectParts(&sp, false);
+    const QString sel = compose(sp);
     if (paren) expectOp(")", QStringLiteral("INSERT INTO statement"));
     if (!finish()) return false;
     out->intoTable = table;
+    // The checked form wraps each item in jet_fit; items the translator cannot see one by
+    // one (*, t.*, a UNION) leave it to the engine's wrapping of the whole SELECT.
+    if (sp.compound.isEmpty() && !sp.itemValues.contains(QString()) &&
+        std::none_of(sp.itemValues.cbegin(), sp.itemValues.cend(),
+                     [](const QString& v) { return v.endsWith(QLatin1String(".*")); })) {
+        SelectParts w = sp;
+        for (int i = 0; i < w.items.size(); ++i) {
+            // A plain column keeps its name (INSERT without a column list maps by name).
+            QString named = w.itemNames[i];
+            if (named.isEmpty()) {
+                const QString& v = w.itemValues[i];
+                const qsizetype dot = v.lastIndexOf(QLatin1String(".\""));
+                named = QStringLiteral(" AS ") + (dot < 0 ? v : v.mid(dot + 1));
+            }
+            w.items[i] = fitted(w.itemValues[i], i) + named;
+            w.itemsNocase[i] = w.items[i];
+        }
+        out->checkedSql = compose(w);
+    }
     if (cols.isEmpty()) {
         out->kind = Translation::InsertSelect;
         out->selectSql = sel;
     } else {
         out->kind = Translation::Action;
         out->columns = cols;
+        out->selectSql = sel;
         out->sql = QStringLiteral("INSERT INTO %1%2 %3").arg(quoteIdent(table), colText, sel);
+        if (!out->checkedSql.isEmpty())
+            out->checkedSql = QStringLiteral("INSERT INTO %1%2 %3")
+                                  .arg(quoteIdent(table), colText, out->checkedSql);
     }
     return true;
 }
@@ -420,7 +546,7 @@ bool StatementParser::update(Translation* out) {
         refs << r;
     }
     if (!expectKw("set", QStringLiteral("UPDATE statement"))) return false;
-    QStringList sets;
+    QStringList sets, setCols, setVals;
     QString targetQualifier;
     do {
         QString c;
@@ -430,8 +556,10 @@ bool StatementParser::update(Translation* out) {
             if (!name(&c)) return false;
         }
         if (!expectOp("=", QStringLiteral("UPDATE statement"))) return false;
-        const Ex v = expr();
-        sets << QStringLiteral("%1 = %2").arg(quoteIdent(c), v.s);
+        const QString v = value(expr());
+        sets << QStringLiteral("%1 = %2").arg(quoteIdent(c), v);
+        setCols << c;
+        setVals << v;
     } while (ok() && acceptOp(","));
     QString where;
     if (acceptKw("where")) where = expr().s;
@@ -445,18 +573,25 @@ bool StatementParser::update(Translation* out) {
             break;
         }
     }
-    QString s = QStringLiteral("UPDATE %1 SET %2").arg(refs[target].text, sets.join(", "));
+    const QString head = QStringLiteral("UPDATE %1 SET ").arg(refs[target].text);
+    QString tail;
     QStringList conds = ons;
     if (!where.isEmpty()) conds << where;
     if (refs.size() > 1) {
         QStringList others;
         for (int i = 0; i < refs.size(); ++i)
             if (i != target) others << refs[i].text;
-        s += QStringLiteral(" FROM ") + others.join(QStringLiteral(", "));
+        tail += QStringLiteral(" FROM ") + others.join(QStringLiteral(", "));
     }
-    if (!conds.isEmpty()) s += QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND "));
+    if (!conds.isEmpty()) tail += QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND "));
     out->kind = Translation::Action;
-    out->sql = s;
+    out->sql = head + sets.join(QStringLiteral(", ")) + tail;
+    QStringList checked;
+    for (int i = 0; i < setCols.size(); ++i)
+        checked << QStringLiteral("%1 = %2").arg(quoteIdent(setCols[i]), fitted(setVals[i], i));
+    out->checkedSql = head + checked.join(QStringLiteral(", ")) + tail;
+    out->columns = setCols;
+    out->values = setVals;
     out->intoTable = refs[target].table;
     return true;
 }
@@ -478,9 +613,12 @@ bool StatementParser::del(Translation* out) {
     if (!expectKw("from", QStringLiteral("DELETE statement"))) return false;
     SelectParts sp;
     sp.from = fromList(&sp);
+    // Subqueries in WHERE read tables of their own: the target is the FROM's first.
+    const QString first = firstTable_;
     QString where;
     if (acceptKw("where")) where = expr().s;
     if (!finish()) return false;
+    firstTable_ = first;
     out->kind = Translation::Action;
     if (!sp.fromJoined) {
         out->sql = QStringLiteral("DELETE FROM %1").arg(sp.from);

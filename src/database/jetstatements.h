@@ -16,7 +16,17 @@ struct SelectParts {
     QString quantifier;  // "", "DISTINCT"
     bool distinctRow = false;
     QString limit;
+    bool percent = false;  // TOP n PERCENT
     QStringList items;
+    QStringList itemValues, itemNames;  // each item's expression and " AS name" ("" for *)
+    // The items with COLLATE NOCASE on text expressions, used where rows are compared
+    // (DISTINCT, GROUP BY, ORDER BY, UNION): Jet ignores case there as it does for columns.
+    QStringList itemsNocase;
+    QVector<int> itemTypes;             // Ex::Type of each item
+    QHash<QString, QString> aliasExpr;  // lower-case alias -> its expression
+    QString orderByExprs;               // ORDER BY with aliases replaced by their expressions
+    int clauseParams = 0;               // parameters in FROM ... HAVING
+    bool inCompound = false;
     QString into, intoFile;
     QString from;
     int fromTables = 0;
@@ -45,9 +55,12 @@ class StatementParser : public ExprParser {
     QString alias();
     QString joinChain(SelectParts* sp);
     QString fromList(SelectParts* sp);
-    QString exprList();
+    // A GROUP BY / ORDER BY list; *byExprs gets it with aliases replaced by expressions.
+    QString exprList(const SelectParts* sp = nullptr, QString* byExprs = nullptr);
     bool selectParts(SelectParts* sp, bool allowInto);
     static QString compose(const SelectParts& sp, bool withOrder = true);
+    static QString withRowid(QString s, const SelectParts& sp);
+    static QString topLimit(const SelectParts& sp);
     bool finish();
     bool selectStatement(Translation* out);
     bool transform(Translation* out);

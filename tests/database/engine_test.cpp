@@ -185,11 +185,12 @@ TEST_F(Site, TransformRunsAsCrosstab) {
     exec("CREATE TABLE F (k TEXT(5), c TEXT(5))");
     for (auto [k, c] : {std::pair{"a", "x"}, {"a", "y"}, {"b", "x"}, {"a", "x"}})
         exec("INSERT INTO F VALUES (?, ?)", {k, c});
-    EXPECT_EQ(rows("TRANSFORM Count([k]) select [k] from [F] GROUP BY [k] PIVOT c"), "a|2|1;b|1|0");
+    EXPECT_EQ(rows("TRANSFORM Count([k]) select [k] from [F] GROUP BY [k] PIVOT c"),
+              "a|2|1;b|1|\\N");
     EXPECT_EQ(rows("TRANSFORM Count([k]) select [k] from [F] GROUP BY [k] PIVOT 'Count'"),
               "a|3;b|1");
     EXPECT_EQ(rows("TRANSFORM Count(k) SELECT k FROM F GROUP BY k PIVOT c IN ('Y', 'z')"),
-              "a|1|0;b|0|0");
+              "a|1|\\N;b|\\N|\\N");
 }
 
 TEST_F(Site, PerTableIndexNamesAndRename) {

@@ -46,18 +46,16 @@ TEST(JetTranslate, NamesLiteralsAndDates) {
          R"(SELECT "a" AS "Sum Of A", "b" AS "B b" FROM "T")"},
         {"SELECT \"it's\", 'say \"\"hi\"\"', 'O''Neil' FROM T",
          R"(SELECT 'it''s' AS "Expr1000", 'say ""hi""' AS "Expr1001", 'O''Neil' AS "Expr1002" FROM "T")"},
-        {"SELECT * FROM T WHERE d = #1/2/2024#",
-         R"(SELECT * FROM "T" WHERE ("d" = '2024-01-02' COLLATE NOCASE))"},
+        {"SELECT * FROM T WHERE d = #1/2/2024#", R"(SELECT * FROM "T" WHERE ("d" = '2024-01-02'))"},
         {"SELECT * FROM T WHERE d < #2024-12-31 23:59:59#",
-         R"(SELECT * FROM "T" WHERE ("d" < '2024-12-31 23:59:59' COLLATE NOCASE))"},
+         R"(SELECT * FROM "T" WHERE ("d" < '2024-12-31 23:59:59'))"},
         {"SELECT * FROM T WHERE d >= #5-Mar-99 1:05 PM#",
-         R"(SELECT * FROM "T" WHERE ("d" >= '1999-03-05 13:05:00' COLLATE NOCASE))"},
-        {"SELECT * FROM T WHERE d = #12:00 AM#",
-         R"(SELECT * FROM "T" WHERE ("d" = '1899-12-30' COLLATE NOCASE))"},
+         R"(SELECT * FROM "T" WHERE ("d" >= '1999-03-05 13:05:00'))"},
+        {"SELECT * FROM T WHERE d = #12:00 AM#", R"(SELECT * FROM "T" WHERE ("d" = '1899-12-30'))"},
         {"SELECT * FROM T WHERE d = #2/30/2024#",
          "ERROR 3075: Syntax error in date in query expression '#2/30/2024#'."},
         {"SELECT * FROM T WHERE a = ? AND b = ?",
-         R"(SELECT * FROM "T" WHERE (("a" = ? COLLATE NOCASE) AND ("b" = ? COLLATE NOCASE)))"},
+         R"(SELECT * FROM "T" WHERE (("a" = ?) AND ("b" = ?)))"},
         {"SELECT * FROM T WHERE a != 1", R"(SELECT * FROM "T" WHERE ("a" <> 1))"},
     });
 }
@@ -67,7 +65,7 @@ TEST(JetTranslate, Operators) {
         {"SELECT a & 'x' & b FROM T",
          R"(SELECT jet_cat(jet_cat("a", 'x'), "b") AS "Expr1000" FROM "T")"},
         {"SELECT a + b, 1 + 2, a - 1 FROM T",
-         R"(SELECT jet_add("a", "b") AS "Expr1000", (1 + 2) AS "Expr1001", ("a" - 1) AS "Expr1002" FROM "T")"},
+         R"(SELECT jet_add("a", "b") AS "Expr1000", (1 + 2) AS "Expr1001", jet_sub("a", 1) AS "Expr1002" FROM "T")"},
         {"SELECT a Mod 3, a \\ 2, a / 2, 2 ^ 3 ^ 2, a * -b FROM T",
          R"(SELECT jet_mod("a", 3) AS "Expr1000", jet_idiv("a", 2) AS "Expr1001", (CAST("a" AS REAL) / 2) AS "Expr1002", pow(pow(2, 3), 2) AS "Expr1003", ("a" * (-"b")) AS "Expr1004" FROM "T")"},
         {"SELECT * FROM T WHERE f = True OR f = Yes OR g = False OR g = Off",
@@ -78,7 +76,7 @@ TEST(JetTranslate, Operators) {
         {"SELECT * FROM T WHERE NOT a = 1 AND a Xor b",
          R"(SELECT * FROM "T" WHERE ((((NOT ("a" = 1)) AND "a")) <> 0) <> (("b") <> 0))"},
         {"SELECT * FROM T WHERE n BETWEEN 1 AND 9 AND s NOT BETWEEN 'a' AND 'M'",
-         R"(SELECT * FROM "T" WHERE (("n" BETWEEN 1 AND 9) AND ("s" NOT BETWEEN 'a' COLLATE NOCASE AND 'M' COLLATE NOCASE)))"},
+         R"(SELECT * FROM "T" WHERE (("n" BETWEEN 1 AND 9) AND ("s" NOT BETWEEN 'a' AND 'M')))"},
         {"SELECT * FROM T WHERE s IN ('a', 'B') AND Trim(s) NOT IN ('c')",
          R"(SELECT * FROM "T" WHERE (("s" IN ('a', 'B')) AND (jet_trim("s") COLLATE NOCASE NOT IN ('c'))))"},
         {"SELECT * FROM T WHERE Trim(s) = 'Ab'",
@@ -123,17 +121,24 @@ TEST(JetTranslate, Functions) {
         {"SELECT Left(s, 1), RIGHT(s, 2), Mid(s, 2, 3), InStr(s, 'b'), Len(s), Nz(s, '') FROM T",
          R"(SELECT jet_left("s", 1) AS "Expr1000", jet_right("s", 2) AS "Expr1001", jet_mid("s", 2, 3) AS "Expr1002", jet_instr("s", 'b') AS "Expr1003", jet_len("s") AS "Expr1004", jet_nz("s", '') AS "Expr1005" FROM "T")"},
         {"SELECT UCase$(s), CDbl(n), Format(n) FROM T",
-         R"(SELECT jet_ucase("s") AS "Expr1000", jet_cdbl("n") AS "Expr1001", Format("n") AS "Expr1002" FROM "T")"},
+         R"(SELECT jet_ucase("s") AS "Expr1000", jet_cdbl("n") AS "Expr1001", jet_format("n") AS "Expr1002" FROM "T")"},
         {"SELECT Count(*), Count(DISTINCT s), First(s), Last(s), StDev(n), Max(n), Min(a, b) FROM "
          "T",
-         R"(SELECT count(*) AS "Expr1000", count(DISTINCT "s") AS "Expr1001", jet_first("s") AS "Expr1002", jet_last("s") AS "Expr1003", jet_stdev("n") AS "Expr1004", max("n") AS "Expr1005", min("a", "b") AS "Expr1006" FROM "T")"},
+         R"(SELECT count(*) AS "Expr1000", count(DISTINCT "s") AS "Expr1001", jet_first("s", "T".rowid) AS "Expr1002", jet_last("s", "T".rowid) AS "Expr1003", jet_stdev("n") AS "Expr1004", max("n") AS "Expr1005", min("a", "b") AS "Expr1006" FROM "T")"},
     });
 }
 
 TEST(JetTranslate, SelectForms) {
     checkAll({
-        {"SELECT TOP 5 * FROM T ORDER BY n DESC", R"(SELECT * FROM "T" ORDER BY "n" DESC LIMIT 5)"},
-        {"SELECT TOP 5 PERCENT * FROM T", "ERROR 3251: TOP n PERCENT is not supported."},
+        // TOP n keeps the rows tied with the n-th; TOP n PERCENT rounds the count up.
+        {"SELECT TOP 5 * FROM T ORDER BY n DESC",
+         R"(SELECT * FROM "T" ORDER BY "n" DESC LIMIT (SELECT count(*) FROM (SELECT rank() OVER (ORDER BY "n" DESC) AS qx_rank FROM "T") WHERE qx_rank <= 5))"},
+        {"SELECT TOP 5 * FROM T", R"(SELECT * FROM "T" LIMIT 5)"},
+        {"SELECT TOP 5 PERCENT * FROM T",
+         R"(SELECT * FROM "T" LIMIT (SELECT CAST(ceil(count(*) * 5 / 100.0) AS INTEGER) FROM (SELECT 1 FROM "T")))"},
+        {"SELECT TOP 5 PERCENT * FROM T WHERE a = ?",
+         "ERROR 3251: TOP n PERCENT cannot be used with parameters in the FROM, WHERE or HAVING "
+         "clause."},
         {"SELECT DISTINCTROW a FROM T", R"(SELECT "a" FROM "T")"},
         {"SELECT DISTINCTROW T.a FROM T INNER JOIN U ON T.k = U.k",
          R"(SELECT DISTINCT "T"."a" FROM "T" INNER JOIN "U" ON ("T"."k" = "U"."k"))"},
@@ -216,8 +221,7 @@ TEST(JetTranslate, CrosstabAndDdlParts) {
     // A plain one-table SELECT carries the keyset an updatable record set walks.
     ASSERT_TRUE(jet::translate("SELECT a, n FROM P AS q WHERE n > ? ORDER BY a", &t, &e));
     EXPECT_EQ(t.baseTable, "P");
-    EXPECT_EQ(t.keysetSql,
-              R"(SELECT "q".rowid FROM "P" AS "q" WHERE ("n" > ? COLLATE NOCASE) ORDER BY "a")");
+    EXPECT_EQ(t.keysetSql, R"(SELECT "q".rowid FROM "P" AS "q" WHERE ("n" > ?) ORDER BY "a")");
     EXPECT_EQ(t.rowSql, R"(SELECT "a", "n" FROM "P" AS "q" WHERE "q".rowid = ?)");
 }
 
@@ -227,9 +231,8 @@ TEST(JetTranslate, SavedQueriesAreInlined) {
             return QString("SELECT * FROM T WHERE d > #1/1/2024#");
         return std::nullopt;
     };
-    EXPECT_EQ(
-        translated("SELECT a FROM recent", q),
-        R"(SELECT "a" FROM (SELECT * FROM "T" WHERE ("d" > '2024-01-01' COLLATE NOCASE)) AS "recent")");
+    EXPECT_EQ(translated("SELECT a FROM recent", q),
+              R"(SELECT "a" FROM (SELECT * FROM "T" WHERE ("d" > '2024-01-01')) AS "recent")");
 }
 
 TEST(JetTranslate, Errors) {

@@ -81,9 +81,13 @@ TEST_F(ImportTest, MixedBatchEndsEveryRowInOnePlace) {
 // Without justifying, an ID exactly the site's width (6) goes in as it is; one more
 // character does not fit.
 TEST_F(ImportTest, IdOfExactlyTheSiteWidthFits) {
-    for (const char* id : {"ab1234", "ab12345"})
-        exec(fieldDb,
-             "INSERT INTO Points(Unit, ID, Suffix, Prism, X, Y, Z) VALUES('D5',?,0,0,1,2,3)", {id});
+    // A field program's file may hold IDs wider than the declared width; typed SQL refuses
+    // to write one, so the fixture writes it in SQLite's dialect.
+    for (const char* id : {"ab1234", "ab12345"}) {
+        db::Statement st = fieldDb.prepare(
+            "INSERT INTO Points(Unit, ID, Suffix, Prism, X, Y, Z) VALUES('D5',?,0,0,1,2,3)");
+        ASSERT_TRUE(st.isValid() && st.bindAll({id}) && st.exec());
+    }
     FieldImportOptions o;
     o.justify = false;
     ASSERT_TRUE(run(o).ok);

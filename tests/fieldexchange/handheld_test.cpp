@@ -275,9 +275,12 @@ TEST_F(ExchangeTest, UnitsDatumsAndPolesMeet) {
 
 // Values the site's fields cannot hold are left empty with a note, never silently.
 TEST_F(ExchangeTest, ValuesThatDoNotFitAreNoted) {
-    exec(fieldDb, "INSERT INTO Sighter_poles(name, height) VALUES('HIGH', 'tall')");
-    exec(fieldDb,
-         "INSERT INTO Sighter_datums(name, day, z) VALUES('Far Pin', 'not a date', 1e300)");
+    // A field program's file may hold what the declared types refuse: written past the
+    // engine's checks, in SQLite's own dialect.
+    for (const char* sql :
+         {"INSERT INTO Sighter_poles(name, height) VALUES('HIGH', 'tall')",
+          "INSERT INTO Sighter_datums(name, day, z) VALUES('Far Pin', 'not a date', 1e300)"})
+        ASSERT_TRUE(fieldDb.prepare(sql).exec()) << sql;
     const ExchangeResult r = ExchangeReferenceTables(site, fieldDb);
     EXPECT_TRUE(r.ok);
     const QString notes = r.notes.join("|");
