@@ -1,7 +1,7 @@
 #!/bin/sh
 # Sets up, builds and runs every test headless: the layering check, the normal build's
-# tests, then the logic libraries' tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer (build-asan/, or $QX_ASAN_BUILD_DIR; QX_SKIP_ASAN=1 skips it).
+# tests, then every test again under AddressSanitizer and UndefinedBehaviorSanitizer
+# (build-asan/, or $QX_ASAN_BUILD_DIR; QX_SKIP_ASAN=1 skips it).
 # Warnings are errors when CI=true. Benchmarks are not built here (see README).
 set -e
 cd "$(dirname "$0")/.."
