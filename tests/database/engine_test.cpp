@@ -9,6 +9,7 @@
 #include "database/coretables.h"
 #include "database/engine.h"
 #include "shell/prompter.h"
+#include "support/testfiles.h"
 
 using namespace qx::db;
 
@@ -25,20 +26,8 @@ class Site : public ::testing::Test {
     }
     // All rows of a Jet SELECT as "a|b;c|d" (Null as \N).
     QString rows(const QString& sql) {
-        QStringList out;
-        const bool ok = db.forEachRow(sql, {}, [&](const Statement& s) {
-            QStringList cells;
-            for (int i = 0; i < s.columnCount(); ++i) {
-                const QVariant v = s.value(i);
-                cells << (v.isNull()                               ? QStringLiteral("\\N")
-                          : v.metaType().id() == QMetaType::Double ? jetNumberText(v.toDouble())
-                                                                   : v.toString());
-            }
-            out << cells.join(u'|');
-            return true;
-        });
-        if (!ok) return QStringLiteral("ERROR: ") + db.lastError().description;
-        return out.join(u';');
+        return qxtest::rowsText(
+            db, sql, [](const Error& e) { return QStringLiteral("ERROR: ") + e.description; });
     }
     void exec(const QString& sql, const QVariantList& p = {}) {
         ASSERT_TRUE(db.execute(sql, p))

@@ -9,6 +9,7 @@
 
 #include "database/coretables.h"
 #include "database/engine.h"
+#include "support/testfiles.h"
 
 using namespace qx::db;
 
@@ -32,20 +33,8 @@ class JetResults : public ::testing::Test {
     }
     // All rows of a SELECT as "a|b;c|d" (Null as \N), or "ERROR <number>".
     QString rows(const QString& sql) {
-        QStringList out;
-        const bool ok = db.forEachRow(sql, {}, [&](const Statement& s) {
-            QStringList cells;
-            for (int i = 0; i < s.columnCount(); ++i) {
-                const QVariant v = s.value(i);
-                cells << (v.isNull()                               ? QStringLiteral("\\N")
-                          : v.metaType().id() == QMetaType::Double ? jetNumberText(v.toDouble())
-                                                                   : v.toString());
-            }
-            out << cells.join(u'|');
-            return true;
-        });
-        if (!ok) return QStringLiteral("ERROR %1").arg(db.lastError().number);
-        return out.join(u';');
+        return qxtest::rowsText(
+            db, sql, [](const Error& e) { return QStringLiteral("ERROR %1").arg(e.number); });
     }
     QString eval(const QString& expr) { return rows("SELECT " + expr + " FROM One"); }
     // The number of the error a statement fails with (0 when it runs).
