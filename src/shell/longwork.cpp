@@ -25,9 +25,9 @@ void LongWork::release() {
     if (queued_.empty()) return;
     // Queued for the event loop: the function that released the hold may still be on the
     // stack, and the actions may free what it uses.
-    if (QCoreApplication* app = QCoreApplication::instance())
+    if (QCoreApplication::instance())
         QMetaObject::invokeMethod(
-            app, [this] { runQueued(); }, Qt::QueuedConnection);
+            &queue_, [this] { runQueued(); }, Qt::QueuedConnection);
     else
         runQueued();
 }

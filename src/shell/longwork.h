@@ -7,6 +7,7 @@
 // answer only requests cancellation, and the action is queued until the outermost hold has
 // been released and control is back in the event loop.
 
+#include <QObject>
 #include <QString>
 #include <functional>
 #include <vector>
@@ -49,6 +50,9 @@ class LongWork {
     void release();
     void runQueued();
 
+    // Receives the queued run of the actions; a guard destroyed first takes it along, so no
+    // queued call outlives it.
+    QObject queue_;
     std::vector<Entry> holds_;
     std::vector<std::function<void()>> queued_;
     bool stopRequested_ = false;
