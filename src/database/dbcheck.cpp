@@ -266,6 +266,7 @@ void DatabaseCheck::examineXYZ(const QString& t) {
         xyz_.unit = sq->size;
     if (id) {
         xyz_.id = id->size;
+        if (isText(*id)) xyz_.idText = id->size;
         if (!isText(*id)) queue(kXyzToText, t);
         const Lengths len = measure(db_, t, *id);
         longestID_ = std::max(longestID_, len.longest);
@@ -300,6 +301,7 @@ void DatabaseCheck::examineContext(const QString& t) {
         context_.unit = sq->size;
     if (id) {
         context_.id = id->size;
+        if (isText(*id)) context_.idText = id->size;
         if (!isText(*id)) queue(kContextToText, t);
         const Lengths len = measure(db_, t, *id);
         longestID_ = std::max(longestID_, len.longest);
@@ -357,7 +359,9 @@ void DatabaseCheck::checkSighterFields(const QString& t) {
 }
 
 void DatabaseCheck::settleWidths() {
-    int longest = longestID_;
+    // Widening only: one ID stored unjustified ("7") must not shrink every ID field below
+    // the width the next field import needs.
+    int longest = std::max({longestID_, context_.idText, xyz_.idText});
     if (longest == 0) longest = context_.id > 0 ? context_.id : xyz_.id > 0 ? xyz_.id : 15;
     const QString xyz = db_.catalogue().tableName(QStringLiteral("XYZ"));
     const QString context = db_.catalogue().tableName(QStringLiteral("Context"));

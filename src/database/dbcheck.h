@@ -71,6 +71,7 @@ class DatabaseCheck {
     struct Sizes {
         bool exists = false;
         int unit = 0, id = 0;
+        int idText = 0;  // width of a text ID field; 0 when numeric or missing
     };
 
     void queue(const QString& caption, const QString& table = {}, bool missingData = false);

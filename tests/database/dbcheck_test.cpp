@@ -228,6 +228,49 @@ TEST_F(DbCheck, MissingFieldsAndWidthConflicts) {
     EXPECT_EQ(column(db, "SELECT Unit FROM Context"), QStringList({"U1"}));
 }
 
+// One object stored unjustified ("7", as a field program writes it) must not shrink the ID
+// fields: the next import's two-digit IDs would all be refused. Wider stored IDs still widen.
+TEST_F(DbCheck, IdFieldsWidenButNeverShrink) {
+    struct Case {
+        const char* stored;
+        int xyzWidth;  // Context's ID is 6 wide
+        int settled;
+        QStringList captions;
+    };
+    const Case cases[] = {
+        {"7", 6, 6, {"Right-justify Context ID", "Right-justify XYZ ID"}},
+        {"1234567",
+         8,
+         8,
+         {"Reset field length for ID in Context", "Reset field length for ID in other tables",
+          "Right-justify XYZ ID"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.stored);
+        QTemporaryDir d;
+        Database site;
+        ASSERT_TRUE(site.create(d.filePath("s.mdb")));
+        ASSERT_TRUE(CreateSiteTables(site, KeyWidths{4, 6}));
+        if (k.xyzWidth != 6) {
+            ASSERT_TRUE(site.execute("DROP TABLE XYZ"));
+            ASSERT_TRUE(CreateXYZTable(site, 4, k.xyzWidth));
+        }
+        const QString id = QString::fromLatin1(k.stored);
+        ASSERT_TRUE(site.execute("INSERT INTO XYZ (Unit, ID, Suffix) VALUES ('A', ?, 0)", {id}));
+        ASSERT_TRUE(site.execute("INSERT INTO Context (Unit, ID) VALUES ('A', ?)", {id.right(6)}));
+        DatabaseCheck c(site);
+        ASSERT_EQ(c.examine(silentProgress()), CheckOutcome::NeedsRepair);
+        EXPECT_EQ(c.idWidth(), k.settled);
+        QStringList got = captions(c);
+        got.sort();
+        EXPECT_EQ(got, k.captions);
+        EXPECT_TRUE(c.repair(silentProgress()));
+        EXPECT_EQ(site.catalogue().field("XYZ", "ID")->size, k.settled);
+        EXPECT_EQ(site.catalogue().field("Context", "ID")->size, k.settled);
+        EXPECT_EQ(column(site, "SELECT ID FROM XYZ"), QStringList({JustifyID(id, k.settled)}));
+    }
+}
+
 TEST_F(DbCheck, AutomaticChangesAndTheUsersColumns) {
     ASSERT_TRUE(CreateSiteTables(db, {}));
     ASSERT_TRUE(db.catalogue().deleteTable("Context"));
