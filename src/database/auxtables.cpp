@@ -136,19 +136,26 @@ void takeOverUnitOutlines(Database& db, const QString& unitsTable, const KeyWidt
 
 }  // namespace
 
-long long lastNumericId(Database& db, const QString& table, const QString& unit) {
+long long lastNumericId(Database& db, const QString& table, const QString& unit,
+                        const QString& cutReason, int cutWidth) {
     if (!db.catalogue().tableExists(table)) return 0;
+    const bool described =
+        !cutReason.isEmpty() && FieldExists(db, table, QStringLiteral("Description"));
     long long best = 0;
-    db.forEachRow(
-        QStringLiteral("SELECT id FROM ") + jetIdent(table) + QStringLiteral(" WHERE unit=?"),
-        {unit}, [&](const Statement& s) {
-            const QString id = s.textValue(0).trimmed();
-            if (id.isEmpty() || id[0].isLetter()) return true;
-            bool ok = false;
-            const long long v = id.toLongLong(&ok);
-            if (ok) best = std::max(best, v);
-            return true;
-        });
+    db.forEachRow(QStringLiteral("SELECT id, %1 FROM %2 WHERE unit=?")
+                      .arg(described ? QStringLiteral("Description") : QStringLiteral("Null"),
+                           jetIdent(table)),
+                  {unit}, [&](const Statement& s) {
+                      const QString id = s.textValue(0).trimmed();
+                      if (id.isEmpty() || id[0].isLetter()) return true;
+                      if (described && id.size() >= cutWidth &&
+                          s.textValue(1).compare(cutReason, Qt::CaseInsensitive) == 0)
+                          return true;
+                      bool ok = false;
+                      const long long v = id.toLongLong(&ok);
+                      if (ok) best = std::max(best, v);
+                      return true;
+                  });
     return best;
 }
 
@@ -196,18 +203,19 @@ bool CreateDatumsTable(Database& db) {
 }
 
 bool CreateRefitsTable(Database& db, const KeyWidths& keys) {
-    return createLenient(db, QStringLiteral("Refits"),
-                         {FieldDef::text(QStringLiteral("ObjUnit"), keys.UnitWidth).zeroLength(false),
-                          FieldDef::text(QStringLiteral("ObjID"), keys.IDWidth).zeroLength(false),
-                          FieldDef::text(QStringLiteral("RefUnit"), keys.UnitWidth).zeroLength(false),
-                          FieldDef::text(QStringLiteral("RefID"), keys.IDWidth).zeroLength(false),
-                          FieldDef::text(QStringLiteral("RefitType"), 10).zeroLength(false),
-                          FieldDef::text(QStringLiteral("SeriesName"), 50).zeroLength(false),
-                          FieldDef::number(QStringLiteral("Color"), TypeDouble),
-                          FieldDef::number(QStringLiteral("Plotted"), TypeBoolean)},
-                         {index(QStringLiteral("ObjSqid"), QStringLiteral("ObjUnit;ObjID")),
-                          index(QStringLiteral("RefSqid"), QStringLiteral("RefUnit;RefID")),
-                          index(QStringLiteral("Name"), QStringLiteral("SeriesName"))});
+    return createLenient(
+        db, QStringLiteral("Refits"),
+        {FieldDef::text(QStringLiteral("ObjUnit"), keys.UnitWidth).zeroLength(false),
+         FieldDef::text(QStringLiteral("ObjID"), keys.IDWidth).zeroLength(false),
+         FieldDef::text(QStringLiteral("RefUnit"), keys.UnitWidth).zeroLength(false),
+         FieldDef::text(QStringLiteral("RefID"), keys.IDWidth).zeroLength(false),
+         FieldDef::text(QStringLiteral("RefitType"), 10).zeroLength(false),
+         FieldDef::text(QStringLiteral("SeriesName"), 50).zeroLength(false),
+         FieldDef::number(QStringLiteral("Color"), TypeDouble),
+         FieldDef::number(QStringLiteral("Plotted"), TypeBoolean)},
+        {index(QStringLiteral("ObjSqid"), QStringLiteral("ObjUnit;ObjID")),
+         index(QStringLiteral("RefSqid"), QStringLiteral("RefUnit;RefID")),
+         index(QStringLiteral("Name"), QStringLiteral("SeriesName"))});
 }
 
 bool CreateArtifactImagesTable(Database& db, const KeyWidths& keys) {

@@ -33,7 +33,10 @@ bool isProtectedTable(const QString& name);
 
 // Largest ID of a unit whose trimmed text does not begin with a letter, compared
 // numerically ("310" beats "B12" and "99"); 0 when there is none. Unit bound as a value.
-long long lastNumericId(Database& db, const QString& table, const QString& unit);
+// With cutReason given, an error table's row of that Description whose ID fills cutWidth is
+// not counted: it holds what was left of an over-long ID, which is no object number.
+long long lastNumericId(Database& db, const QString& table, const QString& unit,
+                        const QString& cutReason = {}, int cutWidth = 0);
 
 // Creates the core tables and every auxiliary table that is missing, then (unless told
 // not to, for a bulk load that indexes afterwards) the standard indexes; one transaction.

@@ -7,6 +7,7 @@
 #include "database/auxtables.h"
 #include "database/coretables.h"
 #include "database/engine.h"
+#include "fieldexchange/fieldimport.h"
 #include "fieldexchange/valuefit.h"
 
 namespace qx::field {
@@ -168,9 +169,10 @@ bool units(Database& site, Database& field, ExchangeResult& r) {
             const int fr = f.find(QStringLiteral("unit"), unit);
             long long last = std::max(db::lastNumericId(site, QStringLiteral("Context"), unit),
                                       numericId(s.rows[i][sId]));
+            // An ID too long for the site was cut to fit "Field Errors": no object number.
             if (errorsTable)
-                last =
-                    std::max(last, db::lastNumericId(site, QStringLiteral("Field Errors"), unit));
+                last = std::max(last, db::lastNumericId(site, QStringLiteral("Field Errors"), unit,
+                                                        kValueTooLong, idWidth));
             if (fr >= 0 && fId >= 0) last = std::max(last, numericId(f.rows[size_t(fr)][fId]));
             s.rows[i][sId] = db::JustifyID(QString::number(last), idWidth);
             if (!writeByName(site, r.notes, s, s.rowids[i], s, int(i), {QStringLiteral("ID")}))

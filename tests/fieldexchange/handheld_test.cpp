@@ -238,6 +238,11 @@ class ExchangeTest : public ::testing::Test {
 
 TEST_F(ExchangeTest, UnitsDatumsAndPolesMeet) {
     exec(site, "INSERT INTO Sighter_Poles(Name, Height) VALUES('GONE', 1)");
+    // An ID too long for the site keeps only what fitted "Field Errors": not an object number
+    // (45 waits there too, diverted for a long code, and counts).
+    exec(site,
+         "INSERT INTO [Field Errors](Description, Unit, ID, Suffix) "
+         "VALUES('Value too long', 'A12', '999999', 0)");
     QStringList stages;
     const ExchangeResult r =
         ExchangeReferenceTables(site, fieldDb, [&](const QString& s) { stages << s; });
