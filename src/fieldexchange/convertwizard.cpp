@@ -344,16 +344,36 @@ qint64 ConvertWizardModel::transfer(const QString& tableIn, const FieldMap& map,
         if (target == u"Unit" && !v.isNull()) return v.toString().trimmed();
         return v;
     };
+    auto tooLong = [&](const Statement& s, const QVector<Pair>& cols, const QVector<int>& pos) {
+        for (int k = 0; k < cols.size(); ++k) {
+            const QVariant v = s.value(pos[k]);
+            if (v.isNull()) continue;
+            if (cols[k].target == u"ID") {
+                const QString text =
+                    v.typeId() == QMetaType::Double ? jetNumberText(v.toDouble()) : v.toString();
+                if (idTooLong(text, idWidth_)) return true;
+            } else if (cols[k].target == u"Unit" && v.toString().trimmed().size() > unitWidth_) {
+                return true;
+            }
+        }
+        return false;
+    };
     QStringList quoted;
     for (const QString& n : selectNames) quoted << jetIdent(n);
     const qint64 total =
         db_->scalar(QStringLiteral("SELECT Count(*) FROM ") + jetIdent(table)).toLongLong();
     progress.begin(QStringLiteral("Transfer Data"), total);
-    qint64 copied = 0;
+    qint64 copied = 0, refused = 0;
     bool failed = false;
     const bool readAll = db_->forEachRow(
         QStringLiteral("SELECT %1 FROM %2").arg(quoted.join(u','), jetIdent(table)), {},
         [&](const Statement& s) {
+            // JustifyID would cut an over-long ID into another object's number, and the
+            // engine would refuse an over-long Unit and stop: such records are left out.
+            if (tooLong(s, xyzCols, xyzPos) || tooLong(s, contextCols, contextPos)) {
+                ++refused;
+                return true;
+            }
             insXyz.reset();
             for (int k = 0; k < xyzCols.size(); ++k)
                 insXyz.bind(k + 1, valueOf(s, xyzPos[k], xyzCols[k].target));
@@ -408,7 +428,15 @@ qint64 ConvertWizardModel::transfer(const QString& tableIn, const FieldMap& map,
         prompter().message(why.description);
         return -1;
     }
-    prompter().message(QString::number(copied) + QStringLiteral(" new records appended."));
+    QString done = QString::number(copied) + QStringLiteral(" new records appended.");
+    if (refused > 0)
+        done += QStringLiteral(
+                    "\n%1 records not transferred: Unit longer than %2 or ID longer "
+                    "than %3 characters.")
+                    .arg(refused)
+                    .arg(unitWidth_)
+                    .arg(idWidth_);
+    prompter().message(done);
     return copied;
 }
 

@@ -125,6 +125,33 @@ TEST_F(Wizard, TransferFromAnExistingTable) {
     expectCleanCheck();
 }
 
+// An existing XYZ keeps its widths: cutting ID 10007 to width 4 would make it object 7.
+TEST_F(Wizard, RecordsTooWideForAnExistingXyzAreLeftOutAndCounted) {
+    ASSERT_TRUE(model.openDatabase(dir.filePath("site.mdb")));
+    Database& db = model.database();
+    ASSERT_TRUE(CreateXYZTable(db, 3, 4));
+    ASSERT_TRUE(CreateContextTable(db, 3, 4));
+    ASSERT_TRUE(db.catalogue().createTable(
+        "Old Shots", {FieldDef::text("Unit", 10), FieldDef::number("ID", TypeLong),
+                      FieldDef::number("X", TypeDouble), FieldDef::number("Y", TypeDouble),
+                      FieldDef::number("Z", TypeDouble), FieldDef::number("Suffix", TypeInteger)}));
+    const QVariantList rows[] = {{"A1", 9999, 1.0, 1.0, 1.0, 0},
+                                 {"A1", 10007, 2.0, 2.0, 2.0, 0},
+                                 {"ABC", 7, 3.0, 3.0, 3.0, 0},
+                                 {"ABCD", 8, 4.0, 4.0, 4.0, 0}};
+    for (const auto& r : rows)
+        ASSERT_TRUE(db.execute("INSERT INTO [Old Shots] VALUES (?, ?, ?, ?, ?, ?)", r));
+    FieldMap map;
+    map.fields = model.sourceFields("Old Shots");
+    map.autoMap();
+    EXPECT_EQ(model.transfer("Old Shots", map, silentProgress(), nullptr), 2);
+    EXPECT_EQ(prompts.texts().last(),
+              "2 new records appended.\n2 records not transferred: Unit longer than 3 or ID "
+              "longer than 4 characters.");
+    EXPECT_EQ(column(db, "SELECT Unit & '|' & ID FROM XYZ ORDER BY X"),
+              QStringList({"A1|9999", "ABC|   7"}));
+}
+
 TEST_F(Wizard, TextSourceIdsAreTrimmedAndJustified) {
     ASSERT_TRUE(model.openDatabase(dir.filePath("site.mdb")));
     sourceTable(TypeText);
