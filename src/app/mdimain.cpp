@@ -457,8 +457,8 @@ void MDImain::buildMenus() {
     QMenu* direction = addSubmenu(draw, QStringLiteral("View Direction"));
     auto* dirItems = new QActionGroup(this);
     const std::pair<const char*, ViewPlane> dirDefs[] = {{"Plan View", ViewPlane::Plan},
-                                                             {"Side View", ViewPlane::Side},
-                                                             {"Front View", ViewPlane::Front}};
+                                                         {"Side View", ViewPlane::Side},
+                                                         {"Front View", ViewPlane::Front}};
     for (const auto& [caption, d] : dirDefs) {
         QAction* a = addItem(direction, QString::fromLatin1(caption));
         a->setCheckable(true);
@@ -808,6 +808,11 @@ void MDImain::closeEvent(QCloseEvent* e) {
     e->accept();
 }
 
+void MDImain::siteClosed() {
+    setWindowTitle(QStringLiteral("No Current File"));
+    SetMenus(false);
+}
+
 bool MDImain::OpenDatabases(const QString& path) {
     if (longWork().deferWhileBusy([w = QPointer<MDImain>(this), path] {
             if (w) w->OpenDatabases(path);
@@ -827,8 +832,7 @@ bool MDImain::OpenDatabases(const QString& path) {
             Buttons::OK, QStringLiteral("Quarrix"), Icon::Critical);
     }
     if (!ok) {
-        setWindowTitle(QStringLiteral("No Current File"));
-        SetMenus(false);
+        siteClosed();
         return false;
     }
     setWindowTitle(path);
@@ -854,14 +858,14 @@ void MDImain::SetMenus(bool opened) {
     for (const char* path : kPlotItems) setWanted(QString::fromLatin1(path), false);
 }
 
-bool MDImain::ViewClear_Click() {
+bool MDImain::ViewClear_Click(const QWidget* keep) {
     // Most recently opened first; a window that refuses to close is left alone.
     bool all = true;
     const QList<QMdiSubWindow*> subs = mdiArea_->subWindowList(QMdiArea::CreationOrder);
     for (auto it = subs.rbegin(); it != subs.rend(); ++it) all = (*it)->close() && all;
     const QList<QWidget*> tops = findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
     for (auto it = tops.rbegin(); it != tops.rend(); ++it)
-        if ((*it)->isWindow() && (*it)->isVisible()) all = (*it)->close() && all;
+        if (*it != keep && (*it)->isWindow() && (*it)->isVisible()) all = (*it)->close() && all;
     setButtonEnabled(QStringLiteral("cmdReDisplay"), false);
     Q_EMIT cleared();
     return all;

@@ -54,9 +54,13 @@ class MDImain : public QMainWindow {
     bool OpenDatabases(const QString& path);
     // Switches the database-dependent menus and buttons on or off.
     void SetMenus(bool opened);
-    // Closes every window except the main window and forgets the current object. False
-    // when a window refused to close (it stays open).
-    bool ViewClear_Click();
+    // After the site was closed without another being opened: the title reads
+    // "No Current File" and the database menus go off.
+    void siteClosed();
+    // Closes every window except the main window (and `keep`, a window that asked for the
+    // clearing) and forgets the current object. False when a window refused to close (it
+    // stays open).
+    bool ViewClear_Click(const QWidget* keep = nullptr);
     // Keeps a tool window above all others.
     static void MakeTopmost(QWidget* w);
     // The recent-list step after a successful open; writes "[Last Paths]".

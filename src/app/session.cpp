@@ -27,6 +27,7 @@
 #include "shell/displaysettings.h"
 #include "shell/longwork.h"
 #include "shell/prompter.h"
+#include "shell/ui/modal.h"
 
 namespace qx::app {
 
@@ -462,16 +463,19 @@ void Session::wireMenus() {
             site_.keys = db::readKeyWidths(*site_.MainDB);  // a repair may have widened them
     });
     main_.setHandler(QStringLiteral("File|New Database"), [this] {
+        // The wizard stays open while it closes the site under it.
+        const QWidget* wizard = nullptr;
         field::ConvertWizard w(
             &main_,
-            [this] {
-                main_.ViewClear_Click();
+            [this, &wizard] {
+                main_.ViewClear_Click(wizard);
                 closePlot();
                 site_.release();
-                main_.SetMenus(false);
+                main_.siteClosed();
             },
             [this](const QString& path) { main_.OpenDatabases(path); });
-        w.exec();
+        wizard = &w;
+        execDialog(w);
     });
     main_.setHandler(QStringLiteral("File|Open Database"), [this] {
         main_.ViewClear_Click();

@@ -29,6 +29,12 @@ class Prompter {
     virtual QString saveFile(const QString& title, const QString& dir,
                              const QString& filter = QString()) = 0;
     virtual QString folder(const QString& title, const QString& dir) = 0;
+    // A file to open or to create: a new name is accepted and an existing file is not
+    // questioned (the caller decides what happens to it).
+    virtual QString openOrCreateFile(const QString& title, const QString& dir,
+                                     const QString& filter = QString()) {
+        return saveFile(title, dir, filter);
+    }
 };
 
 // The prompter in use. With none installed, prompts are logged and answered with the safe

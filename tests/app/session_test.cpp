@@ -15,9 +15,11 @@
 #include "app/programfixture.h"
 #include "app/session.h"
 #include "database/site.h"
+#include "fieldexchange/ui/convertwizardwindow.h"
 #include "records/checkdigit.h"
 #include "shell/appstate.h"
 #include "shell/prompter.h"
+#include "shell/ui/modal.h"
 
 using namespace qx;
 
@@ -214,4 +216,33 @@ TEST_F(SessionTest, FindWithoutAPlotOpensTheEditForm) {
     auto* form = main->findChild<QWidget*>("frmEdit");
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(form->isVisible());
+}
+
+// The wizard closes the open site when it takes another database, and stays open over it.
+TEST_F(SessionTest, NewDatabaseWizardOutlivesTheSiteItCloses) {
+    main->startUp(summary.databasePath);
+    ASSERT_TRUE(session->site().isOpen());
+    const QString other = dir.filePath("other.mdb");
+    ASSERT_TRUE(QFile::copy(summary.databasePath, other));
+    bool stayedOpen = false;
+    DialogRunnerGuard answer([&](QDialog& d) {
+        auto* w = qobject_cast<field::ConvertWizard*>(&d);
+        EXPECT_NE(w, nullptr);
+        if (!w) return int(QDialog::Rejected);
+        d.show();
+        prompts.pushPath(other);
+        prompts.pushAnswer(Answer::No);  // keep its system tables
+        w->browseDatabase();
+        stayedOpen = d.isVisible();
+        w->reject();
+        return w->result();
+    });
+    main->action("File|New Database")->trigger();
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_FALSE(session->site().isOpen());
+    EXPECT_EQ(main->windowTitle(), "No Current File");
+    EXPECT_TRUE(prompts.texts().contains(
+        "Warning:  This database already contains Quarrix system files.  Delete and Rebuild "
+        "them?  (No: Continue with them)"))
+        << prompts.texts().join("|").toStdString();
 }

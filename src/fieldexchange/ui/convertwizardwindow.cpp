@@ -490,9 +490,10 @@ void ConvertWizard::prev() {
 }
 
 void ConvertWizard::browseDatabase() {
-    const QString chosen = prompter().openFile(QStringLiteral("Open Main File:"),
-                                               QCoreApplication::applicationDirPath(),
-                                               QStringLiteral("Databases (*.mdb)"));
+    // The page says "Open or create": a new name must be accepted.
+    const QString chosen = prompter().openOrCreateFile(QStringLiteral("Open Main File:"),
+                                                       QCoreApplication::applicationDirPath(),
+                                                       QStringLiteral("Databases (*.mdb)"));
     if (chosen.isEmpty() || chosen == u"*.mdb") return;
     // The open database and every window on it go before the wizard takes a database.
     if (closeSite_) closeSite_();

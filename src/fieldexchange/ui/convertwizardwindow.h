@@ -64,19 +64,20 @@ class ConvertWizard : public QDialog {
 
     ConvertWizardModel& model() { return model_; }
     int page() const;
+    // The first page's "Browse" button.
+    void browseDatabase();
+    void reject() override;
 
   private:
     void showPage(int page, bool remember = true);
     void next();
     void prev();
-    void browseDatabase();
     void browseCfg();
     void chooseTable(const QString& table);
     void updateButtons();
     void createTables();
     void transferData();
     void finish();
-    void reject() override;
 
     ConvertWizardModel model_;
     std::function<void()> closeSite_;

@@ -90,6 +90,12 @@ QString DialogPrompter::saveFile(const QString& title, const QString& dir, const
     return QFileDialog::getSaveFileName(g_parent, title, dir, filter);
 }
 
+QString DialogPrompter::openOrCreateFile(const QString& title, const QString& dir,
+                                         const QString& filter) {
+    return QFileDialog::getSaveFileName(g_parent, title, dir, filter, nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
+}
+
 QString DialogPrompter::folder(const QString& title, const QString& dir) {
     return QFileDialog::getExistingDirectory(g_parent, title, dir);
 }

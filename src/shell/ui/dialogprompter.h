@@ -16,6 +16,8 @@ class DialogPrompter : public Prompter {
                                  const QString& initial) override;
     QString openFile(const QString& title, const QString& dir, const QString& filter) override;
     QString saveFile(const QString& title, const QString& dir, const QString& filter) override;
+    QString openOrCreateFile(const QString& title, const QString& dir,
+                             const QString& filter) override;
     QString folder(const QString& title, const QString& dir) override;
 };
 
