@@ -441,7 +441,8 @@ void MDImain::buildMenus() {
     QMenu* mouse = addSubmenu(draw, QStringLiteral("Mouse Action"));
     auto* mouseItems = new QActionGroup(this);
     mouseItems->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
-    const std::pair<const char*, MouseAction> mouseDefs[] = {{"Zoom", MouseAction::Zoom},
+    // Draw > "Zoom" selects Pick, whose drag is the rubber-band zoom.
+    const std::pair<const char*, MouseAction> mouseDefs[] = {{"Zoom", MouseAction::Pick},
                                                              {"Measure", MouseAction::Measure},
                                                              {"Highlight", MouseAction::Highlight}};
     const QKeySequence mouseKeys[] = {QKeySequence(Qt::CTRL | Qt::Key_Z),
@@ -672,7 +673,7 @@ void MDImain::syncDrawMenu() {
     drawGroup_->button(static_cast<int>(s.drawOption))->setChecked(true);
     numberedOnly_->setChecked(s.numberedOnly);
     const std::pair<const char*, bool> checks[] = {
-        {"Draw|Mouse Action|Zoom", s.mouseAction == MouseAction::Zoom},
+        {"Draw|Mouse Action|Zoom", s.mouseAction == MouseAction::Pick},
         {"Draw|Mouse Action|Measure", s.mouseAction == MouseAction::Measure},
         {"Draw|Mouse Action|Highlight", s.mouseAction == MouseAction::Highlight},
         {"Draw|View Direction|Plan View", s.viewDirection == ViewPlane::Plan},

@@ -156,15 +156,18 @@ MDImain::OpenReply Session::openDatabase(const QString& path) {
     appState().Editing = false;
     db::OpenHooks hooks;
     hooks.programIni = appState().INIFileName;
-    hooks.runCheck = [this](db::Database& d) {
-        return db::CheckDatabase(d, &main_, appState().INIFileName, [this, &d] {
-            OptimizeWindow progress(&main_);
-            sel::OptimizePerformance(d, overlayTables(), progress);
-        });
-    };
+    hooks.runCheck = [this](db::Database& d) { return checkDatabase(d); };
     const db::OpenResult r = db::OpenDatabases(site_, path, hooks);
     return r.outcome == db::OpenOutcome::Opened ? MDImain::OpenReply::Opened
                                                 : MDImain::OpenReply::Failed;
+}
+
+bool Session::checkDatabase(db::Database& d) {
+    // A repair is followed by "Optimize Performance", from the menu as on opening.
+    return db::CheckDatabase(d, &main_, appState().INIFileName, [this, &d] {
+        OptimizeWindow progress(&main_);
+        sel::OptimizePerformance(d, overlayTables(), progress);
+    });
 }
 
 void Session::afterOpen() {
@@ -306,6 +309,10 @@ void Session::showPlotWindow(bool fresh) {
             return rec::VerifyCheckDigit(u, i).valid;
         };
         wirePlotCommands(w);
+        if (QAction* a = main_.action(QStringLiteral("Draw|Auto ID"))) {
+            c.autoId = a->isChecked();
+            c.onAutoIdChanged = [a](bool on) { a->setChecked(on); };
+        }
         c.onFoundOutsidePlot = [this](const QString& u, const QString& i) {
             if (auto* f = qobject_cast<rec::frmEdit*>(edit_.data())) f->SetFields(u, i, 0, 0);
         };
@@ -457,7 +464,7 @@ void Session::wireMenus() {
         const QString path = site_.paths.MainFileName;
         if (!main_.ViewClear_Click()) return;
         // A refused or failed check leaves the database unusable: it is closed, as on opening.
-        if (!db::CheckDatabase(*site_.MainDB, &main_, appState().INIFileName))
+        if (!checkDatabase(*site_.MainDB))
             main_.OpenDatabases(path);
         else if (site_.isOpen())
             site_.keys = db::readKeyWidths(*site_.MainDB);  // a repair may have widened them

@@ -42,6 +42,8 @@ class Session : public QObject {
 
   private:
     void afterOpen();
+    // The database check with its repair window; a repair is followed by the optimize step.
+    bool checkDatabase(db::Database& d);
     void refreshQuickPlotItems();
     void showEditForm();
     void openNewPlot(int quickPlot = -1);

@@ -116,6 +116,9 @@ class OverlayHost : public QObject {
             colours->model().loadSettings(colours->iniFile);
             colours->onRepaint = [this] { repaint(); };
             colours->onNewVar = [this] { colorBy(); };
+            colours->onCurrentColor = [this](Bgr c) {
+                if (plot::frmPlot* w = session_.plotWindow()) w->controller().currentColor = c;
+            };
         }
         colours->model().colorTable = pick->table;
         colours->model().colorField = pick->field;

@@ -776,6 +776,25 @@ bool Catalogue::createQuery(const QString& name, const QString& jetSql) {
                       {name, jetSql});
 }
 
+bool Catalogue::resetCounter(const QString& table) {
+    db_.clearError();
+    const QString stored = tableName(table);
+    if (stored.isEmpty())
+        return fail(db_, ErrItemNotFound, QStringLiteral("Item not found in this collection."));
+    // The engine makes its sequence table with the first counter field.
+    Statement any =
+        db_.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = "
+                                   "'sqlite_sequence'"));
+    if (!any.isValid()) return false;
+    if (!any.next()) return true;
+    any = Statement();
+    return execNative(db_,
+                      QStringLiteral("DELETE FROM sqlite_sequence WHERE name = ? AND NOT EXISTS "
+                                     "(SELECT 1 FROM %1)")
+                          .arg(quoteIdent(stored)),
+                      {stored});
+}
+
 bool Catalogue::deleteQuery(const QString& name) {
     db_.clearError();
     if (!query(name))

@@ -45,6 +45,9 @@ class Catalogue {
     bool deleteIndex(const QString& table, const QString& index);
     bool createQuery(const QString& name, const QString& jetSql);
     bool deleteQuery(const QString& name);
+    // Restarts an empty table's counter at 1, as compacting does; a table holding rows
+    // keeps its counter. False on an engine failure.
+    bool resetCounter(const QString& table);
     // Drops cached table information (after DDL through SQL).
     void refresh();
 

@@ -1,5 +1,8 @@
 #include "database/dbtypes.h"
 
+#include <charconv>
+#include <cmath>
+
 namespace qx::db {
 
 QString quoteIdent(const QString& name) {
@@ -55,6 +58,15 @@ QString quoteLiteral(const QString& text) {
     QString s = text;
     s.replace(u'\'', QStringLiteral("''"));
     return u'\'' + s + u'\'';
+}
+
+double singleValue(double d) {
+    if (!std::isfinite(d)) return d;
+    char buf[32];
+    const auto end = std::to_chars(buf, buf + sizeof buf, static_cast<float>(d)).ptr;
+    double out = d;
+    std::from_chars(buf, end, out);
+    return out;
 }
 
 QString canonicalDate(const QDateTime& dt) {

@@ -153,6 +153,10 @@ void jetTypeOf(const QString& declType, int* type, int* size);
 // Jet's text of a number: integral values without ".0", else up to 15 significant digits.
 QString jetNumberText(double d);
 
+// What a Single field holds of d: rounded to single precision and kept as the shortest
+// decimal that reads back as that float (1.2 stays 1.2, 1.23456789 becomes 1.2345679).
+double singleValue(double d);
+
 // Canonical ISO text of a date/time ("yyyy-mm-dd" at midnight, else with " hh:mm:ss").
 QString canonicalDate(const QDateTime& dt);
 

@@ -603,8 +603,10 @@ void fFit(ARGS) {
         case TypeSingle:
             if (!numberOf(a[0], &d)) return mismatch(c);
             if (std::fabs(d) > 3.402823466e38) return sqlite3_result_error(c, "Overflow", -1);
-            if (vt == SQLITE_INTEGER || vt == SQLITE_FLOAT) return sqlite3_result_value(c, a[0]);
-            return sqlite3_result_double(c, d);
+            // Integers up to 2^24 are exact in single precision.
+            if (vt == SQLITE_INTEGER && std::fabs(d) <= 16777216.0)
+                return sqlite3_result_value(c, a[0]);
+            return sqlite3_result_double(c, singleValue(d));
         case TypeCurrency:
             if (!numberOf(a[0], &d)) return mismatch(c);
             if (std::fabs(d) > 922337203685477.5807) return sqlite3_result_error(c, "Overflow", -1);

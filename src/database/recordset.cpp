@@ -279,7 +279,7 @@ class RecordsetImpl {
                 if (!number(&d)) return conversionError();
                 if (!std::isfinite(d) || std::fabs(d) > 3.402823466e38)
                     return fail(ErrOverflow, QStringLiteral("Overflow"));
-                *out = double(float(d));
+                *out = singleValue(d);
                 return true;
             case TypeDouble:
             case TypeFloat:

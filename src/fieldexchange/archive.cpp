@@ -4,10 +4,24 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <cerrno>
+#include <cstring>
 
 #include "database/engine.h"
 
 namespace qx::field {
+
+namespace {
+
+// Qt reports some failed writes as "Unknown error"; the system's own reason says more.
+QString writeError(const QSaveFile& out, const QString& path, int systemError) {
+    QString why = out.errorString();
+    if ((why.isEmpty() || why == u"Unknown error") && systemError != 0)
+        why = QString::fromLocal8Bit(std::strerror(systemError));
+    return QStringLiteral("Could not write %1: %2").arg(QDir::toNativeSeparators(path), why);
+}
+
+}  // namespace
 
 QString archiveFallbackFolder() {
     const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
@@ -91,6 +105,17 @@ ArchiveResult WriteArchiveText(db::Database& db, const QString& table, const QSt
         return r;
     }
     QSaveFile out(path);
+    // A refused write (a full disk) ends the archive with the system's reason; the file
+    // named `path` is left as it was.
+    auto write = [&](const QByteArray& bytes) {
+        errno = 0;
+        if (out.write(bytes) == bytes.size()) return true;
+        r.ok = false;
+        r.error = writeError(out, path, errno);
+        r.rows = 0;
+        out.cancelWriting();
+        return false;
+    };
     bool opened = false;
     QByteArray buf;
     const int n = static_cast<int>(fields.size());
@@ -113,7 +138,7 @@ ArchiveResult WriteArchiveText(db::Database& db, const QString& table, const QSt
         buf += line.toLatin1();
         buf += "\r\n";
         if (buf.size() > (1 << 16)) {
-            out.write(buf);
+            if (!write(buf)) return r;
             buf.clear();
         }
         ++r.rows;
@@ -126,10 +151,11 @@ ArchiveResult WriteArchiveText(db::Database& db, const QString& table, const QSt
         return r;
     }
     if (!opened) return r;
-    out.write(buf);
+    if (!write(buf)) return r;
+    errno = 0;
     if (!out.commit()) {
         r.ok = false;
-        r.error = out.errorString();
+        r.error = writeError(out, path, errno);
         r.rows = 0;
     }
     return r;

@@ -88,7 +88,7 @@ Fit fitValue(const db::FieldDef& f, const QVariant& v, QVariant* out) {
             if (!toNumber(v, &d)) return bad(out);
             // The largest single-precision value; beyond it the field would hold infinity.
             if (f.type == db::TypeSingle && std::fabs(d) > 3.402823466e38) return bad(out);
-            *out = d;
+            *out = f.type == db::TypeSingle ? db::singleValue(d) : d;
             return Fit::Ok;
         }
         case db::TypeDate: {

@@ -324,6 +324,11 @@ void PlotController::mouseRelease(QPointF pos, Qt::MouseButton button) {
     if (hasPlot()) pickAt(currentX_, currentY_);
 }
 
+void PlotController::toggleAutoId() {
+    autoId = !autoId;
+    if (onAutoIdChanged) onAutoIdChanged(autoId);
+}
+
 bool PlotController::keyPress(int key, Qt::KeyboardModifiers mods) {
     if (key == Qt::Key_Shift) {
         setAction(MouseAction::Zoom);
@@ -337,7 +342,7 @@ bool PlotController::keyPress(int key, Qt::KeyboardModifiers mods) {
         setAction(MouseAction::Pan);
         switch (key) {
             case Qt::Key_A:
-                autoId = !autoId;
+                toggleAutoId();
                 return true;
             case Qt::Key_F:
                 findObject();

@@ -84,6 +84,8 @@ class PlotController {
     Bgr currentColor = 255;  // CurrentColor of the colour choice
     HighlightChoice highlightChoice = HighlightChoice::Select;
     bool autoId = false;
+    // Switches Auto ID and tells onAutoIdChanged (the menu's check mark follows it).
+    void toggleAutoId();
     int maxWindowHeight = 0;  // usable MDI height for sizing the window to the data
 
     void setDataSource(PlotDataSource* s) { source_ = s; }
@@ -102,6 +104,7 @@ class PlotController {
     std::function<void(QSize client)> onResizeRequest;   // size the window to the data
     std::function<void(QPointF devicePos)> onPopupMenu;  // the "PFs" menu
     std::function<void(int key)> onKeyCommand;           // Ctrl+letter and F1 for others
+    std::function<void(bool on)> onAutoIdChanged;        // Ctrl+A, "Freeze AutoID"
     std::function<void(const QString& unit, const QString& id)> onFoundOutsidePlot;
     // The refit series under the cursor changed (empty: none) while refits are shown.
     std::function<void(const QString& series)> onRefitHighlight;

@@ -96,7 +96,9 @@ PlotOutcome RunQuickPlot(db::Database& db, CurrentPlotState& state, QuickPlot wh
             return {};
         }
         req.sql = joinQuery(QStringLiteral("Last Import"));
-        req.title = QString();
+        // Titled like the other quick plots: an empty title would name it as a new workbook
+        // ("workbook1") and offer to save it on closing.
+        req.title = QStringLiteral("Last Import");
         return PlotValuesPlot(db, state, req, colours);
     }
     const QString s = QStringLiteral("Wrksite1");

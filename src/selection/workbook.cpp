@@ -487,6 +487,8 @@ bool WorkbookStore::FixWorkbook(const QString& workbook) {
              QStringLiteral(" AS w WHERE NOT EXISTS (SELECT 1 FROM xyz WHERE xyz.Unit = w.Unit AND "
                             "xyz.id = w.ID)"));
     ok = ok && db_.execute(QStringLiteral("DELETE FROM ") + d);
+    // Counters restart at 1: the point arrays are sized by the highest counter.
+    ok = ok && db_.catalogue().resetCounter(data);
     ok = ok && db_.execute(QStringLiteral("INSERT INTO ") + d +
                            QStringLiteral(
                                " (Unit, ID, x, y, z, suffix, [Subset Number]) SELECT Unit, ID, x, "

@@ -213,6 +213,12 @@ TEST_F(FlowsTest, ImportThenPlotLastImport) {
     ASSERT_NE(session->plotWindow(), nullptr) << prompts.texts().join("|").toStdString();
     EXPECT_EQ(session->plot().points.recordsLoaded, added.size());
     EXPECT_EQ(shotKeys(site(), session->plot().WorkbookDataTable), added);
+    // A temporary plot: its own title, and closing it asks nothing.
+    EXPECT_EQ(session->plot().origin, PlotOrigin::Temporary);
+    EXPECT_EQ(session->plot().WorkbookName, "last import");
+    const qsizetype asked = prompts.texts().size();
+    EXPECT_TRUE(session->closePlot());
+    EXPECT_EQ(prompts.texts().size(), asked) << prompts.texts().join("|").toStdString();
 }
 
 TEST_F(FlowsTest, NewPlotWithOneCriterion) {
@@ -268,6 +274,8 @@ TEST_F(FlowsTest, ColourRemoveAndKeepLeaveTheSiteAlone) {
     ASSERT_GT(plotted("BONE"), 0);
 
     colours->ColorChoice_Click(6);
+    // Highlighting takes the chosen colour, not a fixed red.
+    EXPECT_EQ(session->plotWindow()->controller().currentColor, colours->model().swatches[6]);
     ASSERT_GE(valueIndex("bone"), 0);
     colours->clickValue(valueIndex("bone"));
     colours->redraw();
@@ -390,4 +398,30 @@ TEST_F(FlowsTest, OpeningASecondDatabaseSettlesTheFirstsPlot) {
     form->find();
     EXPECT_TRUE(form->session().hasObject());
     EXPECT_EQ(form->session().id().trimmed(), "9999");
+}
+
+TEST_F(FlowsTest, DrawMenuZoomPicksAndAutoIdCheckFollowsTheKeys) {
+    ASSERT_NO_FATAL_FAILURE(plotAllPoints());
+    plot::PlotController& c = session->plotWindow()->controller();
+    main->action("Draw|Mouse Action|Highlight")->trigger();
+    EXPECT_EQ(c.action(), MouseAction::Highlight);
+    // "Zoom" selects Pick, whose drag is the rubber-band zoom.
+    main->action("Draw|Mouse Action|Zoom")->trigger();
+    EXPECT_EQ(c.action(), MouseAction::Pick);
+    EXPECT_TRUE(main->action("Draw|Mouse Action|Zoom")->isChecked());
+
+    QAction* autoId = main->action("Draw|Auto ID");
+    ASSERT_FALSE(autoId->isChecked());
+    c.keyPress(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_TRUE(c.autoId);
+    EXPECT_TRUE(autoId->isChecked());
+    QAction* freeze = nullptr;
+    for (QAction* a : session->plotWindow()->popupMenu()->actions())
+        if (a->text() == "Freeze AutoID") freeze = a;
+    ASSERT_NE(freeze, nullptr);
+    freeze->trigger();
+    EXPECT_FALSE(c.autoId);
+    EXPECT_FALSE(autoId->isChecked());
+    autoId->trigger();
+    EXPECT_TRUE(c.autoId);
 }

@@ -8,13 +8,16 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include "app/demosite.h"
 #include "app/mdimain.h"
 #include "app/programfixture.h"
 #include "app/session.h"
+#include "database/coretables.h"
 #include "database/site.h"
+#include "database/ui/frmupdatedb.h"
 #include "fieldexchange/ui/convertwizardwindow.h"
 #include "records/checkdigit.h"
 #include "shell/appstate.h"
@@ -245,4 +248,24 @@ TEST_F(SessionTest, NewDatabaseWizardOutlivesTheSiteItCloses) {
         "Warning:  This database already contains Quarrix system files.  Delete and Rebuild "
         "them?  (No: Continue with them)"))
         << prompts.texts().join("|").toStdString();
+}
+
+// A repair from the Tools menu is followed by the optimize step, as at opening.
+TEST_F(SessionTest, CheckFromTheMenuOptimizesAfterARepair) {
+    main->startUp(summary.databasePath);
+    db::Database& d = *session->site().MainDB;
+    ASSERT_TRUE(d.catalogue().deleteTable("Sighter_Poles"));
+    ASSERT_TRUE(d.catalogue().deleteIndex("XYZ", "sqidindex"));
+    DialogRunnerGuard answer([](QDialog& dlg) {
+        auto* w = qobject_cast<db::frmUpdateDB*>(&dlg);
+        EXPECT_NE(w, nullptr);
+        if (!w) return int(QDialog::Rejected);
+        w->repairButton()->click();
+        return w->result();
+    });
+    main->action("Tools|Check DB for Quarrix")->trigger();
+    ASSERT_TRUE(session->site().isOpen()) << prompts.texts().join("|").toStdString();
+    db::Database& after = *session->site().MainDB;
+    EXPECT_TRUE(after.catalogue().tableExists("Sighter_Poles"));
+    EXPECT_TRUE(db::IndexExists(after, "XYZ", "sqidindex"));
 }

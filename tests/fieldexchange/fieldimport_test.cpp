@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include "fieldexchange/archive.h"
@@ -327,6 +328,31 @@ TEST(Archive, WritesRowsAsCommaSeparatedTextAndNothingForNoRows) {
     const QString empty = dir.filePath("b.txt");
     EXPECT_EQ(WriteArchiveText(f, "Points", empty).rows, 0);
     EXPECT_FALSE(QFile::exists(empty));
+}
+
+// A full disk: a small tmpfs (needs the right to mount; skipped elsewhere).
+TEST(Archive, FullDiskSaysSoAndLeavesNoFile) {
+    QTemporaryDir dir;
+    ScriptedPrompter prompts;
+    PrompterGuard guard{&prompts};
+    const QString small = dir.filePath("small");
+    ASSERT_TRUE(QDir().mkpath(small));
+    if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=16k", "tmpfs", small}) != 0)
+        GTEST_SKIP() << "cannot mount a small file system here";
+    struct Unmount {
+        QString path;
+        ~Unmount() { QProcess::execute("umount", {path}); }
+    } unmount{small};
+    db::Database f;
+    fixture::makeField(f, dir.filePath("field.mdb"));
+    for (int i = 0; i < 9; ++i) exec(f, "INSERT INTO Points SELECT * FROM Points");
+    const QString path = small + "/a.txt";
+    const ArchiveResult r = WriteArchiveText(f, "points", path);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.rows, 0);
+    EXPECT_TRUE(r.error.contains("No space left on device")) << r.error.toStdString();
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(QDir(small).entryList(QDir::Files).isEmpty());
 }
 
 }  // namespace

@@ -176,15 +176,21 @@ TEST_F(PlotDb, SubsetsReadByTheirRangeAndRepaired) {
     EXPECT_EQ(st.points.recordsLoaded, 2);
     EXPECT_EQ(st.subsets[0].extents[Axis::X], Range(1, 4));
 
-    // The repair renumbers the subsets into contiguous ranges and keeps every row.
-    ASSERT_TRUE(store.FixWorkbook(wb)) << prompts.texts().join("|").toStdString();
-    const db::Rows r =
-        db.fetchAll("SELECT [Subset Number], [Starting Record], [N Records] FROM [WBdef_" + wb +
-                    "] ORDER BY [Subset Number]");
-    ASSERT_EQ(r.rowCount(), 2);
-    EXPECT_EQ(r.columns[2][0].toInt(), 2);
-    EXPECT_EQ(r.columns[2][1].toInt(), 1);
-    EXPECT_EQ(r.columns[1][1].toInt(), r.columns[1][0].toInt() + 2);
+    // The repair renumbers the subsets into contiguous ranges from 1 and keeps every row;
+    // repeated (every Remove or Keep of the colours window), the counters do not climb.
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        ASSERT_TRUE(store.FixWorkbook(wb)) << prompts.texts().join("|").toStdString();
+        const db::Rows r =
+            db.fetchAll("SELECT [Subset Number], [Starting Record], [N Records] FROM [WBdef_" + wb +
+                        "] ORDER BY [Subset Number]");
+        ASSERT_EQ(r.rowCount(), 2);
+        EXPECT_EQ(r.columns[1][0].toInt(), 1);
+        EXPECT_EQ(r.columns[2][0].toInt(), 2);
+        EXPECT_EQ(r.columns[2][1].toInt(), 1);
+        EXPECT_EQ(r.columns[1][1].toInt(), 3);
+        EXPECT_EQ(db.scalar("SELECT Max(recordcounter) FROM [WBdata_" + wb + "]").toInt(), 3);
+    }
 
     // An unnamed workbook is offered for saving on closing; "No" deletes it.
     store.ClosePlot([] { return false; });

@@ -193,10 +193,12 @@ bool frmColors::RefreshColors() {
 void frmColors::ColorChoice_Click(int index) {
     model_.selectSwatch(index);
     showSwatches();
+    if (onCurrentColor) onCurrentColor(model_.currentColor);
 }
 
 void frmColors::ChangeColor(Bgr colour) {
     model_.changeColor(colour, state_.points);
+    if (onCurrentColor) onCurrentColor(model_.currentColor);
     showSwatches();
     showValues();
     repaintPlot();

@@ -34,6 +34,7 @@ class frmColors : public QWidget {
     QString dataPath;                         // DataPath (default folder of colour groups)
     std::function<void()> onRepaint;          // repaint the current plot
     std::function<void()> onNewVar;           // "New Var": choose a variable again
+    std::function<void(Bgr)> onCurrentColor;  // CurrentColor changed (highlighting uses it)
 
     // The window's operations (public so the host and tests drive them directly).
     bool RefreshColors();

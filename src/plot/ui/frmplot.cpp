@@ -60,7 +60,7 @@ void frmPlot::buildMenu() {
         return a;
     };
     add(pfs_, "Refresh Screen", [&c] { c.refresh(); });
-    QAction* freeze = add(pfs_, "Freeze AutoID", [&c] { c.autoId = !c.autoId; });
+    QAction* freeze = add(pfs_, "Freeze AutoID", [&c] { c.toggleAutoId(); });
     freeze->setCheckable(false);
     add(pfs_, "Remove Highlighted Points", [&c] { c.removeHighlighted(); });
     add(pfs_, "Keep Only Highlighted Points", [&c] { c.keepOnlyHighlighted(); });

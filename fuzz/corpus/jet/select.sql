@@ -1,0 +1,1 @@
+SELECT XYZ.Unit, Count(*) AS N FROM XYZ INNER JOIN Context ON (XYZ.Unit = Context.Unit) AND (XYZ.ID = Context.ID) WHERE XYZ.X Between 1 And 2 GROUP BY XYZ.Unit

@@ -1,0 +1,1 @@
+UPDATE XYZ SET ID = Right(Space(15) & Trim(ID), 15) WHERE ID Like '*7?' AND Z > #1/2/2024#
