@@ -3,16 +3,14 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStandardPaths>
 
 #include "database/engine.h"
+#include "shell/appdata.h"
 
 namespace qx::field {
 
 QString archiveFallbackFolder() {
-    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    QDir().mkpath(dir);
-    return dir;
+    return appDataFolder();
 }
 
 namespace {

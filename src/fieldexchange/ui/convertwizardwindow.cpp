@@ -16,6 +16,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "shell/appdata.h"
 #include "shell/longwork.h"
 #include "shell/progress.h"
 #include "shell/prompter.h"
@@ -490,8 +491,7 @@ void ConvertWizard::prev() {
 }
 
 void ConvertWizard::browseDatabase() {
-    const QString chosen = prompter().openFile(QStringLiteral("Open Main File:"),
-                                               QCoreApplication::applicationDirPath(),
+    const QString chosen = prompter().openFile(QStringLiteral("Open Main File:"), appDataFolder(),
                                                QStringLiteral("Databases (*.mdb)"));
     if (chosen.isEmpty() || chosen == u"*.mdb") return;
     // The open database and every window on it go before the wizard takes a database.

@@ -1,0 +1,34 @@
+#!/bin/sh
+# Builds the Debian package of Quarrix with CPack from the normal build folder:
+# build/package/quarrix_<version>_<arch>.deb (or $QX_BUILD_DIR/package/), its runtime
+# dependencies from dpkg-shlibdeps. Prints the package's control data and file list.
+# With --try (as root, on a machine where no other quarrix package is installed) it also
+# installs the package with apt, runs the installed quarrix-cli from /usr/bin and removes
+# the package again.
+set -e
+cd "$(dirname "$0")/.."
+BUILD="${QX_BUILD_DIR:-build}"
+./scripts/setup.sh
+./scripts/build.sh
+rm -f "$BUILD"/package/quarrix_*.deb
+(cd "$BUILD" && cpack -G DEB)
+deb=$(ls "$(pwd)/$BUILD"/package/quarrix_*.deb)
+dpkg-deb -I "$deb"
+dpkg-deb -c "$deb"
+echo "$deb"
+
+if [ "${1:-}" = "--try" ]; then
+    if dpkg-query -W -f='${Status}' quarrix 2>/dev/null | grep -q "install ok installed"; then
+        echo "quarrix is installed already; not trying the package" >&2
+        exit 1
+    fi
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$deb"
+    status=0
+    demo=$(mktemp -d)
+    (cd / && /usr/bin/quarrix-cli --version && /usr/bin/quarrix --version &&
+        /usr/bin/quarrix-cli demo "$demo/QuarrixDemo" --shots 2000 &&
+        /usr/bin/quarrix-cli plot "$demo/QuarrixDemo/demo.mdb" all) || status=$?
+    rm -rf "$demo"
+    DEBIAN_FRONTEND=noninteractive apt-get remove -y -q quarrix
+    exit $status
+fi
