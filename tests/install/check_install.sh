@@ -17,7 +17,7 @@ fail() {
     exit 1
 }
 
-DESTDIR="$DEST" cmake --install "$BUILD" --prefix /usr >/dev/null
+DESTDIR="$DEST" "${CMAKE:-cmake}" --install "$BUILD" --prefix /usr >/dev/null
 U="$DEST/usr"
 
 expected="bin/quarrix bin/quarrix-cli share/applications/$ID.desktop

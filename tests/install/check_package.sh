@@ -15,7 +15,7 @@ fail() {
     exit 1
 }
 
-cpack -G DEB --config "$BUILD/CPackConfig.cmake" -B "$T/out" >"$T/cpack.log" 2>&1 ||
+"${CPACK:-cpack}" -G DEB --config "$BUILD/CPackConfig.cmake" -B "$T/out" >"$T/cpack.log" 2>&1 ||
     fail "cpack: $(cat "$T/cpack.log")"
 deb=$(ls "$T"/out/quarrix_"$VERSION"_*.deb) || fail "no quarrix_${VERSION}_*.deb"
 
