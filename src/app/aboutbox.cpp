@@ -9,6 +9,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "shell/version.h"
+
 namespace qx {
 
 namespace {

@@ -10,6 +10,7 @@
 #include "app/cli/cli.h"
 #include "shell/program.h"
 #include "shell/prompter.h"
+#include "shell/version.h"
 
 namespace qx::cli {
 

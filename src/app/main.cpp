@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QIcon>
 #include <QTimer>
 #include <clocale>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "shell/appstate.h"
 #include "shell/program.h"
 #include "shell/ui/dialogprompter.h"
+#include "shell/version.h"
 
 int main(int argc, char** argv) {
     QStringList raw;
@@ -38,6 +40,9 @@ int main(int argc, char** argv) {
     QLocale::setDefault(QLocale::c());
     QCoreApplication::setApplicationName(QStringLiteral("quarrix"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QX_VERSION));
+    // The installed desktop entry and icon (packaging/), for the window list and taskbar.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.example.quarrix"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("quarrix")));
 
     qx::DialogPrompter dialogs;
     qx::PrompterGuard prompts(&dialogs);

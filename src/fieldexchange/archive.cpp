@@ -3,11 +3,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStandardPaths>
 #include <cerrno>
 #include <cstring>
 
 #include "database/engine.h"
+#include "shell/appdata.h"
 
 namespace qx::field {
 
@@ -24,9 +24,7 @@ QString writeError(const QSaveFile& out, const QString& path, int systemError) {
 }  // namespace
 
 QString archiveFallbackFolder() {
-    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    QDir().mkpath(dir);
-    return dir;
+    return appDataFolder();
 }
 
 namespace {

@@ -25,7 +25,8 @@ struct ArchiveName {
 ArchiveName MakeArchiveName(const QString& folder, const QString& base,
                             const QDateTime& now = QDateTime::currentDateTime());
 
-// The folder used when the archive folder cannot be searched.
+// The folder used when the archive folder cannot be searched: the program's own data
+// folder (appDataFolder()).
 QString archiveFallbackFolder();
 
 struct ArchiveResult {

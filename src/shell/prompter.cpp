@@ -83,7 +83,7 @@ void ScriptedPrompter::clear() {
 }
 
 Answer ScriptedPrompter::message(const QString& text, Buttons buttons, const QString& title, Icon) {
-    calls_.push_back({QStringLiteral("message"), text, title, buttons});
+    calls_.push_back({QStringLiteral("message"), text, title, buttons, {}});
     if (!answers_.empty()) {
         Answer a = answers_.front();
         answers_.pop_front();
@@ -95,7 +95,7 @@ Answer ScriptedPrompter::message(const QString& text, Buttons buttons, const QSt
 
 std::optional<QString> ScriptedPrompter::input(const QString& prompt, const QString& title,
                                                const QString&) {
-    calls_.push_back({QStringLiteral("input"), prompt, title, Buttons::OKCancel});
+    calls_.push_back({QStringLiteral("input"), prompt, title, Buttons::OKCancel, {}});
     std::optional<QString> result;
     if (!inputs_.empty()) {
         result.swap(inputs_.front());
@@ -111,18 +111,18 @@ QString ScriptedPrompter::nextPath() {
     return p;
 }
 
-QString ScriptedPrompter::openFile(const QString& title, const QString&, const QString&) {
-    calls_.push_back({QStringLiteral("open"), title, title, Buttons::OKCancel});
+QString ScriptedPrompter::openFile(const QString& title, const QString& dir, const QString&) {
+    calls_.push_back({QStringLiteral("open"), title, title, Buttons::OKCancel, dir});
     return nextPath();
 }
 
-QString ScriptedPrompter::saveFile(const QString& title, const QString&, const QString&) {
-    calls_.push_back({QStringLiteral("save"), title, title, Buttons::OKCancel});
+QString ScriptedPrompter::saveFile(const QString& title, const QString& dir, const QString&) {
+    calls_.push_back({QStringLiteral("save"), title, title, Buttons::OKCancel, dir});
     return nextPath();
 }
 
-QString ScriptedPrompter::folder(const QString& title, const QString&) {
-    calls_.push_back({QStringLiteral("folder"), title, title, Buttons::OKCancel});
+QString ScriptedPrompter::folder(const QString& title, const QString& dir) {
+    calls_.push_back({QStringLiteral("folder"), title, title, Buttons::OKCancel, dir});
     return nextPath();
 }
 

@@ -56,6 +56,7 @@ class ScriptedPrompter : public Prompter {
         QString text;
         QString title;
         Buttons buttons = Buttons::OK;
+        QString dir;  // the folder a file or folder dialog starts in
     };
 
     // Queue answers; when a queue is empty the default is OK/Yes-less: message gives the first

@@ -16,6 +16,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "shell/appdata.h"
 #include "shell/longwork.h"
 #include "shell/progress.h"
 #include "shell/prompter.h"
@@ -491,9 +492,8 @@ void ConvertWizard::prev() {
 
 void ConvertWizard::browseDatabase() {
     // The page says "Open or create": a new name must be accepted.
-    const QString chosen = prompter().openOrCreateFile(QStringLiteral("Open Main File:"),
-                                                       QCoreApplication::applicationDirPath(),
-                                                       QStringLiteral("Databases (*.mdb)"));
+    const QString chosen = prompter().openOrCreateFile(
+        QStringLiteral("Open Main File:"), appDataFolder(), QStringLiteral("Databases (*.mdb)"));
     if (chosen.isEmpty() || chosen == u"*.mdb") return;
     // The open database and every window on it go before the wizard takes a database.
     if (closeSite_) closeSite_();
