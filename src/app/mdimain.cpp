@@ -457,8 +457,8 @@ void MDImain::buildMenus() {
     QMenu* direction = addSubmenu(draw, QStringLiteral("View Direction"));
     auto* dirItems = new QActionGroup(this);
     const std::pair<const char*, ViewPlane> dirDefs[] = {{"Plan View", ViewPlane::Plan},
-                                                             {"Side View", ViewPlane::Side},
-                                                             {"Front View", ViewPlane::Front}};
+                                                         {"Side View", ViewPlane::Side},
+                                                         {"Front View", ViewPlane::Front}};
     for (const auto& [caption, d] : dirDefs) {
         QAction* a = addItem(direction, QString::fromLatin1(caption));
         a->setCheckable(true);
@@ -814,10 +814,11 @@ bool MDImain::OpenDatabases(const QString& path) {
         }))
         return false;
     bool ok = false;
+    QString opened = path;
     if (opener()) {
-        const OpenReply reply = opener()(path);
+        const OpenReply reply = opener()(opened);
         if (reply == OpenReply::Kept) return false;
-        appState().MainFileName = path;
+        appState().MainFileName = opened;
         ok = reply == OpenReply::Opened;
     } else {
         appState().MainFileName = path;
@@ -831,10 +832,10 @@ bool MDImain::OpenDatabases(const QString& path) {
         SetMenus(false);
         return false;
     }
-    setWindowTitle(path);
+    setWindowTitle(opened);
     SetMenus(true);
-    AddRecentFile(path);
-    Q_EMIT databaseOpened(path);
+    AddRecentFile(opened);
+    Q_EMIT databaseOpened(opened);
     return true;
 }
 
