@@ -304,8 +304,9 @@ class MdbReader final : public JetReader {
         unsigned char* buf = mdb_->pg_buf;
         const int start = col->cur_value_start;
         const int len = col->cur_value_len;
-        // Yes/No lives in the row's null mask: libmdb hands the bit over as the length.
-        if (col->col_type == MDB_BOOL) return qint64(len ? -1 : 0);
+        // Yes/No lives in the row's null mask, set for Yes; libmdb hands over the Null flag
+        // of that bit as the length.
+        if (col->col_type == MDB_BOOL) return qint64(len ? 0 : -1);
         // libmdb reports a zero-length text like a Null; the caller settles Required fields.
         if (len == 0) return {};
         if (start < 0 || start + len > mdb_->fmt->pg_size) {

@@ -55,6 +55,7 @@ class ConvertJetOpen : public ProgramFixture {
         original = qxtest::readAll(jet);
         main->startUp(summary.databasePath);
         ASSERT_TRUE(session->site().isOpen());
+        p.clear();
     }
     QString jet;
     QByteArray original;
