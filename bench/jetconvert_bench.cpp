@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -35,20 +36,45 @@ void BM_ConvertJetCli(benchmark::State& state) {
 }
 BENCHMARK(BM_ConvertJetCli)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// Wall time spent in the stages that copy a table's rows ("Converting ..."): reading them
+// from the Jet file and inserting them, without the indexes, queries and commit.
+class CopyClock : public Progress {
+  public:
+    void begin(const QString& label, std::int64_t total) override {
+        Progress::begin(label, total);
+        copying_ = label.startsWith(QStringLiteral("Converting "));
+        if (copying_) timer_.start();
+    }
+    void end() override {
+        if (copying_) nanos += timer_.nsecsElapsed();
+        copying_ = false;
+        Progress::end();
+    }
+    qint64 nanos = 0;
+
+  private:
+    QElapsedTimer timer_;
+    bool copying_ = false;
+};
+
 void BM_ConvertJet(benchmark::State& state) {
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("new.mdb"));
-    qint64 rows = 0;
+    qint64 rows = 0, copyNanos = 0;
     for (auto _ : state) {
         db::JetConvertOptions options;
         options.replace = true;
-        const db::JetConversion c = db::convertJetFile(nwind(), out, silentProgress(), options);
+        CopyClock clock;
+        const db::JetConversion c = db::convertJetFile(nwind(), out, clock, options);
         if (!c.ok) state.SkipWithError("conversion failed");
         rows += c.rowCount();
+        copyNanos += clock.nanos;
     }
+    // Rows per second of wall time: of the whole conversion, and of the row copy alone.
     state.counters["rows/s"] = benchmark::Counter(double(rows), benchmark::Counter::kIsRate);
+    state.counters["copy rows/s"] = copyNanos > 0 ? double(rows) * 1e9 / double(copyNanos) : 0.0;
 }
-BENCHMARK(BM_ConvertJet)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ConvertJet)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 }  // namespace
 

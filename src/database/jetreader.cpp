@@ -80,7 +80,9 @@ bool jetDate(double d, QDateTime* out) {
     }
     const QDate date = QDate(1899, 12, 30).addDays(static_cast<qint64>(days));
     if (!date.isValid()) return false;
-    *out = QDateTime(date, QTime(0, 0).addSecs(static_cast<int>(secs)));
+    // A Jet date has no time zone: kept as UTC so that no local-time rule (a clock change)
+    // moves it, and no zone look-up is paid per value.
+    *out = QDateTime(date, QTime(0, 0).addSecs(static_cast<int>(secs)), Qt::UTC);
     return true;
 }
 
