@@ -62,6 +62,8 @@ class Converter {
 
     // False when the conversion must end (failure of the new file, or cancelled).
     bool tables() {
+        for (const QString& what : src_.unread())
+            out_.leftOut << what + QStringLiteral(" (not copied)");
         for (const QString& source : src_.tables()) {
             if (!table(source)) return false;
         }

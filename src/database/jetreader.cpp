@@ -110,6 +110,7 @@ class MdbReader final : public JetReader {
   public:
     explicit MdbReader(MdbHandle* h) : mdb_(h) {}
     ~MdbReader() override {
+        table_.reset();  // before the handle its definition belongs to
         if (mdb_) mdb_close(mdb_);
     }
     MdbReader(const MdbReader&) = delete;
@@ -122,6 +123,17 @@ class MdbReader final : public JetReader {
         for (unsigned i = 0; i < mdb_->num_catalog; ++i) {
             auto* e = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb_->catalog, i));
             if (mdb_is_user_table(e)) out << utf8(e->object_name);
+        }
+        return out;
+    }
+
+    QStringList unread() override {
+        QStringList out;
+        for (unsigned i = 0; i < mdb_->num_catalog; ++i) {
+            auto* e = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb_->catalog, i));
+            if (e->object_type == MDB_LINKED_TABLE)
+                out << QStringLiteral("Linked table %1: its rows live in another file")
+                           .arg(utf8(e->object_name));
         }
         return out;
     }

@@ -51,6 +51,9 @@ class JetReader {
     using RowFn = std::function<bool(const QVariantList& values, const QStringList& problems)>;
     virtual bool readRows(const QString& table, const RowFn& row) = 0;
     virtual QVector<JetQueryDef> queries() = 0;
+    // Objects of the file that hold data but are not read (linked tables), each as
+    // "what: reason".
+    virtual QStringList unread() { return {}; }
     virtual QString lastError() const = 0;
 };
 

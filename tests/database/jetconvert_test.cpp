@@ -384,7 +384,9 @@ class FakeReader : public JetReader {
         return false;
     }
     QVector<JetQueryDef> queries() override { return queryList; }
+    QStringList unread() override { return unreadList; }
     QString lastError() const override { return {}; }
+    QStringList unreadList;
 };
 
 FakeReader::Table table(const char* name, QVector<FieldDef> fields, QVector<QVariantList> rows,
@@ -492,6 +494,7 @@ TEST(JetConvert, ValuesNullsAndLeftOutThingsAreListedWithReasons) {
     t.problems = {{}, {}, {"Note"}};
     t.def.notes << QStringLiteral("Pics: a Jet column of type 18, which has no counterpart here");
     r.tableList << t;
+    r.unreadList << "Linked table Far: its rows live in another file";
     r.queryList << JetQueryDef{"Q1", "SELECT K FROM People WHERE Name LIKE 'Z*'", {}}
                 << JetQueryDef{"Q2", {}, "a pass-through query to another server"};
     const QString target = dir.filePath("v.mdb");
@@ -501,12 +504,13 @@ TEST(JetConvert, ValuesNullsAndLeftOutThingsAreListedWithReasons) {
     ASSERT_EQ(c.tables.size(), 1);
     EXPECT_EQ(c.tables[0].rows, 4);
     EXPECT_EQ(c.tables[0].indexes, 1);  // the unique key cannot be made over the duplicate
-    EXPECT_EQ(c.leftOut.size(), 5) << c.leftOut.join('\n').toStdString();
-    const QStringList starts = {
-        "Field People.Pics: a Jet column of type 18",
-        "Row 3 of People: the value of Note could not be decoded",
-        "Row 5 of People not copied: ", "Index People.PrimaryKey not copied: ",
-        "Query Q2 not copied: a pass-through query to another server"};
+    EXPECT_EQ(c.leftOut.size(), 6) << c.leftOut.join('\n').toStdString();
+    const QStringList starts = {"Linked table Far: its rows live in another file (not copied)",
+                                "Field People.Pics: a Jet column of type 18",
+                                "Row 3 of People: the value of Note could not be decoded",
+                                "Row 5 of People not copied: ",
+                                "Index People.PrimaryKey not copied: ",
+                                "Query Q2 not copied: a pass-through query to another server"};
     for (const QString& s : starts)
         EXPECT_TRUE(std::any_of(c.leftOut.begin(), c.leftOut.end(),
                                 [&](const QString& l) { return l.startsWith(s); }))
