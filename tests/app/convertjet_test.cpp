@@ -147,7 +147,8 @@ TEST(CliConvertJet, ConvertsRefusesAnExistingFileAndListsTheQueries) {
     // The saved queries are in the new file's catalogue.
     const CliRun tables = cli({"tables", out});
     EXPECT_EQ(tables.code, 0);
-    EXPECT_TRUE(tables.out.contains("query\tTen Most Expensive Products\tSELECT DISTINCTROW TOP 10 "))
+    EXPECT_TRUE(
+        tables.out.contains("query\tTen Most Expensive Products\tSELECT DISTINCTROW TOP 10 "))
         << tables.out.toStdString();
     EXPECT_EQ(tables.out.count("query\t"), 22);
 
