@@ -820,10 +820,11 @@ bool MDImain::OpenDatabases(const QString& path) {
         }))
         return false;
     bool ok = false;
+    QString opened = path;
     if (opener()) {
-        const OpenReply reply = opener()(path);
+        const OpenReply reply = opener()(opened);
         if (reply == OpenReply::Kept) return false;
-        appState().MainFileName = path;
+        appState().MainFileName = opened;
         ok = reply == OpenReply::Opened;
     } else {
         appState().MainFileName = path;
@@ -836,10 +837,10 @@ bool MDImain::OpenDatabases(const QString& path) {
         siteClosed();
         return false;
     }
-    setWindowTitle(path);
+    setWindowTitle(opened);
     SetMenus(true);
-    AddRecentFile(path);
-    Q_EMIT databaseOpened(path);
+    AddRecentFile(opened);
+    Q_EMIT databaseOpened(opened);
     return true;
 }
 

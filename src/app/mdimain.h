@@ -29,10 +29,12 @@ class MDImain : public QMainWindow {
   public:
     // Opens the database at a path and loads what belongs to it; shows its own messages.
     // Kept: the user declined closing what is open, which stays as it was; Failed: no
-    // database is open any more. Installed by the application once database support
-    // exists; without one, every open fails with a message.
+    // database is open any more. The opener may put another path in place of the one
+    // given when it opened a different file (a converted Jet database). Installed by the
+    // application once database support exists; without one, every open fails with a
+    // message.
     enum class OpenReply { Opened, Failed, Kept };
-    using DatabaseOpener = std::function<OpenReply(const QString& path)>;
+    using DatabaseOpener = std::function<OpenReply(QString& path)>;
     static void setDatabaseOpener(DatabaseOpener opener);
 
     // `iniFile` is the program settings file (becomes appState().INIFileName).

@@ -9,10 +9,12 @@
 #include <QMenu>
 #include <QPushButton>
 
+#include "app/convertjet.h"
 #include "app/mdimain.h"
 #include "app/optimizewindow.h"
 #include "app/plotdisplay.h"
 #include "database/coretables.h"
+#include "database/jetreader.h"
 #include "database/shotqueries.h"
 #include "database/ui/frmupdatedb.h"
 #include "fieldexchange/ui/addfieldce.h"
@@ -112,7 +114,7 @@ class PlotCloseGuard : public QObject {
 
 Session::Session(MDImain& main)
     : main_(main), source_(std::make_unique<DbPlotSource>(site_, plot_)) {
-    MDImain::setDatabaseOpener([this](const QString& path) { return openDatabase(path); });
+    MDImain::setDatabaseOpener([this](QString& path) { return openDatabase(path); });
     connect(&main_, &MDImain::databaseOpened, this, [this] { afterOpen(); });
     connect(&main_, &MDImain::displayOptionsChanged, this, [this] {
         if (!window_) return;
@@ -145,7 +147,14 @@ QStringList Session::overlayTables() const {
     return out;
 }
 
-MDImain::OpenReply Session::openDatabase(const QString& path) {
+MDImain::OpenReply Session::openDatabase(QString& path) {
+    // A Jet file cannot be opened; its conversion can. Declined, what is open stays open.
+    db::SitePaths paths;
+    if (db::derivePaths(path, &paths) && db::isJetFile(paths.MainFileName)) {
+        const QString converted = offerJetConversion(paths.MainFileName, &main_);
+        if (converted.isEmpty()) return MDImain::OpenReply::Kept;
+        path = converted;
+    }
     if (!closePlot()) return MDImain::OpenReply::Kept;
     // The tool windows hold the open database by reference: they close (the edit form
     // offering its pending changes) while it is still open, and the New Plot and edit

@@ -30,8 +30,9 @@ class Session : public QObject {
     db::Site& site() { return site_; }
     plot::frmPlot* plotWindow() const { return window_; }
 
-    // The database opener installed into the main window.
-    MDImain::OpenReply openDatabase(const QString& path);
+    // The database opener installed into the main window. A Jet file is offered for
+    // conversion first; `path` then becomes the converted database's, which is opened.
+    MDImain::OpenReply openDatabase(QString& path);
 
     // Runs a plot command and shows its plot window (a new one, or the open one redrawn).
     void runPlot(const std::function<sel::PlotOutcome(db::Database&, CurrentPlotState&)>& command);

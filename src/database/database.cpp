@@ -363,7 +363,8 @@ bool Database::open(const QString& path, bool readOnly) {
         if (head.size() >= 19 && head.mid(4, 15) == "Standard Jet DB") {
             setError(ErrJetFile,
                      QStringLiteral("'%1' is a Jet database of an older format. It must be "
-                                    "converted before it can be opened.")
+                                    "converted before it can be opened (File > Open Database "
+                                    "offers it; quarrix-cli convert-jet converts it).")
                          .arg(path));
             return false;
         }

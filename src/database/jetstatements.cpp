@@ -192,7 +192,9 @@ bool StatementParser::selectParts(SelectParts* sp, bool allowInto) {
         sp->itemValues << v;
         sp->itemNames << named;
         sp->items << v + named;
-        sp->itemsNocase << (textual(x) ? v + QStringLiteral(" COLLATE NOCASE") : v) + named;
+        // A table's "t.*" stands for its columns, which keep their own collation.
+        const bool collate = textual(x) && !v.endsWith(QLatin1String(".*"));
+        sp->itemsNocase << (collate ? v + QStringLiteral(" COLLATE NOCASE") : v) + named;
         sp->itemTypes << x.type;
     } while (ok() && acceptOp(","));
     sp->itemParams = params_ - params0;
