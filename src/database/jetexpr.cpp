@@ -273,9 +273,13 @@ QString ExprParser::like(const Ex& v, const Ex& pattern, bool neg) {
 
 Ex ExprParser::catExpr() {
     Ex l = addExpr();
+    // A date joins as its general-date text ("1/2/2003 7:00:00 AM"), not the stored ISO text.
+    auto text = [this](const Ex& e) {
+        return e.type == Ex::Date ? QStringLiteral("jet_cstr(%1)").arg(value(e)) : value(e);
+    };
     while (ok() && acceptOp("&")) {
         Ex r = addExpr();
-        l = {QStringLiteral("jet_cat(%1, %2)").arg(value(l), value(r)), Ex::Other, Ex::Text};
+        l = {QStringLiteral("jet_cat(%1, %2)").arg(text(l), text(r)), Ex::Other, Ex::Text};
     }
     return l;
 }

@@ -409,8 +409,8 @@ TEST_F(Site, DynasetEditsAndJetConversions) {
     ASSERT_TRUE(rs.update());
     const qint64 id = rs.lastModified();
     EXPECT_EQ(id, 1);
-    EXPECT_EQ(db.scalar("select X from XYZ").toDouble(), double(0.1f));  // single precision
-    EXPECT_EQ(db.scalar("select Suffix from XYZ").toInt(), 0);           // default
+    EXPECT_EQ(db.scalar("select X from XYZ").toDouble(), 0.1);  // 0.1f as its shortest decimal
+    EXPECT_EQ(db.scalar("select Suffix from XYZ").toInt(), 0);  // default
     Recordset q =
         db.openRecordset("select Unit, X from XYZ where Unit = ?", RecordsetType::Dynaset, {"a1"});
     ASSERT_TRUE(q.isUpdatable());

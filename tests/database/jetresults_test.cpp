@@ -185,6 +185,8 @@ TEST_F(JetResults, DateFunctions) {
 TEST_F(JetResults, ConversionsTextAndNumbers) {
     evalAll({
         {"CStr(#1/2/2003 7:00:00 AM#)", "1/2/2003 7:00:00 AM"},
+        {"#1/2/2003 7:00:00 AM# & ''", "1/2/2003 7:00:00 AM"},
+        {"'on ' & DateAdd('d', 1, #1/2/2003#)", "on 1/3/2003"},
         {"CStr(#13:10:00#)", "1:10:00 PM"},
         {"CStr(#1/2/2003#)", "1/2/2003"},
         {"CStr(TimeSerial(13, 10, 0))", "1:10:00 PM"},

@@ -297,6 +297,41 @@ TEST_F(ExchangeTest, ValuesThatDoNotFitAreNoted) {
     EXPECT_EQ(count(site, "Sighter_Datums WHERE Name='Far Pin' AND Day IS NULL AND z IS NULL"), 1);
 }
 
+// A full site (it may grow by one page only): the units stage keeps nothing on either side
+// and names the full disk.
+TEST_F(ExchangeTest, FullDiskKeepsNothingOfTheStage) {
+    {
+        db::Transaction tx(fieldDb);
+        for (int n = 0; n < 400; ++n)
+            exec(fieldDb,
+                 "INSERT INTO Sighter_units(unit, minx, maxx, miny, maxy, id) "
+                 "VALUES(?, 1, 2, 3, 4, '     1')",
+                 {QStringLiteral("U%1").arg(n)});
+        ASSERT_TRUE(tx.commit());
+    }
+    auto units = [](db::Database& d) {
+        QStringList r;
+        const db::Rows rows = d.fetchAll("SELECT Unit & '|' & ID FROM Sighter_Units ORDER BY Unit");
+        for (int i = 0; i < rows.rowCount(); ++i) r << rows.columns[0][i].toString();
+        return r;
+    };
+    const QStringList siteBefore = units(site), fieldBefore = units(fieldDb);
+    db::Statement pages = site.prepare("PRAGMA page_count");
+    ASSERT_TRUE(pages.next());
+    const qint64 n = pages.intValue(0);
+    pages = db::Statement();
+    db::Statement limit = site.prepare(QStringLiteral("PRAGMA max_page_count=%1").arg(n + 1));
+    ASSERT_TRUE(limit.next());
+    limit = db::Statement();
+
+    const ExchangeResult r = ExchangeReferenceTables(site, fieldDb);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.notes.join('|').contains("full", Qt::CaseInsensitive))
+        << r.notes.join('|').toStdString();
+    EXPECT_EQ(units(site), siteBefore);
+    EXPECT_EQ(units(fieldDb), fieldBefore);
+}
+
 TEST_F(ExchangeTest, MissingTableSkipsOnlyItsStage) {
     exec(fieldDb, "DROP TABLE Sighter_poles");
     fieldDb.catalogue().refresh();

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "database/coretables.h"
+#include "shell/longwork.h"
 #include "shell/prompter.h"
 #include "shell/twips.h"
 #include "shell/ui/modal.h"
@@ -220,6 +221,9 @@ bool CheckDatabase(Database& db, QWidget* mainWindow, const QString& programIni,
         case CheckOutcome::NeedsRepair:
             break;
     }
+    // The repair and the optimize step after it use `db`: whatever the user asks for
+    // meanwhile (opening another site, quitting) waits until both have returned.
+    LongWork::Hold hold(QStringLiteral("the repair"));
     frmUpdateDB dlg(check, mainWindow);
     if (execDialog(dlg) != QDialog::Accepted || !dlg.repaired()) {
         prompter().message(
