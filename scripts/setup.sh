@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages Quarrix builds and runs with, when any is missing.
 set -e
-PKGS="build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev libsqlite3-dev sqlite3 \
+PKGS="build-essential cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev poppler-utils libgl-dev libsqlite3-dev sqlite3 \
 libgtest-dev libgmock-dev libbenchmark-dev ccache xvfb xauth"
 missing=""
 for p in $PKGS; do

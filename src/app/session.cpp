@@ -73,8 +73,12 @@ namespace {
 class PlotCloseGuard : public QObject {
   public:
     PlotCloseGuard(CurrentPlotState& st, bool& drop, std::function<void()> accepted,
-                   QObject* parent)
-        : QObject(parent), st_(st), drop_(drop), accepted_(std::move(accepted)) {}
+                   QObject* parent, std::function<void()> closing = {})
+        : QObject(parent),
+          st_(st),
+          drop_(drop),
+          accepted_(std::move(accepted)),
+          closing_(std::move(closing)) {}
 
   protected:
     bool eventFilter(QObject* o, QEvent* e) override {
@@ -96,6 +100,7 @@ class PlotCloseGuard : public QObject {
             }
             drop_ = a == Answer::No;
         }
+        if (closing_) closing_();
         // The tables are settled now, while the database that holds them is still open.
         accepted_();
         return QObject::eventFilter(o, e);
@@ -105,6 +110,7 @@ class PlotCloseGuard : public QObject {
     CurrentPlotState& st_;
     bool& drop_;
     std::function<void()> accepted_;
+    std::function<void()> closing_;  // the window's own questions (title and labels)
 };
 
 }  // namespace
@@ -125,6 +131,7 @@ Session::Session(MDImain& main)
     });
     wireMenus();
     wireOverlays();
+    wirePlotOutput();
 }
 
 Session::~Session() {
@@ -305,6 +312,7 @@ void Session::showPlotWindow(bool fresh) {
             return rec::VerifyCheckDigit(u, i).valid;
         };
         wirePlotCommands(w);
+        wirePlotWindowOutput(w);
         c.onFoundOutsidePlot = [this](const QString& u, const QString& i) {
             if (auto* f = qobject_cast<rec::frmEdit*>(edit_.data())) f->SetFields(u, i, 0, 0);
         };
@@ -315,7 +323,10 @@ void Session::showPlotWindow(bool fresh) {
         });
         if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) {
             sub->installEventFilter(new PlotCloseGuard(
-                plot_, dropOnClose_, [this] { onPlotWindowGone(); }, sub));
+                plot_, dropOnClose_, [this] { onPlotWindowGone(); }, sub,
+                [w = QPointer<plot::frmPlot>(w)] {
+                    if (w) w->controller().closingTitleAndLabels();
+                }));
             const QSize area = main_.mdiArea()->viewport()->size();
             const int h = std::max(200, area.height() - 10);
             sub->resize(std::min(area.width() - 10, h - 100 + 40), h);
@@ -344,6 +355,8 @@ void Session::onPlotWindowGone() {
     }
     for (int i = 1; i <= 5; ++i) main_.setPanel(i, QString());
     dropOnClose_ = false;
+    setPlotOutputItems(false);
+    if (shift_) shift_->close();
     if (auto* f = qobject_cast<rec::frmEdit*>(edit_.data())) f->ClearFields();
 }
 

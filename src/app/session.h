@@ -51,6 +51,12 @@ class Session : public QObject {
     void removeVisible(bool keepInside);
     void wireMenus();
     void wireOverlays();  // session_overlays.cpp
+    // Title and labels, printing, pictures, the clipboard, shift and rotate, the tool box and
+    // the data grid (session_plotoutput.cpp).
+    void wirePlotOutput();
+    void wirePlotWindowOutput(plot::frmPlot* w);
+    void setPlotOutputItems(bool on);
+    void copyPlotData();
     void showPlotWindow(bool fresh);
     void onPlotWindowGone();
     sel::LoadColours colours() const;
@@ -63,6 +69,7 @@ class Session : public QObject {
     QPointer<plot::frmPlot> window_;
     QPointer<QWidget> select_;  // the New Plot window
     QPointer<QWidget> edit_;    // the edit form
+    QPointer<QWidget> shift_;   // "Shift and Rotate"
     std::unique_ptr<class DbPlotSource> source_;
     bool dropOnClose_ = false;
     bool finished_ = true;  // the current window's tables have been settled
