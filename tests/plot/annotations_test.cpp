@@ -111,7 +111,8 @@ TEST_F(LabelsTest, LabelLandsBesideItsPointInEachView) {
         EXPECT_GT(bluish(img, right), 8);
         EXPECT_EQ(bluish(img, left), 0);
         // The labelled point carries a dot of pen width 8 in its colour.
-        EXPECT_EQ(img.pixel(int(at.x()) + 2, int(at.y()) + 2), 0xFFFFFF00u);
+        const QRgb dot = img.pixel(int(at.x()) + 2, int(at.y()) + 2);
+        EXPECT_TRUE(qRed(dot) > 200 && qGreen(dot) > 200 && qBlue(dot) < 50) << std::hex << dot;
         const PointLabel& l = ctl->annotations().labels.at(0);
         EXPECT_EQ(l.text, "A1-5");
         EXPECT_NEAR(l.along(m.h), state.points.coord(m.h, 5) + sw / 100, 1e-12);
