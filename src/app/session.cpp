@@ -346,6 +346,9 @@ void Session::showPlotWindow(bool fresh) {
 void Session::onPlotWindowGone() {
     if (finished_) return;
     finished_ = true;
+    // The plot's tools go first: they read the plot's tables.
+    if (shift_) shift_->close();
+    if (grid_) grid_->close();
     if (site_.isOpen()) {
         sel::WorkbookStore store(*site_.MainDB, plot_);
         const bool drop = dropOnClose_;
@@ -356,7 +359,6 @@ void Session::onPlotWindowGone() {
     for (int i = 1; i <= 5; ++i) main_.setPanel(i, QString());
     dropOnClose_ = false;
     setPlotOutputItems(false);
-    if (shift_) shift_->close();
     if (auto* f = qobject_cast<rec::frmEdit*>(edit_.data())) f->ClearFields();
 }
 

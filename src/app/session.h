@@ -40,6 +40,10 @@ class Session : public QObject {
     // the user kept it open.
     bool closePlot();
 
+    // The data grid's "Graph": a column's value counts for the chart window.
+    std::function<void(const QString& column, const std::vector<std::pair<QVariant, qint64>>&)>
+        onGridGraph;
+
   private:
     void afterOpen();
     void refreshQuickPlotItems();
@@ -57,6 +61,9 @@ class Session : public QObject {
     void wirePlotWindowOutput(plot::frmPlot* w);
     void setPlotOutputItems(bool on);
     void copyPlotData();
+    void openGrid();
+    void toggleToolBox(bool show);
+    void toolBoxColour(int target, Bgr c);
     void showPlotWindow(bool fresh);
     void onPlotWindowGone();
     sel::LoadColours colours() const;
@@ -70,6 +77,8 @@ class Session : public QObject {
     QPointer<QWidget> select_;  // the New Plot window
     QPointer<QWidget> edit_;    // the edit form
     QPointer<QWidget> shift_;   // "Shift and Rotate"
+    QPointer<QWidget> grid_;    // "Grid View"
+    QPointer<QWidget> toolBox_;
     std::unique_ptr<class DbPlotSource> source_;
     bool dropOnClose_ = false;
     bool finished_ = true;  // the current window's tables have been settled
