@@ -208,7 +208,9 @@ void Session::toggleToolBox(bool wanted) {
 // plot takes the colour at once; kept as the default only when the user says so.
 void Session::toolBoxColour(int target, Bgr c) {
     DisplaySettings& d = displaySettings();
-    Bgr& setting = target == 0 ? d.DefaultPointColor : target == 1 ? d.HighlightColor : d.PlotBackColor;
+    Bgr& setting = target == 0   ? d.DefaultPointColor
+                   : target == 1 ? d.HighlightColor
+                                 : d.PlotBackColor;
     const Bgr previous = setting;
     setting = c;
     if (window_) {
@@ -254,6 +256,10 @@ void Session::wirePlotWindowOutput(plot::frmPlot* w) {
     QMenu* m = w->popupMenu();
     QObject::connect(m->addAction(QStringLiteral("Copy data to system Clipboard")),
                      &QAction::triggered, this, [this] { copyPlotData(); });
+    QObject::connect(m->addAction(QStringLiteral("Copy Plot Image to system Clipboard")),
+                     &QAction::triggered, this, [this] {
+                         if (window_) plot::CopyPlotImage(*window_);
+                     });
     setPlotOutputItems(true);
 }
 

@@ -27,11 +27,13 @@ bool GridQueries::build(const QString& grid, const QString& dataTable,
     QString from = w;
     for (const QString& t : tables) {
         const QString q = jetIdent(t);
-        from = QStringLiteral("(") + from + QStringLiteral(" LEFT JOIN ") + q + QStringLiteral(" ON ") +
-               w + QStringLiteral(".Unit = ") + q + QStringLiteral(".Unit AND ") + w +
-               QStringLiteral(".ID = ") + q + QStringLiteral(".ID)");
+        from = QStringLiteral("(") + from + QStringLiteral(" LEFT JOIN ") + q +
+               QStringLiteral(" ON ") + w + QStringLiteral(".Unit = ") + q +
+               QStringLiteral(".Unit AND ") + w + QStringLiteral(".ID = ") + q +
+               QStringLiteral(".ID)");
     }
-    QString sql = select + QStringLiteral(" INTO ") + jetIdent(grid) + QStringLiteral(" FROM ") + from;
+    QString sql =
+        select + QStringLiteral(" INTO ") + jetIdent(grid) + QStringLiteral(" FROM ") + from;
     QVariantList params;
     if (subset) {
         sql += QStringLiteral(" WHERE ") + w + QStringLiteral(".[Subset Number] = ?");
@@ -76,7 +78,8 @@ std::vector<QVariantList> GridQueries::rows(const QString& table,
     std::vector<QVariantList> out;
     if (keys.empty()) return out;
     QString in;
-    for (std::size_t i = 0; i < keys.size(); ++i) in += i ? QStringLiteral(",?") : QStringLiteral("?");
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        in += i ? QStringLiteral(",?") : QStringLiteral("?");
     Statement s = db_.prepare(QStringLiteral("SELECT rowid, * FROM ") + quoteIdent(table) +
                               QStringLiteral(" WHERE rowid IN (") + in + QStringLiteral(")"));
     for (std::size_t i = 0; i < keys.size(); ++i) s.bindInt(int(i) + 1, keys[i]);

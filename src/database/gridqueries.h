@@ -57,7 +57,7 @@ class GridQueries {
                                            const QVariant& value);
     // Each distinct value of `column` (Null included) with its row count, by value.
     std::vector<std::pair<QVariant, qint64>> valueCounts(const QString& table,
-                                                        const QString& column);
+                                                         const QString& column);
 
   private:
     Database& db_;

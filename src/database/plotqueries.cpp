@@ -39,7 +39,8 @@ std::vector<std::pair<std::int32_t, std::pair<QString, QString>>> PlotTableQueri
 
 bool PlotTableQueries::keysOf(const QString& table, std::vector<Key>& out) {
     return db_.forEachRow(keyQuery(table), {}, [&](const Statement& s) {
-        if (!s.isNull(0)) out.push_back({std::int32_t(s.intValue(0)), s.textValue(1), s.textValue(2)});
+        if (!s.isNull(0))
+            out.push_back({std::int32_t(s.intValue(0)), s.textValue(1), s.textValue(2)});
         return true;
     });
 }

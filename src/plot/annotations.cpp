@@ -57,8 +57,8 @@ bool writeLabelFile(const QString& path, const LabelFile& f, QString* error) {
         QString unitId = oneLine(e.unit + QLatin1Char('-') + e.id.trimmed());
         unitId.remove(QLatin1Char(','));
         line(QStringLiteral("Label"), unitId + QLatin1Char(',') + labelNumber(e.x) +
-                                          QLatin1Char(',') + labelNumber(e.y) +
-                                          QLatin1Char(',') + labelNumber(e.z));
+                                          QLatin1Char(',') + labelNumber(e.y) + QLatin1Char(',') +
+                                          labelNumber(e.z));
     }
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly) || out.write(text.toUtf8()) < 0 || !out.commit()) {
@@ -111,8 +111,8 @@ std::optional<LabelFile> readLabelFile(const QString& path) {
                 f.labelColour = Bgr(value.toLongLong());
             } else if (key == u"label") {
                 const QStringList parts = value.split(QLatin1Char(','));
-                const int dash = parts.size() == 4 ? int(parts[0].lastIndexOf(QLatin1Char('-')))
-                                                   : -1;
+                const int dash =
+                    parts.size() == 4 ? int(parts[0].lastIndexOf(QLatin1Char('-'))) : -1;
                 bool okx = false, oky = false, okz = false;
                 LabelFile::Entry e;
                 if (dash > 0) {
@@ -167,7 +167,8 @@ void Annotations::removeLabel(int index) {
 }
 
 QPointF Annotations::titleWorld(const ScreenEdges& e) const {
-    return {e.left + title.fromLeft * (e.right - e.left), e.top - title.fromTop * (e.top - e.bottom)};
+    return {e.left + title.fromLeft * (e.right - e.left),
+            e.top - title.fromTop * (e.top - e.bottom)};
 }
 
 void Annotations::placeTitle(const ScreenEdges& e, double x, double y) {

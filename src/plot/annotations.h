@@ -25,7 +25,7 @@
 namespace qx::plot {
 
 struct PlotTitle {
-    QString text;  // empty: no title
+    QString text;                      // empty: no title
     double fromTop = 0, fromLeft = 0;  // fractions of the scale height and width
     QString font = QStringLiteral("Arial");
     int fontSize = 12;
@@ -34,7 +34,7 @@ struct PlotTitle {
 };
 
 struct PointLabel {
-    QString text;  // Unit-ID; empty once removed
+    QString text;                 // Unit-ID; empty once removed
     double world[3] = {0, 0, 0};  // label position on X, Y, Z
     std::int32_t record = 0;
     bool removed() const { return text.isEmpty(); }

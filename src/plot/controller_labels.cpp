@@ -168,8 +168,8 @@ bool PlotController::saveTitleAndLabels(bool automatic) {
     Prompter& pr = prompter();
     QString path = automatic ? notes_.file : QString();
     while (path.isEmpty()) {
-        path = pr.saveFile(QStringLiteral("Save Title and Labels"), labelFileDefault(),
-                           kLabelFilter);
+        path =
+            pr.saveFile(QStringLiteral("Save Title and Labels"), labelFileDefault(), kLabelFilter);
         if (path.isEmpty()) return false;
         if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".lbl");
         if (QFileInfo::exists(path) &&
@@ -190,10 +190,9 @@ bool PlotController::saveTitleAndLabels(bool automatic) {
 bool PlotController::loadTitleAndLabels(bool automatic) {
     if (!hasPlot() || !view_.fitted) return false;
     Prompter& pr = prompter();
-    const QString path =
-        automatic ? notes_.file
-                  : pr.openFile(QStringLiteral("Load Title and Labels"), labelFileDefault(),
-                                kLabelFilter);
+    const QString path = automatic ? notes_.file
+                                   : pr.openFile(QStringLiteral("Load Title and Labels"),
+                                                 labelFileDefault(), kLabelFilter);
     if (path.isEmpty()) return false;
     const auto f = readLabelFile(path);
     if (!f) {
@@ -241,7 +240,8 @@ bool PlotController::loadTitleAndLabels(bool automatic) {
     }
     update();
     if (!missing.isEmpty())
-        pr.message(QStringLiteral("Not in the current plot: ") + missing.join(QStringLiteral(", ")));
+        pr.message(QStringLiteral("Not in the current plot: ") +
+                   missing.join(QStringLiteral(", ")));
     return true;
 }
 
@@ -251,8 +251,7 @@ void PlotController::closingTitleAndLabels() {
         saveTitleAndLabels(true);
         return;
     }
-    if (prompter().message(QStringLiteral("Save Title and Labels?"), Buttons::YesNo) ==
-        Answer::Yes)
+    if (prompter().message(QStringLiteral("Save Title and Labels?"), Buttons::YesNo) == Answer::Yes)
         saveTitleAndLabels(false);
 }
 

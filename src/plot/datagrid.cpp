@@ -27,7 +27,10 @@ QStringList fieldNames(db::Catalogue& cat, const QString& table) {
 // ---------------------------------------------------------------- lazy model
 
 LazyTableModel::LazyTableModel(db::Database& db, QString table, QString rcColumn, QObject* parent)
-    : QAbstractTableModel(parent), db_(db), table_(std::move(table)), rcColumn_(std::move(rcColumn)) {}
+    : QAbstractTableModel(parent),
+      db_(db),
+      table_(std::move(table)),
+      rcColumn_(std::move(rcColumn)) {}
 
 void LazyTableModel::reload(const std::vector<std::pair<QString, bool>>& order) {
     beginResetModel();
@@ -38,7 +41,8 @@ void LazyTableModel::reload(const std::vector<std::pair<QString, bool>>& order) 
     if (!rcColumn_.isEmpty()) {
         rowOfRc_.reserve(qsizetype(keys_.size()));
         // The first row of a record counter (a joined table may repeat it).
-        for (int r = int(keys_.size()) - 1; r >= 0; --r) rowOfRc_.insert(keys_[std::size_t(r)].rc, r);
+        for (int r = int(keys_.size()) - 1; r >= 0; --r)
+            rowOfRc_.insert(keys_[std::size_t(r)].rc, r);
     }
     pages_.clear();
     endResetModel();
@@ -250,7 +254,8 @@ int DataGrid::click(PlotController& c, int row, int column, Bgr highlight) {
     c.refresh();
     // The picture keeps the highlight; the colours in memory go back.
     for (const auto& [rc, colour] : kept) ps.setColour(rc, colour);
-    if (c.onCaption) c.onCaption(QStringLiteral("Highlighting where ") + name + QLatin1Char('=') + v.toString());
+    if (c.onCaption)
+        c.onCaption(QStringLiteral("Highlighting where ") + name + QLatin1Char('=') + v.toString());
     return int(kept.size());
 }
 

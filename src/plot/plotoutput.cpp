@@ -26,8 +26,8 @@ QSize captureSize(QSize client, QSize screen) {
 QImage capturePlot(const PlotController& c, QSize size) {
     const QImage& src = c.image();
     if (src.isNull() || size.isEmpty()) return {};
-    QImage out =
-        src.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation).convertToFormat(QImage::Format_RGB32);
+    QImage out = src.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                     .convertToFormat(QImage::Format_RGB32);
     QPainter p(&out);
     p.scale(double(size.width()) / src.width(), double(size.height()) / src.height());
     c.paintAnnotations(p);
@@ -87,8 +87,7 @@ OutputFormat outputFormatOf(const QString& path) {
 }
 
 QString outputFilter() {
-    return QStringLiteral(
-        "BMP file (*.bmp);;PNG file (*.png);;PDF file (*.pdf);;SVG file (*.svg)");
+    return QStringLiteral("BMP file (*.bmp);;PNG file (*.png);;PDF file (*.pdf);;SVG file (*.svg)");
 }
 
 bool savePlot(const QString& path, PlotController& c, QSize pictureSize, QSize pageSize,

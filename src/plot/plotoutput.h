@@ -28,8 +28,7 @@ QImage capturePlot(const PlotController& c, QSize size);
 // alike), overlays, title and labels as vector drawing, all clipped to the target.
 // `frame` draws a black frame round it (the printed plot). The points' on-screen flags
 // are those of the current view afterwards.
-void paintPlot(QPainter& p, const QRectF& target, PlotController& c, double imageScale,
-               bool frame);
+void paintPlot(QPainter& p, const QRectF& target, PlotController& c, double imageScale, bool frame);
 
 enum class OutputFormat { Bmp, Png, Pdf, Svg, Unknown };
 // From the file name's extension (any case).

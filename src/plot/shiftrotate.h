@@ -39,7 +39,13 @@ struct ShiftTotals {
     double vertical = 0, horizontal = 0, angle = 0;
 };
 
-enum class ShiftAction : std::uint8_t { Horizontal = 0, Vertical = 1, Rotate = 2, Save = 3, Reset = 4 };
+enum class ShiftAction : std::uint8_t {
+    Horizontal = 0,
+    Vertical = 1,
+    Rotate = 2,
+    Save = 3,
+    Reset = 4
+};
 
 struct ShiftOutcome {
     bool ok = true;

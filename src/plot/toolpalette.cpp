@@ -39,7 +39,8 @@ Swatches loadSwatches(const QString& iniFile) {
 
 bool saveSwatches(const QString& iniFile, const Swatches& s) {
     IniVars vars;
-    for (int k = 0; k < kSwatchCount; ++k) vars.push_back({key(k), QString::number(s[std::size_t(k)]), {}});
+    for (int k = 0; k < kSwatchCount; ++k)
+        vars.push_back({key(k), QString::number(s[std::size_t(k)]), {}});
     return WriteINI(iniFile, kSection, vars);
 }
 
@@ -47,8 +48,8 @@ void recolourDefaultSubsets(CurrentPlotState& st, Bgr to) {
     PointSet& ps = st.points;
     for (const Subset& sub : st.subsets) {
         if (sub.colour != -1) continue;
-        for (std::int32_t rc = std::max(1, sub.first); rc <= std::min(sub.last(), ps.maxRecordCounter());
-             ++rc) {
+        for (std::int32_t rc = std::max(1, sub.first);
+             rc <= std::min(sub.last(), ps.maxRecordCounter()); ++rc) {
             ps.setColour(rc, to);
             ps.setPointColor(rc, to);
         }
@@ -59,8 +60,8 @@ void recolourSelected(CurrentPlotState& st, Bgr to) {
     PointSet& ps = st.points;
     for (const Subset& sub : st.subsets) {
         if (sub.colour != -1) continue;
-        for (std::int32_t rc = std::max(1, sub.first); rc <= std::min(sub.last(), ps.maxRecordCounter());
-             ++rc)
+        for (std::int32_t rc = std::max(1, sub.first);
+             rc <= std::min(sub.last(), ps.maxRecordCounter()); ++rc)
             if (ps.selected(rc)) ps.setColour(rc, to);
     }
 }

@@ -99,8 +99,8 @@ TEST_F(LabelsTest, LabelLandsBesideItsPointInEachView) {
         pick(5);  // the middle of the grid in every view
         ASSERT_TRUE(ctl->labelCurrentPoint());
         const AxisMap m = axisMap(plane);
-        const QPointF at = ctl->viewport().toDevice(state.points.coord(m.h, 5),
-                                                    state.points.coord(m.v, 5));
+        const QPointF at =
+            ctl->viewport().toDevice(state.points.coord(m.h, 5), state.points.coord(m.v, 5));
         const QImage img = frame();
         // The label starts 1/100 of the scale width right of the point and its top
         // 1/200 above it; nothing of it lies left of the point.
@@ -143,7 +143,8 @@ TEST_F(LabelsTest, LabelAllStopsAtTheLimit) {
         int labels;
         bool message;
     };
-    for (const Case& k : {Case{1000, 1000, false}, Case{1001, 1000, true}, Case{1200, 1000, true}}) {
+    for (const Case& k :
+         {Case{1000, 1000, false}, Case{1001, 1000, true}, Case{1200, 1000, true}}) {
         SCOPED_TRACE(k.objects);
         load(k.objects, 40);
         prompts.clear();
@@ -257,9 +258,8 @@ TEST_F(LabelsTest, LoadingAsksAndMergesOrReplaces) {
     EXPECT_TRUE(ctl->annotations().changed);
     EXPECT_EQ(ctl->annotations().labelColour, 255u);
     // Every question, once; the missing object in one summary.
-    EXPECT_EQ(prompts.texts(),
-              (QStringList{"Load Title and Labels", "Remove current labels?",
-                           "Not in the current plot: Q9-77"}));
+    EXPECT_EQ(prompts.texts(), (QStringList{"Load Title and Labels", "Remove current labels?",
+                                            "Not in the current plot: Q9-77"}));
 
     prompts.clear();
     prompts.pushAnswer(Answer::Yes);  // replace
@@ -326,8 +326,9 @@ TEST(LabelFile, NothingInAValueMakesKeysOrEntries) {
     EXPECT_EQ(back->titleText, "T[Labels]Label=Z9-1,0,0,0");
 
     // Only lines of exactly four comma parts are labels.
-    qxtest::writeAll(path, "[Labels]\r\nLabel=A1-1,1,2\r\nLabel=A1-2,1,2,3,4\r\nLabel=A1-3,1,2,3\r\n"
-                           "Label=A1-4,x,2,3\r\n");
+    qxtest::writeAll(path,
+                     "[Labels]\r\nLabel=A1-1,1,2\r\nLabel=A1-2,1,2,3,4\r\nLabel=A1-3,1,2,3\r\n"
+                     "Label=A1-4,x,2,3\r\n");
     const auto mixed = readLabelFile(path);
     ASSERT_EQ(mixed->labels.size(), 1u);
     EXPECT_EQ(mixed->labels[0].id, "3");

@@ -19,18 +19,20 @@ class GridTest : public ovfixture::SiteFixture {
     void SetUp() override {
         ovfixture::SiteFixture::SetUp();
         // A second table with a field of the same name, under a name that needs quoting.
-        ASSERT_TRUE(db.catalogue().addField("tray-box contents", qxtest::fd("Level", db::TypeText, 4)))
+        ASSERT_TRUE(
+            db.catalogue().addField("tray-box contents", qxtest::fd("Level", db::TypeText, 4)))
             << db.lastError().description.toStdString();
-        exec("INSERT INTO [tray-box contents](TrayID, BoxID, Unit, ID, Level) "
-             "VALUES('T1', 1, 'A1', ?, 'T9')",
-             {jid(3)});
+        exec(
+            "INSERT INTO [tray-box contents](TrayID, BoxID, Unit, ID, Level) "
+            "VALUES('T1', 1, 'A1', ?, 'T9')",
+            {jid(3)});
         plotAll();
         ini = dir.filePath("site.ini");
     }
     std::unique_ptr<DataGrid> openGrid(const QString& entries = {}) {
         if (!entries.isEmpty()) qxtest::writeAll(ini, ("[gridfields]\r\n" + entries).toUtf8());
-        auto g = std::make_unique<DataGrid>(db, state, ini,
-                                            QStringList{"context", "tray-box contents"});
+        auto g =
+            std::make_unique<DataGrid>(db, state, ini, QStringList{"context", "tray-box contents"});
         EXPECT_EQ(g->open(), DataGrid::Opened::Ok);
         return g;
     }

@@ -22,14 +22,14 @@ TEST(CaptureSize, FitsTheScreenKeepingThePlotsAspect) {
         QSize client, screen, capture;
     };
     const Case cases[] = {
-        {{800, 400}, {1920, 1080}, {1920, 960}},  // twice as wide: as wide as the screen
-        {{400, 800}, {1920, 1080}, {540, 1080}},  // twice as high: as high as the screen
+        {{800, 400}, {1920, 1080}, {1920, 960}},   // twice as wide: as wide as the screen
+        {{400, 800}, {1920, 1080}, {540, 1080}},   // twice as high: as high as the screen
         {{640, 360}, {1920, 1080}, {1920, 1080}},  // the screen's own aspect
         {{300, 300}, {1024, 768}, {768, 768}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(captureSize(c.client, c.screen), c.capture) << c.client.width() << "x"
-                                                              << c.client.height();
+        EXPECT_EQ(captureSize(c.client, c.screen), c.capture)
+            << c.client.width() << "x" << c.client.height();
 }
 
 TEST(PictureName, ACaptionCannotLeadIntoAnotherFolder) {
@@ -43,7 +43,7 @@ TEST(ClipboardText, OneLinePerVisibleShotOnTheViewsAxes) {
     ps.redim(5);
     ps.setRow(1, 101.1, 201.05, 99.505, 0, 65535, true);
     ps.setRow(2, 102, 202, 98, 1, 65535, true);
-    ps.setRow(3, 5, 5, 5, 0, 986895, true);        // drawn in the background colour
+    ps.setRow(3, 5, 5, 5, 0, 986895, true);          // drawn in the background colour
     ps.setRow(4, 1234567.8, 0.1, -2, 0, 255, true);  // off screen below
     ps.setRow(5, 7, 8, 9, 0, 255, true);
     for (std::int32_t rc : {1, 2, 3, 5}) ps.set(rc, PointSet::OnScreen, true);
@@ -139,7 +139,8 @@ TEST_F(OutputTest, PdfCarriesTheTitleTextAndThePoints) {
         double x, y;
         QRgb rgb;
     };
-    for (const Point& pt : {Point{5, 4, 0xFF0000}, Point{2, 6, 0x00FF00}, Point{10, 7.5, 0xFFFF00}}) {
+    for (const Point& pt :
+         {Point{5, 4, 0xFF0000}, Point{2, 6, 0x00FF00}, Point{10, 7.5, 0xFFFF00}}) {
         const QPointF d = ctl->viewport().toDevice(pt.x, pt.y);
         bool found = false;
         for (int j = -1; j <= 1 && !found; ++j)

@@ -61,8 +61,12 @@ TEST_F(ShiftPoints, MovesAlongTheViewsAxes) {
         ShifTurn(st, c.plane, c.action, amount, 0, 0, nullptr, silentProgress());
         for (std::int32_t rc : {1, 3})
             for (Axis a : {Axis::X, Axis::Y, Axis::Z}) {
-                const double before = rc == 1 ? (a == Axis::X ? 1 : a == Axis::Y ? 0 : 5)
-                                              : (a == Axis::X ? -2 : a == Axis::Y ? 2 : 7);
+                const double before = rc == 1 ? (a == Axis::X   ? 1
+                                                 : a == Axis::Y ? 0
+                                                                : 5)
+                                              : (a == Axis::X   ? -2
+                                                 : a == Axis::Y ? 2
+                                                                : 7);
                 EXPECT_DOUBLE_EQ(st.points.coord(a, rc),
                                  before + (a == c.moved ? double(amount) : 0.0))
                     << int(c.plane) << " rc " << rc << " axis " << int(a);
@@ -95,8 +99,7 @@ class CoordinatesInXyz : public ovfixture::SiteFixture {
     }
     QString xyz() {
         return qxtest::rowsText(
-            db,
-            "SELECT Unit, ID, Suffix, X, Y, Z FROM XYZ ORDER BY Unit, ID, Suffix",
+            db, "SELECT Unit, ID, Suffix, X, Y, Z FROM XYZ ORDER BY Unit, ID, Suffix",
             [](const db::Error& e) { return e.description; });
     }
     ShiftOutcome run(ShiftAction a, float amount = 0) {
@@ -143,7 +146,6 @@ TEST_F(CoordinatesInXyz, AFailedSaveWritesNothing) {
     EXPECT_TRUE(r.error.contains("refused")) << r.error.toStdString();
     EXPECT_EQ(xyz(), before);
     EXPECT_FALSE(db.inTransaction());
-
 }
 
 }  // namespace

@@ -92,8 +92,9 @@ int run(const QStringList& args) {
     }
     const plot::OutputFormat format = plot::outputFormatOf(out);
     if (format == plot::OutputFormat::Unknown) {
-        cli::err(QStringLiteral("quarrix-cli render: --out must end in .png, .bmp, .pdf or .svg\n") +
-                 usage);
+        cli::err(
+            QStringLiteral("quarrix-cli render: --out must end in .png, .bmp, .pdf or .svg\n") +
+            usage);
         return 2;
     }
 

@@ -78,8 +78,9 @@ void frmPlot::buildMenu() {
     notes->setObjectName(QStringLiteral("TitleAndLabels"));
     add(notes, "Add Title", [&c] { c.addTitle(); });
     add(notes, "Remove Title", [&c] { c.removeTitle(); });
-    add(notes, "Label Current Point", [&c] { c.labelCurrentPoint(); })
-        ->setShortcut(QKeySequence(Qt::Key_F1));  // shown; the window takes the key
+    add(notes, "Label Current Point", [&c] {
+        c.labelCurrentPoint();
+    })->setShortcut(QKeySequence(Qt::Key_F1));  // shown; the window takes the key
     add(notes, "Label All Points", [&c] { c.labelAllPoints(); });
     add(notes, "Remove All Labels", [&c] { c.removeAllLabels(); });
     add(notes, "Load Title and Labels", [&c] { c.loadTitleAndLabels(); });

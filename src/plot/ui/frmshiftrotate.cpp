@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -172,7 +173,11 @@ void frmShiftRotate::press(const QString& caption) {
     } else if (caption == u"Reset") {
         run(ShiftAction::Reset, 0);
     } else if (caption == u"Cancel") {
-        close();
+        // In the main window the frame closes, which closes this.
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+            sub->close();
+        else
+            close();
     }
 }
 

@@ -129,17 +129,26 @@ frmToolBox::frmToolBox(const QString& iniFile, QWidget* parent)
     // Commands: each button acts and is released at once.
     auto* commands = new QWidget(tabs);
     auto* ml = new QGridLayout(commands);
-    const char* names[] = {"Open WB",      "Query or Data",     "New Plot",
-                           "Build SQL",    "Subset Mgr",        "Find Object",
-                           "ReDisplay",    "Color by Variable", "Grid View",
-                           "Edit",         "Current Image",     "Browse Artifact Images",
+    const char* names[] = {"Open WB",
+                           "Query or Data",
+                           "New Plot",
+                           "Build SQL",
+                           "Subset Mgr",
+                           "Find Object",
+                           "ReDisplay",
+                           "Color by Variable",
+                           "Grid View",
+                           "Edit",
+                           "Current Image",
+                           "Browse Artifact Images",
                            "Browse non- Artifact Images"};
     int i = 0;
     for (const char* n : names) {
         const QString caption = QString::fromLatin1(n);
         auto* b = new QPushButton(caption, commands);
         commands_.insert(caption, b);
-        connect(b, &QPushButton::clicked, this, [this, caption] { Q_EMIT commandPressed(caption); });
+        connect(b, &QPushButton::clicked, this,
+                [this, caption] { Q_EMIT commandPressed(caption); });
         ml->addWidget(b, i / 2, i % 2);
         ++i;
     }

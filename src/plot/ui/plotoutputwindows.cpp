@@ -28,8 +28,8 @@ namespace qx::plot {
 
 namespace {
 
-const QString kPrinterError = QStringLiteral(
-    "Printer Error -- check to make sure that printer is connected and turned on");
+const QString kPrinterError =
+    QStringLiteral("Printer Error -- check to make sure that printer is connected and turned on");
 constexpr int kPageWidgetSide = 300;  // pixels of the longer page side on screen
 
 }  // namespace
@@ -121,9 +121,8 @@ frmPrintPreview::frmPrintPreview(const QImage& plot, double ratio, QSize client,
     auto* cl = new QVBoxLayout(centre);
     // Two buttons that look like options: the box moves, the option does not stay checked.
     for (const bool horizontal : {true, false}) {
-        auto* b = new QRadioButton(horizontal ? QStringLiteral("Horizontal")
-                                              : QStringLiteral("Vertical"),
-                                   centre);
+        auto* b = new QRadioButton(
+            horizontal ? QStringLiteral("Horizontal") : QStringLiteral("Vertical"), centre);
         b->setAutoExclusive(false);
         connect(b, &QRadioButton::clicked, this, [this, b, horizontal] {
             if (horizontal)

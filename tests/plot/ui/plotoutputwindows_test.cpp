@@ -6,9 +6,9 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
@@ -127,9 +127,9 @@ TEST_F(PlotWindowTest, LabelMenuRemovesTheLabel) {
     ASSERT_TRUE(notes);
     QStringList captions;
     for (QAction* a : notes->actions()) captions << a->text();
-    EXPECT_EQ(captions, (QStringList{"Add Title", "Remove Title", "Label Current Point",
-                                     "Label All Points", "Remove All Labels",
-                                     "Load Title and Labels", "Save Title and Labels"}));
+    EXPECT_EQ(captions,
+              (QStringList{"Add Title", "Remove Title", "Label Current Point", "Label All Points",
+                           "Remove All Labels", "Load Title and Labels", "Save Title and Labels"}));
     notes->actions().at(3)->trigger();  // Label All Points
     EXPECT_EQ(c().annotations().labelCount(), 5);
 }
