@@ -13,6 +13,7 @@
 #include "app/optimizewindow.h"
 #include "app/plotdisplay.h"
 #include "database/coretables.h"
+#include "database/plotqueries.h"
 #include "database/shotqueries.h"
 #include "database/ui/frmupdatedb.h"
 #include "fieldexchange/ui/addfieldce.h"
@@ -42,6 +43,15 @@ class DbPlotSource : public plot::PlotDataSource {
         const auto o = db::ShotQueries(*db).objectOfRecord(st_.WorkbookDataTable, rc);
         if (!o) return std::nullopt;
         return UnitId{o->unit, o->id};
+    }
+    std::vector<std::pair<std::int32_t, UnitId>> unitIdsOf(
+        const std::vector<std::int32_t>& rcs) override {
+        std::vector<std::pair<std::int32_t, UnitId>> out;
+        db::Database* db = database();
+        if (!db || st_.WorkbookDataTable.isEmpty()) return out;
+        for (const auto& [rc, ui] : db::PlotTableQueries(*db).unitIdsOf(st_.WorkbookDataTable, rcs))
+            out.emplace_back(rc, UnitId{ui.first.trimmed(), ui.second.trimmed()});
+        return out;
     }
     std::int32_t findInPlot(const QString& unit, const QString& id) override {
         db::Database* db = database();

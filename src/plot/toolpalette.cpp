@@ -25,11 +25,11 @@ Swatches defaultSwatches() {
 Swatches loadSwatches(const QString& iniFile) {
     Swatches s = defaultSwatches();
     QStringList keys;
-    for (int k = 0; k < kSwatchCount; ++k) keys << key(k);
+    for (int k = 0; k < kPaletteSize; ++k) keys << key(k);
     IniRequest r;
     r.prepare(iniFile, kSection, keys);
     r.read();
-    for (int k = 0; k < kSwatchCount; ++k) {
+    for (int k = 0; k < kPaletteSize; ++k) {
         bool ok = false;
         const qlonglong v = r.value(key(k)).trimmed().toLongLong(&ok);
         if (ok && v >= 0 && v <= 0xFFFFFF) s[std::size_t(k)] = Bgr(v);
@@ -39,7 +39,7 @@ Swatches loadSwatches(const QString& iniFile) {
 
 bool saveSwatches(const QString& iniFile, const Swatches& s) {
     IniVars vars;
-    for (int k = 0; k < kSwatchCount; ++k)
+    for (int k = 0; k < kPaletteSize; ++k)
         vars.push_back({key(k), QString::number(s[std::size_t(k)]), {}});
     return WriteINI(iniFile, kSection, vars);
 }

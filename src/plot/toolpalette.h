@@ -10,8 +10,8 @@
 
 namespace qx::plot {
 
-constexpr int kSwatchCount = 28;
-using Swatches = std::array<Bgr, kSwatchCount>;
+constexpr int kPaletteSize = 28;
+using Swatches = std::array<Bgr, kPaletteSize>;
 
 Swatches defaultSwatches();
 // Swatch k takes key "Color" + (k + 1) when it has a value.

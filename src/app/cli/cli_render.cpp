@@ -191,8 +191,8 @@ int run(const QStringList& args) {
     }
     // Written to a temporary file renamed over `out` once complete: a failed save (a full
     // disk, a format not known) leaves no partial picture and any earlier one as it was.
-    QString error;
-    const bool saved = plot::savePlot(out, c, size, size, &error);
+    QString saveError;
+    const bool saved = plot::savePlot(out, c, size, size, &saveError);
     const plot::RenderCounters n = c.counters();
     cli::out(QStringLiteral("records\t%1").arg(state.points.recordsLoaded));
     cli::out(QStringLiteral("objects\t%1").arg(n.objectsDrawn));
@@ -200,7 +200,7 @@ int run(const QStringList& args) {
     cli::out(QStringLiteral("draw ms\t%1").arg(ms));
     cli::finishPlotWord(site, state);
     if (!saved) {
-        cli::err(error.isEmpty() ? QStringLiteral("cannot write ") + out : error);
+        cli::err(saveError.isEmpty() ? QStringLiteral("cannot write ") + out : saveError);
         return 1;
     }
     return 0;

@@ -158,7 +158,7 @@ frmToolBox::frmToolBox(const QString& iniFile, QWidget* parent)
     auto* colours = new QWidget(tabs);
     auto* pl = new QGridLayout(colours);
     const Swatches s = loadSwatches(ini_);
-    for (int k = 0; k < kSwatchCount; ++k) {
+    for (int k = 0; k < kPaletteSize; ++k) {
         auto* sw = new Swatch(k, s[std::size_t(k)], colours);
         connect(sw, &Swatch::clicked, this, [this](Bgr c) { Q_EMIT swatchClicked(c); });
         swatches_ << sw;
@@ -203,7 +203,7 @@ void frmToolBox::setBrowseNonArtifactEnabled(bool on) {
 
 Swatches frmToolBox::swatches() const {
     Swatches s{};
-    for (int k = 0; k < kSwatchCount; ++k) s[std::size_t(k)] = swatches_[k]->colour();
+    for (int k = 0; k < kPaletteSize; ++k) s[std::size_t(k)] = swatches_[k]->colour();
     return s;
 }
 
