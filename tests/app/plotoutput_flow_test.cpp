@@ -74,7 +74,9 @@ TEST_F(PlotOutputFlow, RenderWritesAPdfWithTitleAndLabels) {
     p.start(pdftoppm, {"-r", "96", "-png", "-singlefile", pdf, dir.filePath("plan")});
     ASSERT_TRUE(p.waitForFinished(30000));
     const QImage page(dir.filePath("plan.png"));
-    ASSERT_EQ(page.size(), QSize(600, 450));
+    // PDF pages are whole points: 450 pixels at 96 per inch are 337.5 points.
+    ASSERT_EQ(page.width(), 600);
+    ASSERT_NEAR(page.height(), 450, 1);
     int lit = 0;
     const QRgb background = page.pixel(0, 0);
     for (int y = 0; y < page.height(); ++y)

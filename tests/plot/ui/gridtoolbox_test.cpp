@@ -15,6 +15,7 @@
 #include "plot/ui/frmgrid.h"
 #include "plot/ui/frmtoolbox.h"
 #include "shell/ini.h"
+#include "shell/surface.h"
 
 namespace {
 
@@ -51,6 +52,18 @@ class GridWindowTest : public ovfixture::SiteFixture {
         ASSERT_TRUE(grid);
         grid->resize(600, 400);
         grid->show();
+    }
+    // Whether colour c appears within a pixel of the world position in the plot's picture.
+    bool near(double x, double y, Bgr c) const {
+        const QImage& img = plot->controller().image();
+        const QPointF d = plot->controller().viewport().toDevice(x, y);
+        for (int j = -1; j <= 1; ++j)
+            for (int i = -1; i <= 1; ++i) {
+                const QPoint p(std::clamp(int(d.x()) + i, 0, img.width() - 1),
+                               std::clamp(int(d.y()) + j, 0, img.height() - 1));
+                if (img.pixel(p) == bgrToPixel(c)) return true;
+            }
+        return false;
     }
     int rowOf(const QString& unit, int id) {
         LazyTableModel* m = grid->grid().model();
@@ -140,7 +153,8 @@ TEST(ToolBox, PaletteIsKeptAndTargetsTakeDrops) {
     QMimeData mime;
     mime.setColorData(QColor(0x56, 0x34, 0x12));
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(again.target(0), &drop);
+    // Straight to the target: the application passes drops only during a real drag.
+    static_cast<QObject*>(again.target(0))->event(&drop);
     EXPECT_EQ(offered, 0x123456u);
     EXPECT_EQ(again.target(0)->colour(), 65535u);
 
