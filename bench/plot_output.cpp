@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <random>
 
+#include "database/auxtables.h"
 #include "database/coretables.h"
 #include "database/transaction.h"
 #include "plot/controller.h"
