@@ -60,6 +60,27 @@ CoordinateOutcome PlotTableQueries::writeShotCoordinates(
         r.error = db_.lastError();
         return r;
     }
+    // Indexes on the coordinates would be updated row by row (three random insertions per
+    // shot); for a large write they are dropped and built again inside the transaction.
+    QVector<IndexDef> rebuilt;
+    if (keys.size() >= rebuildIndexesFrom) {
+        for (const IndexDef& ix : db_.catalogue().indexes(schema::kXYZ)) {
+            if (ix.primary) continue;
+            bool coordinate = false;
+            for (const QString& f : ix.fields.split(QLatin1Char(';'))) {
+                const QString name = f.startsWith(QLatin1Char('-')) ? f.mid(1) : f;
+                for (const char* c : {"x", "y", "z"})
+                    coordinate =
+                        coordinate || name.compare(QLatin1String(c), Qt::CaseInsensitive) == 0;
+            }
+            if (!coordinate) continue;
+            if (!db_.catalogue().deleteIndex(schema::kXYZ, ix.name)) {
+                r.error = db_.lastError();
+                return r;  // rolled back
+            }
+            rebuilt.push_back(ix);
+        }
+    }
     Statement up = db_.prepareJet(
         QStringLiteral("UPDATE XYZ SET X = ?, Y = ?, Z = ? WHERE Unit = ? AND ID = ? AND "
                        "Suffix = ?"));
@@ -93,6 +114,12 @@ CoordinateOutcome PlotTableQueries::writeShotCoordinates(
         r.rows += sqlite3_changes(db_.handle());
     }
     progress.end();
+    for (const IndexDef& ix : rebuilt)
+        if (!db_.catalogue().createIndex(schema::kXYZ, ix)) {
+            r.error = db_.lastError();
+            r.rows = 0;
+            return r;  // rolled back
+        }
     if (!tx.commit()) {
         r.error = db_.lastError();
         r.rows = 0;

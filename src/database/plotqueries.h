@@ -54,6 +54,10 @@ class PlotTableQueries {
         const std::function<void(std::int32_t rc, double x, double y, double z)>& apply,
         Progress& progress);
 
+    // Writes of at least this many rows rebuild XYZ's coordinate indexes once instead of
+    // updating them per row.
+    std::size_t rebuildIndexesFrom = 20000;
+
   private:
     struct Key {
         std::int32_t rc;

@@ -148,4 +148,46 @@ TEST_F(CoordinatesInXyz, AFailedSaveWritesNothing) {
     EXPECT_FALSE(db.inTransaction());
 }
 
+// A large write rebuilds XYZ's coordinate indexes: they are there afterwards, also when the
+// write failed, and the rows are as written (or as before).
+TEST_F(CoordinatesInXyz, LargeWritesKeepTheCoordinateIndexes) {
+    auto indexes = [this] {
+        QStringList out;
+        for (const db::IndexDef& ix : db.catalogue().indexes("XYZ"))
+            out << ix.name + "=" + ix.fields;
+        out.sort();
+        return out;
+    };
+    const QStringList before = indexes();
+    ASSERT_TRUE(before.join(",").contains("=X")) << before.join(",").toStdString();
+    const QString rows = xyz();
+    shiftHorizontal(state.points, ViewPlane::Plan, 1.0);
+    auto write = [this] {
+        db::PlotTableQueries q(db);
+        q.rebuildIndexesFrom = 1;
+        return q.writeShotCoordinates(
+            state.WorkbookDataTable,
+            [this](std::int32_t rc) -> std::optional<db::ShotPosition> {
+                const PointSet& ps = state.points;
+                return db::ShotPosition{ps.suffix(rc), ps.x(rc), ps.y(rc), ps.z(rc)};
+            },
+            silentProgress());
+    };
+    ASSERT_TRUE(db.prepare("CREATE TRIGGER refuse BEFORE UPDATE ON XYZ WHEN NEW.Unit = 'B2' "
+                           "BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                    .exec());
+    EXPECT_FALSE(write().ok);
+    EXPECT_EQ(xyz(), rows);
+    EXPECT_EQ(indexes(), before);
+    ASSERT_TRUE(db.prepare("DROP TRIGGER refuse").exec());
+    const db::CoordinateOutcome ok = write();
+    ASSERT_TRUE(ok.ok) << ok.error.description.toStdString();
+    EXPECT_EQ(ok.rows, 6);
+    EXPECT_EQ(indexes(), before);
+    EXPECT_TRUE(xyz().contains(jid(1) + "|0|3|2|100")) << xyz().toStdString();
+    db::Statement check = db.prepare("PRAGMA integrity_check");  // indexes agree with rows
+    ASSERT_TRUE(check.next());
+    EXPECT_EQ(check.textValue(0), "ok");
+}
+
 }  // namespace
