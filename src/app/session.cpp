@@ -15,6 +15,7 @@
 #include "app/plotdisplay.h"
 #include "database/coretables.h"
 #include "database/jetreader.h"
+#include "database/plotqueries.h"
 #include "database/shotqueries.h"
 #include "database/ui/frmupdatedb.h"
 #include "fieldexchange/ui/addfieldce.h"
@@ -46,6 +47,15 @@ class DbPlotSource : public plot::PlotDataSource {
         if (!o) return std::nullopt;
         return UnitId{o->unit, o->id};
     }
+    std::vector<std::pair<std::int32_t, UnitId>> unitIdsOf(
+        const std::vector<std::int32_t>& rcs) override {
+        std::vector<std::pair<std::int32_t, UnitId>> out;
+        db::Database* db = database();
+        if (!db || st_.WorkbookDataTable.isEmpty()) return out;
+        for (const auto& [rc, ui] : db::PlotTableQueries(*db).unitIdsOf(st_.WorkbookDataTable, rcs))
+            out.emplace_back(rc, UnitId{ui.first.trimmed(), ui.second.trimmed()});
+        return out;
+    }
     std::int32_t findInPlot(const QString& unit, const QString& id) override {
         db::Database* db = database();
         if (!db || st_.WorkbookDataTable.isEmpty() || db::idTooLong(id, idWidth())) return 0;
@@ -76,8 +86,12 @@ namespace {
 class PlotCloseGuard : public QObject {
   public:
     PlotCloseGuard(CurrentPlotState& st, bool& drop, std::function<void()> accepted,
-                   QObject* parent)
-        : QObject(parent), st_(st), drop_(drop), accepted_(std::move(accepted)) {}
+                   QObject* parent, std::function<void()> closing = {})
+        : QObject(parent),
+          st_(st),
+          drop_(drop),
+          accepted_(std::move(accepted)),
+          closing_(std::move(closing)) {}
 
   protected:
     bool eventFilter(QObject* o, QEvent* e) override {
@@ -99,6 +113,7 @@ class PlotCloseGuard : public QObject {
             }
             drop_ = a == Answer::No;
         }
+        if (closing_) closing_();
         // The tables are settled now, while the database that holds them is still open.
         accepted_();
         return QObject::eventFilter(o, e);
@@ -108,6 +123,7 @@ class PlotCloseGuard : public QObject {
     CurrentPlotState& st_;
     bool& drop_;
     std::function<void()> accepted_;
+    std::function<void()> closing_;  // the window's own questions (title and labels)
 };
 
 }  // namespace
@@ -128,6 +144,7 @@ Session::Session(MDImain& main)
     });
     wireMenus();
     wireOverlays();
+    wirePlotOutput();
 }
 
 Session::~Session() {
@@ -322,6 +339,7 @@ void Session::showPlotWindow(bool fresh) {
             c.autoId = a->isChecked();
             c.onAutoIdChanged = [a](bool on) { a->setChecked(on); };
         }
+        wirePlotWindowOutput(w);
         c.onFoundOutsidePlot = [this](const QString& u, const QString& i) {
             if (auto* f = qobject_cast<rec::frmEdit*>(edit_.data())) f->SetFields(u, i, 0, 0);
         };
@@ -332,7 +350,10 @@ void Session::showPlotWindow(bool fresh) {
         });
         if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) {
             sub->installEventFilter(new PlotCloseGuard(
-                plot_, dropOnClose_, [this] { onPlotWindowGone(); }, sub));
+                plot_, dropOnClose_, [this] { onPlotWindowGone(); }, sub,
+                [w = QPointer<plot::frmPlot>(w)] {
+                    if (w) w->controller().closingTitleAndLabels();
+                }));
             const QSize area = main_.mdiArea()->viewport()->size();
             const int h = std::max(200, area.height() - 10);
             sub->resize(std::min(area.width() - 10, h - 100 + 40), h);
@@ -352,6 +373,9 @@ void Session::showPlotWindow(bool fresh) {
 void Session::onPlotWindowGone() {
     if (finished_) return;
     finished_ = true;
+    // The plot's tools go first: they read the plot's tables.
+    if (shift_) shift_->close();
+    if (grid_) grid_->close();
     if (site_.isOpen()) {
         sel::WorkbookStore store(*site_.MainDB, plot_);
         const bool drop = dropOnClose_;
@@ -361,6 +385,7 @@ void Session::onPlotWindowGone() {
     }
     for (int i = 1; i <= 5; ++i) main_.setPanel(i, QString());
     dropOnClose_ = false;
+    setPlotOutputItems(false);
     if (auto* f = qobject_cast<rec::frmEdit*>(edit_.data())) f->ClearFields();
 }
 

@@ -41,6 +41,10 @@ class Session : public QObject {
     // the user kept it open.
     bool closePlot();
 
+    // The data grid's "Graph": a column's value counts for the chart window.
+    std::function<void(const QString& column, const std::vector<std::pair<QVariant, qint64>>&)>
+        onGridGraph;
+
   private:
     void afterOpen();
     // The database check with its repair window; a repair is followed by the optimize step.
@@ -54,6 +58,15 @@ class Session : public QObject {
     void removeVisible(bool keepInside);
     void wireMenus();
     void wireOverlays();  // session_overlays.cpp
+    // Title and labels, printing, pictures, the clipboard, shift and rotate, the tool box and
+    // the data grid (session_plotoutput.cpp).
+    void wirePlotOutput();
+    void wirePlotWindowOutput(plot::frmPlot* w);
+    void setPlotOutputItems(bool on);
+    void copyPlotData();
+    void openGrid();
+    void toggleToolBox(bool show);
+    void toolBoxColour(int target, Bgr c);
     void showPlotWindow(bool fresh);
     void onPlotWindowGone();
     sel::LoadColours colours() const;
@@ -66,6 +79,9 @@ class Session : public QObject {
     QPointer<plot::frmPlot> window_;
     QPointer<QWidget> select_;  // the New Plot window
     QPointer<QWidget> edit_;    // the edit form
+    QPointer<QWidget> shift_;   // "Shift and Rotate"
+    QPointer<QWidget> grid_;    // "Grid View"
+    QPointer<QWidget> toolBox_;
     std::unique_ptr<class DbPlotSource> source_;
     bool dropOnClose_ = false;
     bool finished_ = true;  // the current window's tables have been settled

@@ -204,6 +204,7 @@ void PlotController::section() {
 // ---------------------------------------------------------------- mouse and keys
 
 void PlotController::mousePress(QPointF pos, Qt::MouseButton button) {
+    if (pressAnnotation(pos, button)) return;
     const QPointF w = toWorld(pos);
     currentX_ = w.x();
     currentY_ = w.y();
@@ -229,6 +230,11 @@ void PlotController::mousePress(QPointF pos, Qt::MouseButton button) {
 }
 
 void PlotController::mouseMove(QPointF pos, Qt::MouseButtons buttons) {
+    if (draggingAnnotation()) {
+        drag_.at = pos;
+        update();
+        return;
+    }
     if (action_ == MouseAction::Zoom || pos == lastPos_) return;
     lastPos_ = pos;
     const QPointF w = toWorld(pos);
@@ -264,6 +270,10 @@ void PlotController::mouseMove(QPointF pos, Qt::MouseButtons buttons) {
 }
 
 void PlotController::mouseRelease(QPointF pos, Qt::MouseButton button) {
+    if (draggingAnnotation()) {
+        if (button == Qt::LeftButton) dropAnnotation(pos);
+        return;
+    }
     if (action_ == MouseAction::Zoom) return;
     const QPointF w = toWorld(pos);
     currentX_ = w.x();
@@ -368,7 +378,7 @@ bool PlotController::keyPress(int key, Qt::KeyboardModifiers mods) {
             setPlane(p == ViewPlane::Side ? ViewPlane::Front : ViewPlane::Side);
             return true;
         case Qt::Key_F1:
-            if (onKeyCommand) onKeyCommand(key);
+            labelCurrentPoint();  // "Label Current Point"
             return true;
         case Qt::Key_Escape:
             return true;  // painting is synchronous: nothing to abort
@@ -425,6 +435,10 @@ void PlotController::paint(QPainter& p) const {
         p.fillRect(QRect(QPoint(0, 0), vp_.client), toQColor(colors.background));
     }
     p.drawImage(panOffset_, image_);
+    p.save();
+    p.translate(panOffset_);
+    paintAnnotations(p);
+    p.restore();
     const bool raster = p.paintEngine() && p.paintEngine()->type() == QPaintEngine::Raster;
     p.setCompositionMode(raster ? QPainter::RasterOp_NotDestination
                                 : QPainter::CompositionMode_Difference);

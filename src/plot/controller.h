@@ -20,6 +20,7 @@
 #include <functional>
 #include <optional>
 
+#include "plot/annotations.h"
 #include "plot/overlays.h"
 #include "plot/pickindex.h"
 #include "plot/renderer.h"
@@ -41,6 +42,15 @@ class PlotDataSource {
         QString unit, id;
     };
     virtual std::optional<UnitId> unitIdOf(std::int32_t rc) = 0;
+    // Unit and ID of many record counters (ascending); absent ones are left out. Sources over
+    // a database answer with one query.
+    virtual std::vector<std::pair<std::int32_t, UnitId>> unitIdsOf(
+        const std::vector<std::int32_t>& rcs) {
+        std::vector<std::pair<std::int32_t, UnitId>> out;
+        for (std::int32_t rc : rcs)
+            if (auto u = unitIdOf(rc)) out.emplace_back(rc, *u);
+        return out;
+    }
     // Record counter of the first shot of (unit, id) in the plot's data table; 0 if absent.
     // The id arrives upper-cased and unjustified; justification is the source's business.
     virtual std::int32_t findInPlot(const QString& unit, const QString& id) = 0;
@@ -108,6 +118,8 @@ class PlotController {
     std::function<void(const QString& unit, const QString& id)> onFoundOutsidePlot;
     // The refit series under the cursor changed (empty: none) while refits are shown.
     std::function<void(const QString& series)> onRefitHighlight;
+    // Right click on a label: the "Labels" menu for label `index`.
+    std::function<void(int index, QPointF devicePos)> onLabelMenu;
 
     // --- View
     const ViewState& view() const { return view_; }
@@ -170,6 +182,33 @@ class PlotController {
     void selectClear();
     VisibleArea visibleArea() const;
 
+    // --- Title and labels (controller_labels.cpp)
+    Annotations& annotations() { return notes_; }
+    const Annotations& annotations() const { return notes_; }
+    CurrentPlotState& plotState() { return state_; }
+    PlotDataSource* dataSource() const { return source_; }
+    QString dataPath;  // folder proposed for label files
+    void addTitle();
+    // The title centred, one tenth of the scale height below the top, in TitleColor.
+    void setTitle(const QString& text);
+    void removeTitle();
+    // False when there is no picked point or it already has a label.
+    bool labelCurrentPoint();
+    void labelAllPoints();
+    void removeAllLabels();
+    void removeLabel(int index);
+    // automatic: to the remembered file without asking. False when cancelled or failed.
+    bool saveTitleAndLabels(bool automatic = false);
+    bool loadTitleAndLabels(bool automatic = false);
+    // On closing the plot: saves to the loaded file, or offers to save changes.
+    void closingTitleAndLabels();
+    bool draggingAnnotation() const { return drag_.kind != Annotations::Hit::None; }
+    // Draws the title and labels (paint step 8) onto a painter in client pixels.
+    void paintAnnotations(QPainter& p) const;
+
+    // The render request of the current view (output at other sizes starts from it).
+    RenderRequest renderRequest() const { return {vp_, view_.plane, view_.clip, options, colors}; }
+
   private:
     enum class Replot { Refresh, Zooming, ChangingScale };
     void plotAll(Replot how, bool sizeToData = false);
@@ -190,6 +229,10 @@ class PlotController {
     bool hasPlot() const { return state_.points.maxRecordCounter() > 0; }
     void excludeObjectOrPoint(std::int32_t r, bool whole);
     bool hoverOverlays(QPointF pos, double x, double y);
+    bool pressAnnotation(QPointF pos, Qt::MouseButton button);
+    void dropAnnotation(QPointF pos);
+    void placeLabelAt(std::int32_t rc, const QString& text, double offH, double offV, double offD);
+    QString labelFileDefault() const;
 
     CurrentPlotState& state_;
     PlotDataSource* source_ = nullptr;
@@ -208,6 +251,14 @@ class PlotController {
 
     bool zooming_ = false, measuring_ = false, panning_ = false, bandMoved_ = false;
     QPointF dragStart_, dragEnd_, panStart_, panOffset_, lastPos_{-1e300, -1e300};
+
+    Annotations notes_;
+    struct AnnotationDrag {
+        Annotations::Hit::Kind kind = Annotations::Hit::None;
+        int index = -1;
+        QPointF grab;  // cursor minus the item's top-left, device pixels
+        QPointF at;    // cursor
+    } drag_;
 };
 
 }  // namespace qx::plot

@@ -106,23 +106,29 @@ TEST_F(SessionTest, CommandLinePlotAndRender) {
 // Failed jobs leave no partial output: no picture of a failed render (an earlier one stays
 // as it was), nothing of a failed demo.
 TEST_F(SessionTest, FailedJobsLeaveNothingBehind) {
-    // A picture format not known: the earlier file stays as it was, no temporary is left.
+    // A picture format not known is a usage error; a picture that cannot be written fails.
+    // Either way the earlier file stays as it was and no temporary is left.
     const QString out = dir.filePath("plan.unknownformat");
     {
         QFile f(out);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("earlier");
     }
+    const QString blocked = dir.filePath("blocked.png");
+    ASSERT_TRUE(QDir().mkpath(blocked));  // a folder holds the picture's name
     const QStringList before = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
     QProcess p;
-    p.start(QX_CLI_PATH, {"render", summary.databasePath, "all", "--view", "plan", "--size",
-                          "40x30", "--out", out});
-    ASSERT_TRUE(p.waitForFinished(60000));
-    EXPECT_EQ(p.exitCode(), 1);
+    for (const auto& [target, code] : {std::pair{out, 2}, std::pair{blocked, 1}}) {
+        p.start(QX_CLI_PATH, {"render", summary.databasePath, "all", "--view", "plan", "--size",
+                              "40x30", "--out", target});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitCode(), code) << target.toStdString();
+    }
     QFile f(out);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), "earlier");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), before);
+    EXPECT_TRUE(QFileInfo(blocked).isDir());
 
     // The settings file cannot be written (a folder holds its name).
     const QString demo = dir.filePath("demo2");

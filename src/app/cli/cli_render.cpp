@@ -12,16 +12,20 @@
 #include "plot/colorby.h"
 #include "plot/controller.h"
 #include "plot/overlays.h"
+#include "plot/plotoutput.h"
+#include "plot/tablesource.h"
 #include "shell/displaysettings.h"
+#include "shell/prompter.h"
 
 namespace {
 
 int run(const QStringList& args) {
     using namespace qx;
     const QString usage = QStringLiteral(
-        "usage: quarrix-cli render SITE.mdb PLOT --view plan|side|front --size WxH --out FILE.png "
-        "[--draw pixels|multipoint|suffix0|2shots] [--color-by TABLE.FIELD] "
-        "[--overlay units|datums|grid|refits|NAME]...");
+        "usage: quarrix-cli render SITE.mdb PLOT --view plan|side|front --size WxH "
+        "--out FILE.png|.bmp|.pdf|.svg [--draw pixels|multipoint|suffix0|2shots] "
+        "[--color-by TABLE.FIELD] [--overlay units|datums|grid|refits|NAME]... [--title TEXT] "
+        "[--labels FILE.lbl]");
     if (args.size() < 2) {
         cli::err(usage);
         return 2;
@@ -29,7 +33,7 @@ int run(const QStringList& args) {
     plot::ViewPlane plane = plot::ViewPlane::Plan;
     plot::DrawOption draw = plot::DrawOption::Pixels;
     QSize size(1200, 900);
-    QString out, colorBy;
+    QString out, colorBy, title, labels;
     QStringList overlayWords;
     for (int i = 2; i < args.size(); ++i) {
         const QString& a = args[i];
@@ -68,6 +72,11 @@ int run(const QStringList& args) {
                  !colorBy.endsWith(u'.');
         } else if (a == u"--overlay") {
             if (ok) overlayWords << args[i + 1];
+        } else if (a == u"--title") {
+            ok = i + 1 < args.size();
+            if (ok) title = args[i + 1];
+        } else if (a == u"--labels") {
+            if (ok) labels = args[i + 1];
         } else {
             ok = false;
         }
@@ -79,6 +88,13 @@ int run(const QStringList& args) {
     }
     if (out.isEmpty()) {
         cli::err(usage);
+        return 2;
+    }
+    const plot::OutputFormat format = plot::outputFormatOf(out);
+    if (format == plot::OutputFormat::Unknown) {
+        cli::err(
+            QStringLiteral("quarrix-cli render: --out must end in .png, .bmp, .pdf or .svg\n") +
+            usage);
         return 2;
     }
 
@@ -156,16 +172,27 @@ int run(const QStringList& args) {
     c.setPlane(plane);
     c.showPlot();
     const qint64 ms = timer.elapsed();
+    plot::TablePlotSource source(db, state.WorkbookDataTable, site.keys.IDWidth);
+    c.setDataSource(&source);
+    if (!title.isEmpty()) c.setTitle(title);
+    if (!labels.isEmpty()) {
+        c.annotations().file = labels;
+        ScriptedPrompter quiet;  // a label not in the plot is reported on standard error
+        PrompterGuard guard(&quiet);
+        const bool read = c.loadTitleAndLabels(true);
+        for (const auto& call : quiet.calls()) cli::err(call.text);
+        if (!read) {
+            cli::err(QStringLiteral("quarrix-cli render: cannot read ") + labels);
+            cli::finishPlotWord(site, state);
+            return 1;
+        }
+        if (!title.isEmpty()) c.setTitle(title);
+        cli::out(QStringLiteral("labels\t%1").arg(c.annotations().labelCount()));
+    }
     // Written to a temporary file renamed over `out` once complete: a failed save (a full
     // disk, a format not known) leaves no partial picture and any earlier one as it was.
-    QSaveFile file(out);
-    QString suffix = QFileInfo(out).suffix().toLower();
-    if (suffix.isEmpty()) suffix = QStringLiteral("png");
-    bool saved = file.open(QIODevice::WriteOnly) && c.image().save(&file, suffix.toLatin1());
-    if (saved)
-        saved = file.commit();
-    else
-        file.cancelWriting();
+    QString saveError;
+    const bool saved = plot::savePlot(out, c, size, size, &saveError);
     const plot::RenderCounters n = c.counters();
     cli::out(QStringLiteral("records\t%1").arg(state.points.recordsLoaded));
     cli::out(QStringLiteral("objects\t%1").arg(n.objectsDrawn));
@@ -173,7 +200,7 @@ int run(const QStringList& args) {
     cli::out(QStringLiteral("draw ms\t%1").arg(ms));
     cli::finishPlotWord(site, state);
     if (!saved) {
-        cli::err(QStringLiteral("cannot write ") + out);
+        cli::err(saveError.isEmpty() ? QStringLiteral("cannot write ") + out : saveError);
         return 1;
     }
     return 0;
@@ -182,10 +209,12 @@ int run(const QStringList& args) {
 }  // namespace
 
 QX_CLI_COMMAND("render",
-               "render SITE.mdb PLOT --view plan|side|front --size WxH --out FILE.png [--draw "
-               "pixels|multipoint|suffix0|2shots] [--color-by TABLE.FIELD] [--overlay "
-               "units|datums|grid|refits|NAME]...",
+               "render SITE.mdb PLOT --view plan|side|front --size WxH --out "
+               "FILE.png|.bmp|.pdf|.svg [--draw pixels|multipoint|suffix0|2shots] [--color-by "
+               "TABLE.FIELD] [--overlay units|datums|grid|refits|NAME]... [--title TEXT] "
+               "[--labels FILE.lbl]",
                "Draw a plot (PLOT as for plot) headless exactly as the plot window does, coloured "
-               "by a field's unique values and with overlays when asked; print the records, "
-               "objects and on-screen counts",
+               "by a field's unique values, with overlays, a title and the labels of a label "
+               "file when asked; PDF and SVG are a page of the size at 96 pixels per inch; print "
+               "the records, objects and on-screen counts",
                run);

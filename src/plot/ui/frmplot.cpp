@@ -1,6 +1,7 @@
 #include "plot/ui/frmplot.h"
 
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -72,6 +73,29 @@ void frmPlot::buildMenu() {
     QMenu* out = pfs_->addMenu(QStringLiteral("Zoom Out"));
     for (int t : {2, 4, 8, 16})
         add(out, QStringLiteral("%1 X").arg(t).toLatin1().constData(), [&c, t] { c.zoomOut(t); });
+    pfs_->addSeparator();
+    QMenu* notes = pfs_->addMenu(QStringLiteral("Title and Labels"));
+    notes->setObjectName(QStringLiteral("TitleAndLabels"));
+    add(notes, "Add Title", [&c] { c.addTitle(); });
+    add(notes, "Remove Title", [&c] { c.removeTitle(); });
+    add(notes, "Label Current Point", [&c] {
+        c.labelCurrentPoint();
+    })->setShortcut(QKeySequence(Qt::Key_F1));  // shown; the window takes the key
+    add(notes, "Label All Points", [&c] { c.labelAllPoints(); });
+    add(notes, "Remove All Labels", [&c] { c.removeAllLabels(); });
+    add(notes, "Load Title and Labels", [&c] { c.loadTitleAndLabels(); });
+    add(notes, "Save Title and Labels", [&c] { c.saveTitleAndLabels(); });
+
+    labels_ = new QMenu(QStringLiteral("Labels"), this);
+    QAction* remove = labels_->addAction(QStringLiteral("Remove Label"));
+    connect(remove, &QAction::triggered, this, [this] {
+        if (labelMenuIndex_ >= 0) controller_.removeLabel(labelMenuIndex_);
+        labelMenuIndex_ = -1;
+    });
+    controller_.onLabelMenu = [this](int index, QPointF pos) {
+        labelMenuIndex_ = index;
+        labels_->popup(mapToGlobal(pos.toPoint()));
+    };
 }
 
 void frmPlot::paintEvent(QPaintEvent*) {

@@ -25,6 +25,9 @@ class frmPlot : public QWidget {
 
     PlotController& controller() { return controller_; }
     QMenu* popupMenu() { return pfs_; }
+    QMenu* labelsMenu() { return labels_; }
+    // The label the "Labels" menu acts on (-1 none).
+    int labelMenuIndex() const { return labelMenuIndex_; }
 
   Q_SIGNALS:
     void statusText(int panel, const QString& text);
@@ -45,6 +48,8 @@ class frmPlot : public QWidget {
     CurrentPlotState& state_;
     PlotController controller_;
     QMenu* pfs_ = nullptr;
+    QMenu* labels_ = nullptr;
+    int labelMenuIndex_ = -1;
 };
 
 }  // namespace qx::plot

@@ -1,0 +1,186 @@
+#include "database/plotqueries.h"
+
+#include "database/schema.h"
+#include "database/transaction.h"
+
+#include <sqlite3.h>
+
+namespace qx::db {
+
+namespace {
+
+QString keyQuery(const QString& table) {
+    return QStringLiteral("SELECT recordCounter, Unit, ID FROM ") + jetIdent(table) +
+           QStringLiteral(" ORDER BY recordCounter");
+}
+
+}  // namespace
+
+std::vector<std::pair<std::int32_t, std::pair<QString, QString>>> PlotTableQueries::unitIdsOf(
+    const QString& table, const std::vector<std::int32_t>& wanted) {
+    std::vector<std::pair<std::int32_t, std::pair<QString, QString>>> out;
+    if (wanted.empty()) return out;
+    out.reserve(wanted.size());
+    std::size_t next = 0;
+    // One ordered walk from the first wanted counter, merged with the wanted list.
+    db_.forEachRow(QStringLiteral("SELECT recordCounter, Unit, ID FROM ") + jetIdent(table) +
+                       QStringLiteral(" WHERE recordCounter >= ? ORDER BY recordCounter"),
+                   {wanted.front()}, [&](const Statement& s) {
+                       if (s.isNull(0)) return true;
+                       const auto rc = std::int32_t(s.intValue(0));
+                       while (next < wanted.size() && wanted[next] < rc) ++next;
+                       if (next == wanted.size()) return false;
+                       if (wanted[next] == rc)
+                           out.emplace_back(rc, std::make_pair(s.textValue(1), s.textValue(2)));
+                       return true;
+                   });
+    return out;
+}
+
+bool PlotTableQueries::keysOf(const QString& table, std::vector<Key>& out) {
+    return db_.forEachRow(keyQuery(table), {}, [&](const Statement& s) {
+        if (!s.isNull(0))
+            out.push_back({std::int32_t(s.intValue(0)), s.textValue(1), s.textValue(2)});
+        return true;
+    });
+}
+
+CoordinateOutcome PlotTableQueries::writeShotCoordinates(
+    const QString& table,
+    const std::function<std::optional<ShotPosition>(std::int32_t rc)>& positionOf,
+    Progress& progress) {
+    CoordinateOutcome r;
+    std::vector<Key> keys;
+    if (!keysOf(table, keys)) {
+        r.error = db_.lastError();
+        return r;
+    }
+    Transaction tx(db_);
+    if (!tx.ok()) {
+        r.error = db_.lastError();
+        return r;
+    }
+    // Indexes on the coordinates would be updated row by row (three random insertions per
+    // shot); for a large write they are dropped and built again inside the transaction.
+    QVector<IndexDef> rebuilt;
+    if (keys.size() >= rebuildIndexesFrom) {
+        for (const IndexDef& ix : db_.catalogue().indexes(schema::kXYZ)) {
+            if (ix.primary) continue;
+            bool coordinate = false;
+            for (const QString& f : ix.fields.split(QLatin1Char(';'))) {
+                const QString name = f.startsWith(QLatin1Char('-')) ? f.mid(1) : f;
+                for (const char* c : {"x", "y", "z"})
+                    coordinate =
+                        coordinate || name.compare(QLatin1String(c), Qt::CaseInsensitive) == 0;
+            }
+            if (!coordinate) continue;
+            if (!db_.catalogue().deleteIndex(schema::kXYZ, ix.name)) {
+                r.error = db_.lastError();
+                return r;  // rolled back
+            }
+            rebuilt.push_back(ix);
+        }
+    }
+    Statement up = db_.prepareJet(
+        QStringLiteral("UPDATE XYZ SET X = ?, Y = ?, Z = ? WHERE Unit = ? AND ID = ? AND "
+                       "Suffix = ?"));
+    if (!up.isValid()) {
+        r.error = db_.lastError();
+        return r;
+    }
+    progress.begin(QStringLiteral("Write Record"), qint64(keys.size()));
+    qint64 done = 0;
+    for (const Key& k : keys) {
+        ++done;
+        if ((done & 1023) == 0 && !progress.step(done)) {
+            r.error = {ErrCancelled, QStringLiteral("Cancelled")};
+            progress.end();
+            return r;  // rolled back
+        }
+        const std::optional<ShotPosition> p = positionOf(k.rc);
+        if (!p) continue;
+        up.reset();
+        up.bindDouble(1, p->x);
+        up.bindDouble(2, p->y);
+        up.bindDouble(3, p->z);
+        up.bindText(4, k.unit);
+        up.bindText(5, k.id);
+        up.bindInt(6, p->suffix);
+        if (!up.exec()) {
+            r.error = up.lastError();
+            progress.end();
+            return r;  // rolled back
+        }
+        r.rows += sqlite3_changes(db_.handle());
+    }
+    progress.end();
+    for (const IndexDef& ix : rebuilt)
+        if (!db_.catalogue().createIndex(schema::kXYZ, ix)) {
+            r.error = db_.lastError();
+            r.rows = 0;
+            return r;  // rolled back
+        }
+    if (!tx.commit()) {
+        r.error = db_.lastError();
+        r.rows = 0;
+        return r;
+    }
+    r.ok = true;
+    return r;
+}
+
+CoordinateOutcome PlotTableQueries::readShotCoordinates(
+    const QString& table,
+    const std::function<std::optional<std::int32_t>(std::int32_t rc)>& suffixOf,
+    const std::function<void(std::int32_t rc, double x, double y, double z)>& apply,
+    Progress& progress) {
+    CoordinateOutcome r;
+    std::vector<Key> keys;
+    if (!keysOf(table, keys)) {
+        r.error = db_.lastError();
+        return r;
+    }
+    Statement get = db_.prepareJet(
+        QStringLiteral("SELECT X, Y, Z FROM XYZ WHERE Unit = ? AND ID = ? AND Suffix = ?"));
+    if (!get.isValid()) {
+        r.error = db_.lastError();
+        return r;
+    }
+    struct Found {
+        std::int32_t rc;
+        double x, y, z;
+    };
+    std::vector<Found> found;
+    found.reserve(keys.size());
+    progress.begin(QStringLiteral("Write Record"), qint64(keys.size()));
+    qint64 done = 0;
+    for (const Key& k : keys) {
+        ++done;
+        if ((done & 1023) == 0 && !progress.step(done)) {
+            r.error = {ErrCancelled, QStringLiteral("Cancelled")};
+            progress.end();
+            return r;
+        }
+        const std::optional<std::int32_t> suffix = suffixOf(k.rc);
+        if (!suffix) continue;
+        get.reset();
+        get.bindText(1, k.unit);
+        get.bindText(2, k.id);
+        get.bindInt(3, *suffix);
+        if (get.next()) {
+            if (!get.isNull(0) && !get.isNull(1) && !get.isNull(2))
+                found.push_back({k.rc, get.doubleValue(0), get.doubleValue(1), get.doubleValue(2)});
+        } else if (!get.ok()) {
+            r.error = get.lastError();
+            progress.end();
+            return r;
+        }
+    }
+    progress.end();
+    for (const Found& f : found) apply(f.rc, f.x, f.y, f.z);
+    r.rows = qint64(found.size());
+    r.ok = true;
+    return r;
+}
+
+}  // namespace qx::db

@@ -1,0 +1,70 @@
+#pragma once
+// Queries of the plot's output and tools on a plot data table (one row per shot with its
+// record counter) and XYZ: the stored Unit and ID of many record counters, and writing or
+// reading back the shots' coordinates. Table names come from the program; values are bound.
+
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "database/database.h"
+#include "shell/progress.h"
+
+namespace qx::db {
+
+// A shot of the plot as it should stand in XYZ.
+struct ShotPosition {
+    std::int32_t suffix = 0;
+    double x = 0, y = 0, z = 0;
+};
+
+struct CoordinateOutcome {
+    bool ok = false;
+    qint64 rows = 0;  // XYZ rows written or read
+    Error error;
+};
+
+class PlotTableQueries {
+  public:
+    explicit PlotTableQueries(Database& db) : db_(db) {}
+
+    // Unit and ID as stored (ID justified) of the wanted record counters (ascending), in
+    // record-counter order; counters absent from the table are left out.
+    std::vector<std::pair<std::int32_t, std::pair<QString, QString>>> unitIdsOf(
+        const QString& table, const std::vector<std::int32_t>& wanted);
+
+    // For every row of the plot table whose point `positionOf` gives, sets x, y and z of the
+    // XYZ row with the same Unit, ID and the point's suffix. One transaction: every row is
+    // written or none (a failure or a cancel rolls everything back).
+    CoordinateOutcome writeShotCoordinates(
+        const QString& table,
+        const std::function<std::optional<ShotPosition>(std::int32_t rc)>& positionOf,
+        Progress& progress);
+
+    // The XYZ coordinates of the plot's points: for every row of the plot table whose point
+    // `suffixOf` names (nullopt: skip), the XYZ row of Unit, ID and that suffix, handed to
+    // `apply`. Nothing is applied unless the whole read succeeds.
+    CoordinateOutcome readShotCoordinates(
+        const QString& table,
+        const std::function<std::optional<std::int32_t>(std::int32_t rc)>& suffixOf,
+        const std::function<void(std::int32_t rc, double x, double y, double z)>& apply,
+        Progress& progress);
+
+    // Writes of at least this many rows rebuild XYZ's coordinate indexes once instead of
+    // updating them per row.
+    std::size_t rebuildIndexesFrom = 20000;
+
+  private:
+    struct Key {
+        std::int32_t rc;
+        QString unit, id;
+    };
+    bool keysOf(const QString& table, std::vector<Key>& out);
+    Database& db_;
+};
+
+}  // namespace qx::db

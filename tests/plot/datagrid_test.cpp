@@ -1,0 +1,149 @@
+// The data grid over a workbook plot: its columns from "[gridfields]", picking and
+// highlighting from cells, sorting, value counts, and the columns remembered per table.
+
+#include <gtest/gtest.h>
+
+#include "plot/datagrid.h"
+#include "plot/overlayfixture.h"
+#include "plot/tablesource.h"
+#include "shell/ini.h"
+
+namespace {
+
+using namespace qx;
+using namespace qx::plot;
+using ovfixture::jid;
+
+class GridTest : public ovfixture::SiteFixture {
+  protected:
+    void SetUp() override {
+        ovfixture::SiteFixture::SetUp();
+        // A second table with a field of the same name, under a name that needs quoting.
+        ASSERT_TRUE(
+            db.catalogue().addField("tray-box contents", qxtest::fd("Level", db::TypeText, 4)))
+            << db.lastError().description.toStdString();
+        exec(
+            "INSERT INTO [tray-box contents](TrayID, BoxID, Unit, ID, Level) "
+            "VALUES('T1', 1, 'A1', ?, 'T9')",
+            {jid(3)});
+        plotAll();
+        ini = dir.filePath("site.ini");
+    }
+    std::unique_ptr<DataGrid> openGrid(const QString& entries = {}) {
+        if (!entries.isEmpty()) qxtest::writeAll(ini, ("[gridfields]\r\n" + entries).toUtf8());
+        auto g =
+            std::make_unique<DataGrid>(db, state, ini, QStringList{"context", "tray-box contents"});
+        EXPECT_EQ(g->open(), DataGrid::Opened::Ok);
+        return g;
+    }
+    int rowOf(DataGrid& g, const QString& unit, int id) {
+        for (int r = 0; r < g.model()->rowCount(); ++r)
+            if (g.model()->value(r, 1).toString() == unit &&
+                g.model()->value(r, 2).toString() == jid(id))
+                return r;
+        return -1;
+    }
+    QString ini;
+};
+
+TEST_F(GridTest, ColumnsComeFromTheSettingsPerTable) {
+    auto keysOnly = openGrid("context=Unit, ID ,suffix\r\n");
+    EXPECT_EQ(keysOnly->model()->columnNames(), (QStringList{"recordCounter", "Unit", "ID"}));
+    EXPECT_EQ(keysOnly->caption(), "Grid View (6 records)");
+    keysOnly.reset();
+
+    auto g = openGrid("Context=level,CODE,NoSuchField\r\ntray-box contents=Level\r\n");
+    EXPECT_EQ(g->model()->columnNames(),
+              (QStringList{"recordCounter", "Unit", "ID", "Context.Level", "Context.CODE",
+                           "tray-box contents.Level"}));
+    const int r = rowOf(*g, "A1", 3);
+    EXPECT_EQ(g->model()->value(r, 3).toString(), "L2");
+    EXPECT_EQ(g->model()->value(r, 5).toString(), "T9");
+    EXPECT_TRUE(g->model()->value(rowOf(*g, "A1", 1), 5).isNull());
+}
+
+TEST_F(GridTest, ValueClickHighlightsEveryShotSharingIt) {
+    auto g = openGrid("context=CODE\r\n");
+    const Bgr highlight = 0x00FF00;
+    // "Flake" and "flake": three shots of two objects (A1-2 has two).
+    EXPECT_EQ(g->click(*ctl, rowOf(*g, "A1", 1), 3, highlight), 3);
+    EXPECT_TRUE(near(2, 2, highlight));
+    EXPECT_TRUE(near(5, 5, highlight));
+    EXPECT_TRUE(near(6, 5, highlight));
+    EXPECT_FALSE(near(8, 8, highlight));
+    EXPECT_EQ(state.points.colour(2), 65535u);  // memory keeps the plot's colours
+    EXPECT_TRUE(state.points.selected(3));
+    EXPECT_FALSE(state.points.selected(4));
+
+    EXPECT_EQ(g->click(*ctl, rowOf(*g, "B2", 4), 3, highlight), 1);  // o'neil
+    EXPECT_FALSE(state.points.selected(3));
+    prompts.clear();
+    EXPECT_EQ(g->click(*ctl, rowOf(*g, "B2", 5), 3, highlight), 0);
+    EXPECT_EQ(prompts.texts(), QStringList{"Can't search on NULL value"});
+}
+
+TEST_F(GridTest, UnitOrIdClickPicksTheObjectWithoutComingBack) {
+    auto g = openGrid();
+    TablePlotSource source(db, state.WorkbookDataTable, 15);
+    ctl->setDataSource(&source);
+    int askedRow = 0;
+    ctl->onDisplayed = [&](const PickedObject& p) { askedRow = g->rowForPick(p.record); };
+    const int r = rowOf(*g, "A1", 3);
+    g->click(*ctl, r, 2, 255);
+    EXPECT_EQ(ctl->picked().record, 4);
+    EXPECT_EQ(ctl->markedFirstShot(), 4);
+    EXPECT_EQ(askedRow, -1);  // the grid moved the pick: it is not moved back
+    EXPECT_EQ(g->rowForPick(4), r);
+    EXPECT_EQ(g->rowForPick(99), -1);
+}
+
+TEST_F(GridTest, SortsAndCounts) {
+    auto g = openGrid("context=CODE\r\n");
+    EXPECT_EQ(g->model()->pagesRead(), 0);  // nothing read until shown
+    g->sort(3, true);
+    EXPECT_EQ(g->model()->value(0, 3).toString(), "o'neil");
+    EXPECT_EQ(g->model()->pagesRead(), 1);
+    g->sort(2, true);  // ID: "Unit DESC, ID"
+    EXPECT_EQ(g->model()->value(0, 1).toString(), "B2");
+    EXPECT_EQ(g->model()->value(0, 2).toString(), jid(4));
+    EXPECT_EQ(g->rowForPick(5), 0);  // the record counter index follows the order
+
+    QStringList counts;
+    for (const auto& [v, n] : g->counts(3))
+        counts << (v.isNull() ? QString("null") : v.toString()) + "=" + QString::number(n);
+    EXPECT_EQ(counts, (QStringList{"null=1", "blade=1", "Flake=3", "o'neil=1"}));
+}
+
+TEST_F(GridTest, AddedAndRemovedColumnsAreRemembered) {
+    auto g = openGrid("context=CODE\r\n");
+    EXPECT_FALSE(g->add("context", "code"));
+    EXPECT_FALSE(g->add("Context", "unit"));
+    EXPECT_EQ(prompts.texts(),
+              (QStringList{"code already displayed in Grid.", "unit already displayed in Grid."}));
+    ASSERT_TRUE(g->add("TRAY-BOX CONTENTS", "level"));
+    EXPECT_FALSE(g->remove(1));
+    EXPECT_EQ(prompts.texts().last(), "Unit and ID cannot be removed from GridView");
+    ASSERT_TRUE(g->remove(3));  // Context.CODE: Context has no column left
+    EXPECT_EQ(g->model()->columnNames().size(), 4);
+    g->close();
+    EXPECT_FALSE(db.catalogue().tableExists(DataGrid::tableName()));
+    EXPECT_EQ(iniValue(ini, "[gridfields]", "context"), "");
+    EXPECT_EQ(iniValue(ini, "[gridfields]", "tray-box contents"), "Level");
+
+    auto again = openGrid();
+    EXPECT_EQ(again->model()->columnNames(),
+              (QStringList{"recordCounter", "Unit", "ID", "tray-box contents.Level"}));
+}
+
+TEST_F(GridTest, OnlyWorkbookPlotsHaveAGrid) {
+    state.WorkbookDataTable = "XYZ";
+    DataGrid g(db, state, ini, {"context"});
+    EXPECT_EQ(g.open(), DataGrid::Opened::NotWorkbook);
+    EXPECT_EQ(prompts.texts(), QStringList{"Cannot produce grid on this kind of plot."});
+    CurrentPlotState none;
+    DataGrid empty(db, none, ini, {"context"});
+    EXPECT_EQ(empty.open(), DataGrid::Opened::NoPlot);
+    EXPECT_EQ(prompts.texts().last(), "Must load Plotfile first.");
+}
+
+}  // namespace
