@@ -183,6 +183,9 @@ void frmUpdateDB::reject() {
 }
 
 void frmUpdateDB::doRepair() {
+    // The repair and the step after it use the database: whatever the user asks for
+    // meanwhile (opening another site, quitting) waits until both have returned.
+    LongWork::Hold hold(QStringLiteral("the repair"));
     repair_->setEnabled(false);
     cancel_->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -195,6 +198,10 @@ void frmUpdateDB::doRepair() {
         prompter().message(QStringLiteral("Nothing was repaired: ") + check_.failure().description,
                            Buttons::OK, QString(), Icon::Warning);
     repaired_ = !check_.failure();
+    if (repaired_ && afterRepair) {
+        QCoreApplication::processEvents();
+        afterRepair();
+    }
     accept();
 }
 
@@ -221,10 +228,8 @@ bool CheckDatabase(Database& db, QWidget* mainWindow, const QString& programIni,
         case CheckOutcome::NeedsRepair:
             break;
     }
-    // The repair and the optimize step after it use `db`: whatever the user asks for
-    // meanwhile (opening another site, quitting) waits until both have returned.
-    LongWork::Hold hold(QStringLiteral("the repair"));
     frmUpdateDB dlg(check, mainWindow);
+    dlg.afterRepair = optimize;
     if (execDialog(dlg) != QDialog::Accepted || !dlg.repaired()) {
         prompter().message(
             QStringLiteral("These changes need to be made to this database in "
@@ -232,8 +237,6 @@ bool CheckDatabase(Database& db, QWidget* mainWindow, const QString& programIni,
                            "successfully."));
         return false;
     }
-    QCoreApplication::processEvents();
-    if (optimize) optimize();
     return true;
 }
 

@@ -54,6 +54,9 @@ class frmUpdateDB : public QDialog {
     QPushButton* repairButton() const { return repair_; }
     QVector<QCheckBox*> boxes() const { return boxes_; }
     bool repaired() const { return repaired_; }
+    // Runs after a successful repair, still inside the repair's long work (the database
+    // cannot be closed under it).
+    std::function<void()> afterRepair;
 
     // Cancel, Esc and the close button: refused while the repair runs.
     void reject() override;
