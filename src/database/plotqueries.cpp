@@ -5,6 +5,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace qx::db {
 
 namespace {
@@ -45,6 +48,83 @@ bool PlotTableQueries::keysOf(const QString& table, std::vector<Key>& out) {
     });
 }
 
+bool PlotTableQueries::writeByRowid(
+    const QString& table,
+    const std::function<std::optional<ShotPosition>(std::int32_t rc)>& positionOf,
+    Progress& progress, CoordinateOutcome& r) {
+    const QString xyz = db_.catalogue().tableName(schema::kXYZ);
+    if (xyz.isEmpty()) return false;
+    // The XYZ row of each plotted shot in one join through XYZ's key index (XYZ on the left
+    // so its column collation, and with it the index, serves the comparison). A plot table
+    // without these columns takes the keyed path.
+    Statement join = db_.prepare(
+        QStringLiteral("SELECT w.recordCounter, w.Suffix, x.rowid FROM %1 AS w INNER JOIN %2 "
+                       "AS x ON x.Unit = w.Unit AND x.ID = w.ID AND x.Suffix = w.Suffix")
+            .arg(quoteIdent(db_.catalogue().tableName(table)), quoteIdent(xyz)));
+    if (!join.isValid()) return false;
+    struct Target {
+        std::int64_t rowid;
+        double x, y, z;
+    };
+    std::vector<Target> targets;
+    while (join.next()) {
+        if (join.isNull(0)) continue;
+        const std::optional<ShotPosition> p = positionOf(std::int32_t(join.intValue(0)));
+        if (!p || p->suffix != join.intValue(1)) continue;
+        targets.push_back({join.intValue(2), p->x, p->y, p->z});
+    }
+    if (!join.ok()) {
+        r.error = join.lastError();
+        return true;
+    }
+    join = Statement();
+    // Rows written in file order: each page of XYZ is visited once.
+    std::sort(targets.begin(), targets.end(),
+              [](const Target& a, const Target& b) { return a.rowid < b.rowid; });
+    bool single[3];
+    const char* names[3] = {"X", "Y", "Z"};
+    for (int i = 0; i < 3; ++i) {
+        const std::optional<FieldDef> f = db_.catalogue().field(xyz, QLatin1String(names[i]));
+        single[i] = f && f->type == TypeSingle;
+    }
+    Statement up = db_.prepare(
+        QStringLiteral("UPDATE %1 SET X = ?, Y = ?, Z = ? WHERE rowid = ?").arg(quoteIdent(xyz)));
+    if (!up.isValid()) {
+        r.error = db_.lastError();
+        return true;
+    }
+    progress.begin(QStringLiteral("Write Record"), qint64(targets.size()));
+    qint64 done = 0;
+    for (const Target& t : targets) {
+        ++done;
+        if ((done & 1023) == 0 && !progress.step(done)) {
+            r.error = {ErrCancelled, QStringLiteral("Cancelled")};
+            progress.end();
+            return true;
+        }
+        const double v[3] = {t.x, t.y, t.z};
+        up.reset();
+        for (int i = 0; i < 3; ++i) {
+            // The checks a Single field makes on every other write.
+            if (!std::isfinite(v[i]) || (single[i] && std::fabs(v[i]) > 3.402823466e38)) {
+                r.error = {ErrOverflow, QStringLiteral("Overflow")};
+                progress.end();
+                return true;
+            }
+            up.bindDouble(i + 1, single[i] ? singleValue(v[i]) : v[i]);
+        }
+        up.bindInt(4, t.rowid);
+        if (!up.exec()) {
+            r.error = up.lastError();
+            progress.end();
+            return true;
+        }
+        ++r.rows;
+    }
+    progress.end();
+    return true;
+}
+
 CoordinateOutcome PlotTableQueries::writeShotCoordinates(
     const QString& table,
     const std::function<std::optional<ShotPosition>(std::int32_t rc)>& positionOf,
@@ -80,6 +160,23 @@ CoordinateOutcome PlotTableQueries::writeShotCoordinates(
             }
             rebuilt.push_back(ix);
         }
+    }
+    if (writeByRowid(table, positionOf, progress, r)) {
+        if (!r.error) {
+            for (const IndexDef& ix : rebuilt)
+                if (!db_.catalogue().createIndex(schema::kXYZ, ix)) {
+                    r.error = db_.lastError();
+                    r.rows = 0;
+                    return r;  // rolled back
+                }
+            if (!tx.commit()) {
+                r.error = db_.lastError();
+                r.rows = 0;
+                return r;
+            }
+            r.ok = true;
+        }
+        return r;  // on an error, rolled back
     }
     Statement up = db_.prepareJet(
         QStringLiteral("UPDATE XYZ SET X = ?, Y = ?, Z = ? WHERE Unit = ? AND ID = ? AND "

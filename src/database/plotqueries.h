@@ -64,6 +64,11 @@ class PlotTableQueries {
         QString unit, id;
     };
     bool keysOf(const QString& table, std::vector<Key>& out);
+    // The write through XYZ's rowids; false when the plot table cannot be joined that way
+    // (the keyed write is used instead). An error is left in r.
+    bool writeByRowid(const QString& table,
+                      const std::function<std::optional<ShotPosition>(std::int32_t rc)>& positionOf,
+                      Progress& progress, CoordinateOutcome& r);
     Database& db_;
 };
 
