@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "plot/datagrid.h"
 #include "plot/overlayfixture.h"
 #include "plot/tablesource.h"
@@ -112,6 +114,30 @@ TEST_F(GridTest, SortsAndCounts) {
     for (const auto& [v, n] : g->counts(3))
         counts << (v.isNull() ? QString("null") : v.toString()) + "=" + QString::number(n);
     EXPECT_EQ(counts, (QStringList{"null=1", "blade=1", "Flake=3", "o'neil=1"}));
+}
+
+// The default order is Unit, ID whatever the order of the plot table's rows.
+TEST_F(GridTest, DefaultOrderIsUnitAndIdWhateverTheStoredOrder) {
+    const QString t = "[" + state.WorkbookDataTable + "]";
+    const db::Rows first =
+        db.fetchAll("SELECT TOP 1 Unit, ID, recordCounter FROM " + t + " ORDER BY Unit, ID");
+    ASSERT_EQ(first.rowCount(), 1);
+    // The first object's row moves to the end, with the highest record counter.
+    for (const QString& sql : {"SELECT * INTO [moved] FROM " + t + " WHERE recordCounter = ?",
+                               "DELETE FROM " + t + " WHERE recordCounter = ?"})
+        ASSERT_TRUE(db.execute(sql, {first.columns[2][0]})) << sql.toStdString();
+    ASSERT_TRUE(db.execute("UPDATE [moved] SET recordCounter = 1000"));
+    ASSERT_TRUE(db.execute("INSERT INTO " + t + " SELECT * FROM [moved]"))
+        << db.lastError().description.toStdString();
+    auto g = openGrid();
+    QStringList keys;
+    for (int r = 0; r < g->model()->rowCount(); ++r)
+        keys << g->model()->value(r, 1).toString().toLower() + "|" +
+                    g->model()->value(r, 2).toString();
+    QStringList sorted = keys;
+    std::stable_sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(keys, sorted);
+    EXPECT_EQ(keys.value(0).section('|', 1), first.columns[1][0].toString());
 }
 
 TEST_F(GridTest, AddedAndRemovedColumnsAreRemembered) {
