@@ -169,6 +169,9 @@ void Session::toggleToolBox(bool wanted) {
         trigger(main_, fit ? QStringLiteral("Draw|Resizing|Scale to fit")
                            : QStringLiteral("Draw|Resizing|Keep scale"));
     });
+    connect(tb, &plot::frmToolBox::keyCommand, this, [this](int key) {
+        if (window_) window_->controller().keyCommand(key);
+    });
     connect(tb, &plot::frmToolBox::commandPressed, this, [this](const QString& caption) {
         static const std::pair<const char*, const char*> items[] = {
             {"Open WB", "Plot|Workbook"},
@@ -247,8 +250,17 @@ void Session::toolBoxColour(int target, Bgr c) {
 void Session::wirePlotWindowOutput(plot::frmPlot* w) {
     plot::PlotController& c = w->controller();
     c.dataPath = site_.paths.DataPath;
+    // Ctrl+letter on the plot, the grid and the tool box: the main window's commands.
     c.onKeyCommand = [this](int key) {
-        if (key == Qt::Key_G) openGrid();
+        if (key == Qt::Key_G) return openGrid();
+        static const std::pair<int, const char*> items[] = {
+            {Qt::Key_E, "Edit|Show Edit Form"},    {Qt::Key_L, "Plot|Last Import"},
+            {Qt::Key_N, "Plot|New Plot"},          {Qt::Key_P, "Plot|Plotfile, Query, or Overlay"},
+            {Qt::Key_Q, "Plot|Build Query (SQL)"}, {Qt::Key_W, "Plot|Workbook"}};
+        for (const auto& [k, path] : items)
+            if (k == key)
+                if (QAction* a = main_.action(QString::fromLatin1(path)); a && a->isEnabled())
+                    a->trigger();
     };
     connect(w, &plot::frmPlot::pickedChanged, this, [this](const plot::PickedObject& p) {
         if (auto* g = qobject_cast<plot::frmGrid*>(grid_.data())) g->GetObjRow(p.record);

@@ -339,6 +339,31 @@ void PlotController::toggleAutoId() {
     if (onAutoIdChanged) onAutoIdChanged(autoId);
 }
 
+bool PlotController::keyCommand(int key) {
+    switch (key) {
+        case Qt::Key_A:
+            toggleAutoId();
+            return true;
+        case Qt::Key_F:
+            findObject();
+            return true;
+        case Qt::Key_R:
+            reDisplay();
+            return true;
+        case Qt::Key_E:
+        case Qt::Key_G:
+        case Qt::Key_L:
+        case Qt::Key_N:
+        case Qt::Key_P:
+        case Qt::Key_Q:
+        case Qt::Key_W:
+            if (onKeyCommand) onKeyCommand(key);
+            return true;
+        default:
+            return false;
+    }
+}
+
 bool PlotController::keyPress(int key, Qt::KeyboardModifiers mods) {
     if (key == Qt::Key_Shift) {
         setAction(MouseAction::Zoom);
@@ -350,20 +375,8 @@ bool PlotController::keyPress(int key, Qt::KeyboardModifiers mods) {
     }
     if (mods & Qt::ControlModifier) {
         setAction(MouseAction::Pan);
-        switch (key) {
-            case Qt::Key_A:
-                toggleAutoId();
-                return true;
-            case Qt::Key_F:
-                findObject();
-                return true;
-            case Qt::Key_R:
-                reDisplay();
-                return true;
-            default:
-                if (onKeyCommand) onKeyCommand(key);
-                return true;
-        }
+        keyCommand(key);
+        return true;
     }
     const ViewPlane p = view_.plane;
     switch (key) {

@@ -152,6 +152,10 @@ class PlotController {
     void mouseMove(QPointF pos, Qt::MouseButtons buttons);
     void mouseRelease(QPointF pos, Qt::MouseButton button);
     bool keyPress(int key, Qt::KeyboardModifiers mods);
+    // The Ctrl+letter commands (also from the grid and the tool box, which must not change
+    // the mouse action): A, F and R here, E, G, L, N, P, Q and W through onKeyCommand.
+    // False for any other key.
+    bool keyCommand(int key);
     bool keyRelease(int key);
 
     // Cached image shifted by any pan in progress, then the overlay inverted over it.

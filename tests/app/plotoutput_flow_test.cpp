@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
+#include <QKeyEvent>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTableView>
@@ -128,6 +129,19 @@ TEST_F(PlotOutputFlow, MenusOfThePlotOutput) {
     ASSERT_TRUE(grid) << prompts.texts().join("|").toStdString();
     EXPECT_EQ(grid->view()->model()->rowCount(), summary.shots);
     EXPECT_EQ(grid->windowTitle(), QStringLiteral("Grid View (%1 records)").arg(summary.shots));
+    // The plot's Ctrl+letter commands work from the grid, and leave the mouse action alone.
+    {
+        plot::PlotController& c = session->plotWindow()->controller();
+        const MouseAction before = c.action();
+        QKeyEvent edit(QEvent::KeyPress, Qt::Key_E, Qt::ControlModifier);
+        QApplication::sendEvent(grid, &edit);
+        EXPECT_NE(main->findChild<QWidget*>("frmEdit"), nullptr);
+        QKeyEvent autoId(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
+        QApplication::sendEvent(grid, &autoId);
+        EXPECT_TRUE(c.autoId);
+        EXPECT_TRUE(main->action("Draw|Auto ID")->isChecked());
+        EXPECT_EQ(c.action(), before);
+    }
     QPointer<plot::frmGrid> watch(grid);
     ASSERT_TRUE(session->closePlot());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

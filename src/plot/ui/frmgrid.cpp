@@ -155,8 +155,7 @@ void frmGrid::ChangeColor(Bgr c) {
 
 void frmGrid::keyPressEvent(QKeyEvent* e) {
     // The plot's Ctrl+letter commands work here too.
-    if (plot_ && (e->modifiers() & Qt::ControlModifier) &&
-        plot_->controller().keyPress(e->key(), e->modifiers()))
+    if (plot_ && (e->modifiers() & Qt::ControlModifier) && plot_->controller().keyCommand(e->key()))
         return;
     QWidget::keyPressEvent(e);
 }

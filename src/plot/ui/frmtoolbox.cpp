@@ -8,6 +8,7 @@
 #include <QDrag>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -213,6 +214,14 @@ QPushButton* frmToolBox::command(const QString& caption) const {
 
 ColourBox* frmToolBox::target(int k) const {
     return targets_.value(k);
+}
+
+void frmToolBox::keyPressEvent(QKeyEvent* e) {
+    if ((e->modifiers() & Qt::ControlModifier) && e->key() >= Qt::Key_A && e->key() <= Qt::Key_Z) {
+        Q_EMIT keyCommand(e->key());
+        return;
+    }
+    QWidget::keyPressEvent(e);
 }
 
 void frmToolBox::closeEvent(QCloseEvent* e) {

@@ -63,6 +63,7 @@ class frmToolBox : public QWidget {
     void autoIdToggled(bool on);
     void numberedOnlyToggled(bool on);
     void commandPressed(const QString& caption);
+    void keyCommand(int key);  // Ctrl+letter: the plot's keyboard commands
     void swatchClicked(qx::Bgr c);
     void foregroundDropped(qx::Bgr c);
     void highlightDropped(qx::Bgr c);
@@ -71,6 +72,7 @@ class frmToolBox : public QWidget {
 
   protected:
     void closeEvent(QCloseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
   private:
     QString ini_;
