@@ -235,6 +235,7 @@ int DataGrid::click(PlotController& c, int row, int column, Bgr highlight) {
     }
     if (column < 3) return 0;
     c.eraseMark();
+    if (c.onCaption) c.onCaption(QStringLiteral("Searching Database ...."));
     const QVariant v = model_->value(row, column);
     if (v.isNull()) {
         prompter().message(QStringLiteral("Can't search on NULL value"));

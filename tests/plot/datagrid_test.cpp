@@ -67,8 +67,13 @@ TEST_F(GridTest, ColumnsComeFromTheSettingsPerTable) {
 TEST_F(GridTest, ValueClickHighlightsEveryShotSharingIt) {
     auto g = openGrid("context=CODE\r\n");
     const Bgr highlight = 0x00FF00;
+    QStringList captions;
+    ctl->onCaption = [&captions](const QString& t) { captions << t; };
     // "Flake" and "flake": three shots of two objects (A1-2 has two).
     EXPECT_EQ(g->click(*ctl, rowOf(*g, "A1", 1), 3, highlight), 3);
+    ASSERT_GE(captions.size(), 2);
+    EXPECT_EQ(captions.first(), "Searching Database ....");
+    EXPECT_TRUE(captions.last().startsWith("Highlighting where ")) << captions.last().toStdString();
     EXPECT_TRUE(near(2, 2, highlight));
     EXPECT_TRUE(near(5, 5, highlight));
     EXPECT_TRUE(near(6, 5, highlight));
