@@ -3,8 +3,6 @@
 #include "database/schema.h"
 #include "database/transaction.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -48,39 +46,44 @@ bool PlotTableQueries::keysOf(const QString& table, std::vector<Key>& out) {
     });
 }
 
-bool PlotTableQueries::writeByRowid(
+bool PlotTableQueries::rowTargets(
     const QString& table,
     const std::function<std::optional<ShotPosition>(std::int32_t rc)>& positionOf,
-    Progress& progress, CoordinateOutcome& r) {
+    std::vector<RowTarget>& out, Error& error) {
     const QString xyz = db_.catalogue().tableName(schema::kXYZ);
-    if (xyz.isEmpty()) return false;
+    if (xyz.isEmpty()) {
+        error = db_.lastError();
+        return false;
+    }
     // The XYZ row of each plotted shot in one join through XYZ's key index (XYZ on the left
-    // so its column collation, and with it the index, serves the comparison). A plot table
-    // without these columns takes the keyed path.
+    // so its column collation, and with it the index, serves the comparison).
     Statement join = db_.prepare(
         QStringLiteral("SELECT w.recordCounter, w.Suffix, x.rowid FROM %1 AS w INNER JOIN %2 "
                        "AS x ON x.Unit = w.Unit AND x.ID = w.ID AND x.Suffix = w.Suffix")
             .arg(quoteIdent(db_.catalogue().tableName(table)), quoteIdent(xyz)));
-    if (!join.isValid()) return false;
-    struct Target {
-        std::int64_t rowid;
-        double x, y, z;
-    };
-    std::vector<Target> targets;
+    if (!join.isValid()) {
+        error = db_.lastError();
+        return false;
+    }
     while (join.next()) {
         if (join.isNull(0)) continue;
         const std::optional<ShotPosition> p = positionOf(std::int32_t(join.intValue(0)));
         if (!p || p->suffix != join.intValue(1)) continue;
-        targets.push_back({join.intValue(2), p->x, p->y, p->z});
+        out.push_back({join.intValue(2), p->x, p->y, p->z});
     }
     if (!join.ok()) {
-        r.error = join.lastError();
-        return true;
+        error = join.lastError();
+        return false;
     }
-    join = Statement();
     // Rows written in file order: each page of XYZ is visited once.
-    std::sort(targets.begin(), targets.end(),
-              [](const Target& a, const Target& b) { return a.rowid < b.rowid; });
+    std::sort(out.begin(), out.end(),
+              [](const RowTarget& a, const RowTarget& b) { return a.rowid < b.rowid; });
+    return true;
+}
+
+bool PlotTableQueries::writeRows(const std::vector<RowTarget>& targets, Progress& progress,
+                                 CoordinateOutcome& r) {
+    const QString xyz = db_.catalogue().tableName(schema::kXYZ);
     bool single[3];
     const char* names[3] = {"X", "Y", "Z"};
     for (int i = 0; i < 3; ++i) {
@@ -91,16 +94,16 @@ bool PlotTableQueries::writeByRowid(
         QStringLiteral("UPDATE %1 SET X = ?, Y = ?, Z = ? WHERE rowid = ?").arg(quoteIdent(xyz)));
     if (!up.isValid()) {
         r.error = db_.lastError();
-        return true;
+        return false;
     }
     progress.begin(QStringLiteral("Write Record"), qint64(targets.size()));
     qint64 done = 0;
-    for (const Target& t : targets) {
+    for (const RowTarget& t : targets) {
         ++done;
         if ((done & 1023) == 0 && !progress.step(done)) {
             r.error = {ErrCancelled, QStringLiteral("Cancelled")};
             progress.end();
-            return true;
+            return false;
         }
         const double v[3] = {t.x, t.y, t.z};
         up.reset();
@@ -109,7 +112,7 @@ bool PlotTableQueries::writeByRowid(
             if (!std::isfinite(v[i]) || (single[i] && std::fabs(v[i]) > 3.402823466e38)) {
                 r.error = {ErrOverflow, QStringLiteral("Overflow")};
                 progress.end();
-                return true;
+                return false;
             }
             up.bindDouble(i + 1, single[i] ? singleValue(v[i]) : v[i]);
         }
@@ -117,7 +120,7 @@ bool PlotTableQueries::writeByRowid(
         if (!up.exec()) {
             r.error = up.lastError();
             progress.end();
-            return true;
+            return false;
         }
         ++r.rows;
     }
@@ -130,20 +133,18 @@ CoordinateOutcome PlotTableQueries::writeShotCoordinates(
     const std::function<std::optional<ShotPosition>(std::int32_t rc)>& positionOf,
     Progress& progress) {
     CoordinateOutcome r;
-    std::vector<Key> keys;
-    if (!keysOf(table, keys)) {
-        r.error = db_.lastError();
-        return r;
-    }
+    // The rows are found inside the transaction, so no other writer moves them meanwhile.
     Transaction tx(db_);
     if (!tx.ok()) {
         r.error = db_.lastError();
         return r;
     }
+    std::vector<RowTarget> targets;
+    if (!rowTargets(table, positionOf, targets, r.error)) return r;  // rolled back
     // Indexes on the coordinates would be updated row by row (three random insertions per
     // shot); for a large write they are dropped and built again inside the transaction.
     QVector<IndexDef> rebuilt;
-    if (keys.size() >= rebuildIndexesFrom) {
+    if (targets.size() >= rebuildIndexesFrom) {
         for (const IndexDef& ix : db_.catalogue().indexes(schema::kXYZ)) {
             if (ix.primary) continue;
             bool coordinate = false;
@@ -161,56 +162,7 @@ CoordinateOutcome PlotTableQueries::writeShotCoordinates(
             rebuilt.push_back(ix);
         }
     }
-    if (writeByRowid(table, positionOf, progress, r)) {
-        if (!r.error) {
-            for (const IndexDef& ix : rebuilt)
-                if (!db_.catalogue().createIndex(schema::kXYZ, ix)) {
-                    r.error = db_.lastError();
-                    r.rows = 0;
-                    return r;  // rolled back
-                }
-            if (!tx.commit()) {
-                r.error = db_.lastError();
-                r.rows = 0;
-                return r;
-            }
-            r.ok = true;
-        }
-        return r;  // on an error, rolled back
-    }
-    Statement up = db_.prepareJet(
-        QStringLiteral("UPDATE XYZ SET X = ?, Y = ?, Z = ? WHERE Unit = ? AND ID = ? AND "
-                       "Suffix = ?"));
-    if (!up.isValid()) {
-        r.error = db_.lastError();
-        return r;
-    }
-    progress.begin(QStringLiteral("Write Record"), qint64(keys.size()));
-    qint64 done = 0;
-    for (const Key& k : keys) {
-        ++done;
-        if ((done & 1023) == 0 && !progress.step(done)) {
-            r.error = {ErrCancelled, QStringLiteral("Cancelled")};
-            progress.end();
-            return r;  // rolled back
-        }
-        const std::optional<ShotPosition> p = positionOf(k.rc);
-        if (!p) continue;
-        up.reset();
-        up.bindDouble(1, p->x);
-        up.bindDouble(2, p->y);
-        up.bindDouble(3, p->z);
-        up.bindText(4, k.unit);
-        up.bindText(5, k.id);
-        up.bindInt(6, p->suffix);
-        if (!up.exec()) {
-            r.error = up.lastError();
-            progress.end();
-            return r;  // rolled back
-        }
-        r.rows += sqlite3_changes(db_.handle());
-    }
-    progress.end();
+    if (!writeRows(targets, progress, r)) return r;  // rolled back
     for (const IndexDef& ix : rebuilt)
         if (!db_.catalogue().createIndex(schema::kXYZ, ix)) {
             r.error = db_.lastError();

@@ -64,11 +64,18 @@ class PlotTableQueries {
         QString unit, id;
     };
     bool keysOf(const QString& table, std::vector<Key>& out);
-    // The write through XYZ's rowids; false when the plot table cannot be joined that way
-    // (the keyed write is used instead). An error is left in r.
-    bool writeByRowid(const QString& table,
-                      const std::function<std::optional<ShotPosition>(std::int32_t rc)>& positionOf,
-                      Progress& progress, CoordinateOutcome& r);
+    // An XYZ row and the coordinates it takes.
+    struct RowTarget {
+        std::int64_t rowid;
+        double x, y, z;
+    };
+    // The XYZ rows of the plotted shots (joined on Unit, ID and Suffix), in rowid order;
+    // false with `error` when they cannot be read.
+    bool rowTargets(const QString& table,
+                    const std::function<std::optional<ShotPosition>(std::int32_t rc)>& positionOf,
+                    std::vector<RowTarget>& out, Error& error);
+    // False with r.error set on a failure or a cancel.
+    bool writeRows(const std::vector<RowTarget>& targets, Progress& progress, CoordinateOutcome& r);
     Database& db_;
 };
 
