@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+
+#include <sqlite3.h>
 
 namespace qx::db {
 
@@ -13,6 +16,27 @@ namespace {
 QString keyQuery(const QString& table) {
     return QStringLiteral("SELECT recordCounter, Unit, ID FROM ") + jetIdent(table) +
            QStringLiteral(" ORDER BY recordCounter");
+}
+
+// Appends the Unit and ID of a row as NOCASE compares them: ASCII letters upper-cased, the
+// two separated by a byte no text column holds.
+void appendFoldedKey(std::string& out, const Statement& s, int unitColumn, int idColumn) {
+    for (int c : {unitColumn, idColumn}) {
+        int n = 0;
+        const char* p = s.utf8Value(c, &n);
+        for (int i = 0; i < n; ++i) {
+            const char ch = p[i];
+            out.push_back(ch >= 'a' && ch <= 'z' ? char(ch - 32) : ch);
+        }
+        if (c == unitColumn) out.push_back('\0');
+    }
+}
+
+std::uint64_t keyHash(const char* p, std::size_t n, std::int64_t suffix) {
+    std::uint64_t h = 1469598103934665603ull;  // FNV-1a
+    for (std::size_t i = 0; i < n; ++i) h = (h ^ std::uint8_t(p[i])) * 1099511628211ull;
+    h = (h ^ std::uint64_t(suffix)) * 1099511628211ull;
+    return h ^ (h >> 29);
 }
 
 }  // namespace
@@ -55,24 +79,87 @@ bool PlotTableQueries::rowTargets(
         error = db_.lastError();
         return false;
     }
-    // The XYZ row of each plotted shot in one join through XYZ's key index (XYZ on the left
-    // so its column collation, and with it the index, serves the comparison).
-    Statement join = db_.prepare(
-        QStringLiteral("SELECT w.recordCounter, w.Suffix, x.rowid FROM %1 AS w INNER JOIN %2 "
-                       "AS x ON x.Unit = w.Unit AND x.ID = w.ID AND x.Suffix = w.Suffix")
-            .arg(quoteIdent(db_.catalogue().tableName(table)), quoteIdent(xyz)));
-    if (!join.isValid()) {
+    bool single[3];
+    const char* names[3] = {"X", "Y", "Z"};
+    for (int i = 0; i < 3; ++i) {
+        const std::optional<FieldDef> f = db_.catalogue().field(xyz, QLatin1String(names[i]));
+        single[i] = f && f->type == TypeSingle;
+    }
+    // The plotted shots keyed as XYZ's text columns compare them (NOCASE: ASCII letters
+    // folded), then one pass over XYZ in file order finds each shot's row. A hash join: an
+    // index lookup per shot costs more than reading the whole table once.
+    std::string arena;
+    std::vector<JoinEntry> entries;
+    {
+        Statement plot =
+            db_.prepare(QStringLiteral("SELECT recordCounter, Unit, ID, Suffix FROM %1")
+                            .arg(quoteIdent(db_.catalogue().tableName(table))));
+        if (!plot.isValid()) {
+            error = db_.lastError();
+            return false;
+        }
+        while (plot.next()) {
+            if (plot.isNull(0) || plot.isNull(1) || plot.isNull(2) || plot.isNull(3)) continue;
+            const std::optional<ShotPosition> p = positionOf(std::int32_t(plot.intValue(0)));
+            if (!p || p->suffix != plot.intValue(3)) continue;
+            JoinEntry e;
+            e.offset = arena.size();
+            appendFoldedKey(arena, plot, 1, 2);
+            e.length = std::uint32_t(arena.size() - e.offset);
+            e.suffix = plot.intValue(3);
+            e.hash = keyHash(arena.data() + e.offset, e.length, e.suffix);
+            e.pos = *p;
+            entries.push_back(e);
+        }
+        if (!plot.ok()) {
+            error = plot.lastError();
+            return false;
+        }
+    }
+    if (entries.empty()) return true;
+    std::size_t slotCount = 16;
+    while (slotCount < entries.size() * 2) slotCount *= 2;
+    const std::size_t mask = slotCount - 1;
+    std::vector<std::int32_t> slots(slotCount, -1);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        std::size_t k = std::size_t(entries[i].hash) & mask;
+        while (slots[k] >= 0) k = (k + 1) & mask;
+        slots[k] = std::int32_t(i);
+    }
+    Statement scan = db_.prepare(
+        QStringLiteral("SELECT rowid, Unit, ID, Suffix, X, Y, Z FROM %1").arg(quoteIdent(xyz)));
+    if (!scan.isValid()) {
         error = db_.lastError();
         return false;
     }
-    while (join.next()) {
-        if (join.isNull(0)) continue;
-        const std::optional<ShotPosition> p = positionOf(std::int32_t(join.intValue(0)));
-        if (!p || p->suffix != join.intValue(1)) continue;
-        out.push_back({join.intValue(2), p->x, p->y, p->z});
+    std::string key;
+    while (scan.next()) {
+        if (scan.isNull(1) || scan.isNull(2) || scan.isNull(3)) continue;
+        key.clear();
+        appendFoldedKey(key, scan, 1, 2);
+        const std::int64_t suffix = scan.intValue(3);
+        const std::uint64_t h = keyHash(key.data(), key.size(), suffix);
+        for (std::size_t k = std::size_t(h) & mask; slots[k] >= 0; k = (k + 1) & mask) {
+            const JoinEntry& e = entries[std::size_t(slots[k])];
+            if (e.hash != h || e.suffix != suffix || e.length != key.size() ||
+                arena.compare(e.offset, e.length, key) != 0)
+                continue;
+            double v[3] = {e.pos.x, e.pos.y, e.pos.z};
+            unsigned changed = 0;
+            for (int i = 0; i < 3; ++i) {
+                // The checks a Single field makes on every other write.
+                if (!std::isfinite(v[i]) || (single[i] && std::fabs(v[i]) > 3.402823466e38)) {
+                    error = {ErrOverflow, QStringLiteral("Overflow")};
+                    return false;
+                }
+                if (single[i]) v[i] = singleValue(v[i]);
+                if (scan.isNull(4 + i) || scan.doubleValue(4 + i) != v[i]) changed |= 1u << i;
+            }
+            out.push_back({scan.intValue(0), v[0], v[1], v[2], changed});
+        }
     }
-    if (!join.ok()) {
-        error = join.lastError();
+    if (!scan.ok()) {
+        error = scan.lastError();
         return false;
     }
     // Rows written in file order: each page of XYZ is visited once.
@@ -81,50 +168,101 @@ bool PlotTableQueries::rowTargets(
     return true;
 }
 
-bool PlotTableQueries::writeRows(const std::vector<RowTarget>& targets, Progress& progress,
-                                 CoordinateOutcome& r) {
-    const QString xyz = db_.catalogue().tableName(schema::kXYZ);
-    bool single[3];
-    const char* names[3] = {"X", "Y", "Z"};
-    for (int i = 0; i < 3; ++i) {
-        const std::optional<FieldDef> f = db_.catalogue().field(xyz, QLatin1String(names[i]));
-        single[i] = f && f->type == TypeSingle;
+namespace {
+
+// The coordinates an UPDATE takes from the targets, one statement for all rows:
+// target(rowid, axis) is the new value of X, Y or Z (axis 0..2) of a row, and
+// target(rowid, -1) whether the row moves. SQLite visits the rows in rowid order, the order
+// of the targets, so the lookup is a cursor that falls back on a binary search.
+struct TargetLookup {
+    const std::vector<PlotTableQueries::RowTarget>* targets;
+    std::size_t cursor = 0;
+    Progress* progress;
+    qint64 calls = 0;
+    bool cancelled = false;
+};
+
+void targetFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    auto* l = static_cast<TargetLookup*>(sqlite3_user_data(ctx));
+    const auto& t = *l->targets;
+    const std::int64_t rowid = sqlite3_value_int64(argv[0]);
+    const int axis = sqlite3_value_int(argv[1]);
+    if (axis < 0 && (++l->calls & 1023) == 0 && !l->progress->step(qint64(l->cursor))) {
+        l->cancelled = true;
+        sqlite3_result_error(ctx, "Cancelled", -1);
+        return;
     }
-    Statement up = db_.prepare(
-        QStringLiteral("UPDATE %1 SET X = ?, Y = ?, Z = ? WHERE rowid = ?").arg(quoteIdent(xyz)));
-    if (!up.isValid()) {
-        r.error = db_.lastError();
+    if (l->cursor >= t.size() || t[l->cursor].rowid != rowid) {
+        const auto it = std::lower_bound(
+            t.begin(), t.end(), rowid,
+            [](const PlotTableQueries::RowTarget& a, std::int64_t r) { return a.rowid < r; });
+        if (it == t.end() || it->rowid != rowid) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        l->cursor = std::size_t(it - t.begin());
+    }
+    const PlotTableQueries::RowTarget& r = t[l->cursor];
+    if (axis < 0) {
+        sqlite3_result_int(ctx, r.changed != 0);
+    } else {
+        sqlite3_result_double(ctx, axis == 0 ? r.x : axis == 1 ? r.y : r.z);
+    }
+}
+
+}  // namespace
+
+bool PlotTableQueries::writeRows(const std::vector<RowTarget>& targets, unsigned columns,
+                                 Progress& progress, CoordinateOutcome& r) {
+    const QString xyz = db_.catalogue().tableName(schema::kXYZ);
+    const char* names[3] = {"X", "Y", "Z"};
+    QStringList set;
+    for (int i = 0; i < 3; ++i)
+        if (columns & (1u << i))
+            set << QStringLiteral("%1 = qx_target(rowid, %2)").arg(QLatin1String(names[i])).arg(i);
+    progress.begin(QStringLiteral("Write Record"), qint64(targets.size()));
+    if (set.isEmpty() || targets.empty()) {
+        r.rows = qint64(targets.size());
+        progress.end();
+        return true;
+    }
+    TargetLookup lookup{&targets, 0, &progress};
+    sqlite3* h = db_.handle();
+    // Registered for this statement only; the connection's other statements never see it.
+    if (sqlite3_create_function_v2(h, "qx_target", 2, SQLITE_UTF8, &lookup, targetFunction, nullptr,
+                                   nullptr, nullptr) != SQLITE_OK) {
+        r.error = {ErrEngine, QString::fromUtf8(sqlite3_errmsg(h))};
+        progress.end();
         return false;
     }
-    progress.begin(QStringLiteral("Write Record"), qint64(targets.size()));
-    qint64 done = 0;
-    for (const RowTarget& t : targets) {
-        ++done;
-        if ((done & 1023) == 0 && !progress.step(done)) {
-            r.error = {ErrCancelled, QStringLiteral("Cancelled")};
-            progress.end();
-            return false;
+    struct Unregister {
+        sqlite3* h;
+        ~Unregister() {
+            sqlite3_create_function_v2(h, "qx_target", 2, SQLITE_UTF8, nullptr, nullptr, nullptr,
+                                       nullptr, nullptr);
         }
-        const double v[3] = {t.x, t.y, t.z};
-        up.reset();
-        for (int i = 0; i < 3; ++i) {
-            // The checks a Single field makes on every other write.
-            if (!std::isfinite(v[i]) || (single[i] && std::fabs(v[i]) > 3.402823466e38)) {
-                r.error = {ErrOverflow, QStringLiteral("Overflow")};
-                progress.end();
-                return false;
-            }
-            up.bindDouble(i + 1, single[i] ? singleValue(v[i]) : v[i]);
-        }
-        up.bindInt(4, t.rowid);
-        if (!up.exec()) {
-            r.error = up.lastError();
-            progress.end();
-            return false;
-        }
-        ++r.rows;
+    } unregister{h};
+    Statement up = db_.prepare(
+        QStringLiteral("UPDATE %1 SET %2 WHERE rowid BETWEEN ? AND ? AND qx_target(rowid, -1)")
+            .arg(quoteIdent(xyz), set.join(QStringLiteral(", "))));
+    if (!up.isValid()) {
+        r.error = db_.lastError();
+        progress.end();
+        return false;
     }
+    up.bindInt(1, targets.front().rowid);
+    up.bindInt(2, targets.back().rowid);
+    const bool ok = up.exec();
     progress.end();
+    if (lookup.cancelled) {
+        r.error = {ErrCancelled, QStringLiteral("Cancelled")};
+        return false;
+    }
+    if (!ok) {
+        r.error = up.lastError();
+        return false;
+    }
+    r.rows = qint64(targets.size());
     return true;
 }
 
@@ -141,18 +279,28 @@ CoordinateOutcome PlotTableQueries::writeShotCoordinates(
     }
     std::vector<RowTarget> targets;
     if (!rowTargets(table, positionOf, targets, r.error)) return r;  // rolled back
-    // Indexes on the coordinates would be updated row by row (three random insertions per
-    // shot); for a large write they are dropped and built again inside the transaction.
+    // Only the coordinates that moved are written: a shift along one axis leaves the other
+    // two columns, and their indexes, untouched.
+    unsigned columns = 0;
+    std::size_t changedRows = 0;
+    for (const RowTarget& t : targets) {
+        columns |= t.changed;
+        changedRows += t.changed != 0;
+    }
+    // Indexes on the coordinates would be updated row by row (a random deletion and insertion
+    // per shot); for a large write they are dropped and built again inside the transaction.
     QVector<IndexDef> rebuilt;
-    if (targets.size() >= rebuildIndexesFrom) {
+    if (changedRows >= rebuildIndexesFrom) {
         for (const IndexDef& ix : db_.catalogue().indexes(schema::kXYZ)) {
             if (ix.primary) continue;
             bool coordinate = false;
             for (const QString& f : ix.fields.split(QLatin1Char(';'))) {
                 const QString name = f.startsWith(QLatin1Char('-')) ? f.mid(1) : f;
-                for (const char* c : {"x", "y", "z"})
-                    coordinate =
-                        coordinate || name.compare(QLatin1String(c), Qt::CaseInsensitive) == 0;
+                const char* axes[3] = {"x", "y", "z"};
+                for (int i = 0; i < 3; ++i)
+                    coordinate = coordinate ||
+                                 ((columns & (1u << i)) &&
+                                  name.compare(QLatin1String(axes[i]), Qt::CaseInsensitive) == 0);
             }
             if (!coordinate) continue;
             if (!db_.catalogue().deleteIndex(schema::kXYZ, ix.name)) {
@@ -162,7 +310,7 @@ CoordinateOutcome PlotTableQueries::writeShotCoordinates(
             rebuilt.push_back(ix);
         }
     }
-    if (!writeRows(targets, progress, r)) return r;  // rolled back
+    if (!writeRows(targets, columns, progress, r)) return r;  // rolled back
     for (const IndexDef& ix : rebuilt)
         if (!db_.catalogue().createIndex(schema::kXYZ, ix)) {
             r.error = db_.lastError();

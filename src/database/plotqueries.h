@@ -58,24 +58,37 @@ class PlotTableQueries {
     // updating them per row.
     std::size_t rebuildIndexesFrom = 20000;
 
+    // An XYZ row, the coordinates it takes (as they will be stored) and which of them differ
+    // from the stored ones (bit 0 X, 1 Y, 2 Z).
+    struct RowTarget {
+        std::int64_t rowid;
+        double x, y, z;
+        unsigned changed;
+    };
+
   private:
     struct Key {
         std::int32_t rc;
         QString unit, id;
     };
     bool keysOf(const QString& table, std::vector<Key>& out);
-    // An XYZ row and the coordinates it takes.
-    struct RowTarget {
-        std::int64_t rowid;
-        double x, y, z;
+    // A plotted shot waiting for its XYZ row: its folded key in an arena, and its position.
+    struct JoinEntry {
+        std::uint64_t hash;
+        std::size_t offset;
+        std::uint32_t length;
+        std::int64_t suffix;
+        ShotPosition pos;
     };
     // The XYZ rows of the plotted shots (joined on Unit, ID and Suffix), in rowid order;
-    // false with `error` when they cannot be read.
+    // false with `error` when they cannot be read or a coordinate cannot be stored.
     bool rowTargets(const QString& table,
                     const std::function<std::optional<ShotPosition>(std::int32_t rc)>& positionOf,
                     std::vector<RowTarget>& out, Error& error);
-    // False with r.error set on a failure or a cancel.
-    bool writeRows(const std::vector<RowTarget>& targets, Progress& progress, CoordinateOutcome& r);
+    // Writes the coordinates named by `columns` (bits as RowTarget::changed) of the rows
+    // with a changed one. False with r.error set on a failure or a cancel.
+    bool writeRows(const std::vector<RowTarget>& targets, unsigned columns, Progress& progress,
+                   CoordinateOutcome& r);
     Database& db_;
 };
 

@@ -190,4 +190,23 @@ TEST_F(CoordinatesInXyz, LargeWritesKeepTheCoordinateIndexes) {
     EXPECT_EQ(check.textValue(0), "ok");
 }
 
+// The plot's rows find their XYZ rows as the site compares text (letters in any case), and
+// only the coordinates that moved are written: a horizontal shift in plan leaves Y and Z.
+TEST_F(CoordinatesInXyz, SaveMatchesKeysInAnyCaseAndWritesOnlyMovedAxes) {
+    ASSERT_TRUE(db.execute("UPDATE " + db::jetIdent(state.WorkbookDataTable) +
+                           " SET Unit = LCase(Unit)"));
+    ASSERT_TRUE(db.prepare("CREATE TRIGGER keep BEFORE UPDATE OF Y, Z ON XYZ "
+                           "BEGIN SELECT RAISE(ABORT, 'Y or Z written'); END")
+                    .exec());
+    run(ShiftAction::Horizontal, 0.5f);
+    const ShiftOutcome saved = run(ShiftAction::Save);
+    ASSERT_TRUE(saved.ok) << saved.error.toStdString();
+    EXPECT_EQ(saved.rows, 6);
+    EXPECT_TRUE(xyz().contains(jid(1) + "|0|2.5|2|100")) << xyz().toStdString();
+    // Saving again changes nothing and still counts every shot.
+    const ShiftOutcome again = run(ShiftAction::Save);
+    ASSERT_TRUE(again.ok) << again.error.toStdString();
+    EXPECT_EQ(again.rows, 6);
+}
+
 }  // namespace
