@@ -145,6 +145,40 @@ void PlotController::zoomToFit() {
     plotAll(Replot::ChangingScale, true);
 }
 
+void PlotController::zoomToFitAll() {
+    state_.recomputeDataExtents();
+    Box3 b = state_.data;
+    if (overlays_) {
+        const OverlayScene& s = *overlays_;
+        auto add = [&b](double x, double y, std::optional<double> z) {
+            b[Axis::X].include(x);
+            b[Axis::Y].include(y);
+            if (z) b[Axis::Z].include(*z);
+        };
+        if (s.datumsOn)
+            for (const DatumMark& d : s.datums) add(d.x, d.y, d.z);
+        if (s.unitsOn)
+            for (const UnitShape& u : s.units) {
+                if (u.circle) {
+                    add(u.cx - u.radius, u.cy - u.radius, std::nullopt);
+                    add(u.cx + u.radius, u.cy + u.radius, std::nullopt);
+                } else {
+                    add(u.minX, u.minY, std::nullopt);
+                    add(u.maxX, u.maxY, std::nullopt);
+                }
+            }
+        for (const OverlayTable& t : s.tables)
+            if (t.on)
+                for (const OverlayRow& r : t.rows)
+                    if (r.suffix >= 0) add(r.x, r.y, r.z);
+    }
+    for (auto& r : b.r) r = r.widenedIfZero(1.0);
+    if (b.empty()) return;
+    state_.view = b;
+    view_.requested = toView(state_.view, axes());
+    plotAll(Replot::ChangingScale, true);
+}
+
 void PlotController::zoomOriginal() {
     const AxisMap m = axes();
     state_.recomputeDataExtents();
@@ -204,6 +238,14 @@ void PlotController::section() {
 // ---------------------------------------------------------------- mouse and keys
 
 void PlotController::mousePress(QPointF pos, Qt::MouseButton button) {
+    if (button == Qt::MiddleButton) {
+        // Middle-button drag pans in every mouse action.
+        if (draggingAnnotation() || zooming_ || measuring_ || panning_) return;
+        panning_ = true;
+        panStart_ = pos;
+        panOffset_ = QPointF();
+        return;
+    }
     if (pressAnnotation(pos, button)) return;
     const QPointF w = toWorld(pos);
     currentX_ = w.x();
@@ -232,6 +274,11 @@ void PlotController::mousePress(QPointF pos, Qt::MouseButton button) {
 void PlotController::mouseMove(QPointF pos, Qt::MouseButtons buttons) {
     if (draggingAnnotation()) {
         drag_.at = pos;
+        update();
+        return;
+    }
+    if (panning_ && (buttons & Qt::MiddleButton)) {
+        panOffset_ = pos - panStart_;
         update();
         return;
     }
@@ -274,26 +321,16 @@ void PlotController::mouseRelease(QPointF pos, Qt::MouseButton button) {
         if (button == Qt::LeftButton) dropAnnotation(pos);
         return;
     }
+    if (panning_ && button == Qt::MiddleButton) {
+        finishPan(pos);
+        return;
+    }
     if (action_ == MouseAction::Zoom) return;
     const QPointF w = toWorld(pos);
     currentX_ = w.x();
     currentY_ = w.y();
     if (panning_) {
-        panning_ = false;
-        const double dx = (pos.x() - panStart_.x()) / vp_.sx();
-        const double dy = (pos.y() - panStart_.y()) / vp_.sy();
-        panOffset_ = QPointF();
-        // The world point grabbed stays under the cursor.
-        view_.screen.left -= dx;
-        view_.screen.right -= dx;
-        view_.screen.top += dy;
-        view_.screen.bottom += dy;
-        view_.clip.h = Range(view_.screen.left, view_.screen.right);
-        view_.clip.v = Range(view_.screen.bottom, view_.screen.top);
-        const AxisMap m = axes();
-        state_.view[m.h] = view_.clip.h;
-        state_.view[m.v] = view_.clip.v;
-        renderCache();
+        finishPan(pos);
         return;
     }
     if (button == Qt::RightButton) {
@@ -332,6 +369,52 @@ void PlotController::mouseRelease(QPointF pos, Qt::MouseButton button) {
         return;
     }
     if (hasPlot()) pickAt(currentX_, currentY_);
+}
+
+void PlotController::finishPan(QPointF pos) {
+    panning_ = false;
+    const double dx = (pos.x() - panStart_.x()) / vp_.sx();
+    const double dy = (pos.y() - panStart_.y()) / vp_.sy();
+    panOffset_ = QPointF();
+    // The world point grabbed stays under the cursor.
+    setScreen(view_.screen.left - dx, view_.screen.right - dx, view_.screen.top + dy,
+              view_.screen.bottom + dy);
+}
+
+void PlotController::setScreen(double left, double right, double top, double bottom) {
+    view_.screen.left = left;
+    view_.screen.right = right;
+    view_.screen.top = top;
+    view_.screen.bottom = bottom;
+    view_.clip.h = Range(left, right);
+    view_.clip.v = Range(bottom, top);
+    const AxisMap m = axes();
+    state_.view[m.h] = view_.clip.h;
+    state_.view[m.v] = view_.clip.v;
+    renderCache();
+}
+
+void PlotController::wheelZoom(QPointF pos, int angleDelta) {
+    if (!hasPlot() || !view_.fitted || angleDelta == 0 || draggingAnnotation() || panning_) return;
+    // One notch (120) zooms by 1.25; the world point under the cursor stays under it.
+    const double f = std::pow(1.25, -angleDelta / 120.0);
+    const QPointF w = toWorld(pos);
+    const ScreenEdges& e = view_.screen;
+    const double left = w.x() - (w.x() - e.left) * f, right = w.x() + (e.right - w.x()) * f;
+    const double top = w.y() + (e.top - w.y()) * f, bottom = w.y() - (w.y() - e.bottom) * f;
+    if (!(right - left > 1e-9) || !(std::abs(top - bottom) > 1e-9) || right - left > 1e12) return;
+    view_.lastH = view_.zoomH;
+    view_.lastV = view_.zoomV;
+    view_.zoomH = Range(left, right);
+    view_.zoomV = Range(std::min(top, bottom), std::max(top, bottom));
+    setScreen(left, right, top, bottom);
+}
+
+void PlotController::cancelDrag() {
+    if (draggingAnnotation()) drag_ = {};
+    zooming_ = measuring_ = bandMoved_ = panning_ = false;
+    panOffset_ = QPointF();
+    update();
 }
 
 void PlotController::toggleAutoId() {
@@ -394,7 +477,8 @@ bool PlotController::keyPress(int key, Qt::KeyboardModifiers mods) {
             labelCurrentPoint();  // "Label Current Point"
             return true;
         case Qt::Key_Escape:
-            return true;  // painting is synchronous: nothing to abort
+            cancelDrag();
+            return true;
         default:
             return false;
     }
@@ -452,23 +536,26 @@ void PlotController::paint(QPainter& p) const {
     p.translate(panOffset_);
     paintAnnotations(p);
     p.restore();
+    // The band and the measuring line: a dark outline under a light dashed line, visible on
+    // any background and over dense points.
+    if ((zooming_ && bandMoved_) || measuring_) {
+        p.save();
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setBrush(Qt::NoBrush);
+        for (int pass = 0; pass < 2; ++pass) {
+            QPen pen = pass == 0 ? QPen(QColor(0, 0, 0, 200), 3, Qt::SolidLine)
+                                 : QPen(QColor(255, 255, 255), 1, Qt::DashLine);
+            pen.setCosmetic(true);
+            p.setPen(pen);
+            if (zooming_ && bandMoved_) p.drawRect(QRectF(dragStart_, dragEnd_).normalized());
+            if (measuring_) p.drawLine(dragStart_, dragEnd_);
+        }
+        p.restore();
+    }
     const bool raster = p.paintEngine() && p.paintEngine()->type() == QPaintEngine::Raster;
     p.setCompositionMode(raster ? QPainter::RasterOp_NotDestination
                                 : QPainter::CompositionMode_Difference);
     p.setRenderHint(QPainter::Antialiasing, false);
-    if (zooming_ && bandMoved_) {
-        QPen pen(Qt::white, 1, Qt::DotLine);
-        pen.setCosmetic(true);
-        p.setPen(pen);
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(QRectF(dragStart_, dragEnd_).normalized());
-    }
-    if (measuring_) {
-        QPen pen(Qt::white, 1, Qt::DotLine);
-        pen.setCosmetic(true);
-        p.setPen(pen);
-        p.drawLine(dragStart_, dragEnd_);
-    }
     if (marked_ && panOffset_.isNull()) p.fillPath(markPath(), Qt::white);
     if (overlays_ && overlays_->refitsShown && !overlays_->highlightedSeries.isEmpty() &&
         panOffset_.isNull()) {

@@ -138,6 +138,8 @@ class PlotController {
     MouseAction action() const { return action_; }
     void refresh();  // draw again with the same view
     void zoomToFit();
+    // As zoomToFit, with the datums, unit outlines and overlay rows shown included.
+    void zoomToFitAll();
     void zoomOriginal();
     void zoomIn();
     void previousZoom();
@@ -151,6 +153,10 @@ class PlotController {
     void mousePress(QPointF pos, Qt::MouseButton button);
     void mouseMove(QPointF pos, Qt::MouseButtons buttons);
     void mouseRelease(QPointF pos, Qt::MouseButton button);
+    // Wheel: zooms about the cursor, 1.25 times per notch (angleDelta 120, positive: in).
+    void wheelZoom(QPointF pos, int angleDelta);
+    // Esc: drops a band, measuring line, pan or label drag in progress; the view stays.
+    void cancelDrag();
     bool keyPress(int key, Qt::KeyboardModifiers mods);
     // The Ctrl+letter commands (also from the grid and the tool box, which must not change
     // the mouse action): A, F and R here, E, G, L, N, P, Q and W through onKeyCommand.
@@ -228,6 +234,9 @@ class PlotController {
     }
     QPointF toWorld(QPointF pos) const { return vp_.toWorld(pos); }
     double tolerance() const;
+    void finishPan(QPointF pos);
+    // Shows the given screen edges (world units) and draws again.
+    void setScreen(double left, double right, double top, double bottom);
     void drawArtifact(std::int32_t first);
     QPainterPath markPath() const;
     bool hasPlot() const { return state_.points.maxRecordCounter() > 0; }

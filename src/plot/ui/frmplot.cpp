@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
 namespace qx::plot {
 
@@ -70,6 +71,7 @@ void frmPlot::buildMenu() {
     add(pfs_, "Zoom Original", [&c] { c.zoomOriginal(); });
     add(pfs_, "Previous Zoom", [&c] { c.previousZoom(); });
     add(pfs_, "Zoom to Fit Points", [&c] { c.zoomToFit(); });
+    add(pfs_, "Zoom to Fit All", [&c] { c.zoomToFitAll(); });
     QMenu* out = pfs_->addMenu(QStringLiteral("Zoom Out"));
     for (int t : {2, 4, 8, 16})
         add(out, QStringLiteral("%1 X").arg(t).toLatin1().constData(), [&c, t] { c.zoomOut(t); });
@@ -113,6 +115,11 @@ void frmPlot::mousePressEvent(QMouseEvent* e) {
 }
 
 void frmPlot::mouseMoveEvent(QMouseEvent* e) {
+    if (controller_.panning()) {
+        setCursor(Qt::ClosedHandCursor);
+        controller_.mouseMove(e->position(), e->buttons());
+        return;
+    }
     switch (controller_.action()) {
         case MouseAction::Pan:
             setCursor(Qt::OpenHandCursor);
@@ -124,6 +131,11 @@ void frmPlot::mouseMoveEvent(QMouseEvent* e) {
             setCursor(Qt::ArrowCursor);
     }
     controller_.mouseMove(e->position(), e->buttons());
+}
+
+void frmPlot::wheelEvent(QWheelEvent* e) {
+    controller_.wheelZoom(e->position(), e->angleDelta().y());
+    e->accept();
 }
 
 void frmPlot::mouseReleaseEvent(QMouseEvent* e) {

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <map>
 
 #include "plot/pickindex.h"
@@ -168,6 +169,61 @@ TEST_F(PlotFixture, PanMovesTheWorldAndTheVisibleAreaFollows) {
     EXPECT_EQ(a.hName, "X");
     EXPECT_EQ(a.subsetNumbers, std::vector<std::int16_t>{2});
     EXPECT_FALSE(state.points.onScreen(4));  // (8, 8) is now off the right edge
+}
+
+// Navigation around the mouse actions: the wheel zooms about the cursor, the middle button
+// pans whatever the action, Esc drops a drag without changing the view.
+TEST_F(PlotFixture, WheelZoomsAboutTheCursorAndMiddleButtonPans) {
+    const QPointF at = dev(7, 3);
+    QWheelEvent in(at, w->mapToGlobal(at), QPoint(), QPoint(0, 240), Qt::NoButton, Qt::NoModifier,
+                   Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(w.get(), &in);
+    const ScreenEdges z = c().view().screen;
+    EXPECT_NEAR(z.right - z.left, 8 / 1.5625, 1e-9);  // two notches: 1.25^2
+    EXPECT_NEAR(dev(7, 3).x(), at.x(), 1e-6);         // the point under the cursor stays
+    EXPECT_NEAR(dev(7, 3).y(), at.y(), 1e-6);
+    c().wheelZoom(at, -240);
+    EXPECT_NEAR(c().view().screen.left, 1, 1e-9);
+    EXPECT_NEAR(c().view().screen.top, 8, 1e-9);
+
+    c().setAction(MouseAction::Zoom);  // a left click would zoom; the middle button pans
+    const QPointF from = dev(5, 5);
+    mouse(QEvent::MouseButtonPress, from, Qt::MiddleButton, Qt::MiddleButton);
+    mouse(QEvent::MouseMove, from + QPointF(100, 0), Qt::NoButton, Qt::MiddleButton);
+    EXPECT_TRUE(c().panning());
+    mouse(QEvent::MouseButtonRelease, from + QPointF(100, 0), Qt::MiddleButton, Qt::NoButton);
+    EXPECT_NEAR(c().view().screen.left, -1, 1e-9);
+    EXPECT_EQ(c().action(), MouseAction::Zoom);
+}
+
+TEST_F(PlotFixture, EscapeCancelsADrag) {
+    const ScreenEdges before = c().view().screen;
+    mouse(QEvent::MouseButtonPress, dev(3, 7), Qt::LeftButton, Qt::LeftButton);
+    mouse(QEvent::MouseMove, dev(6, 4), Qt::NoButton, Qt::LeftButton);
+    EXPECT_TRUE(c().bandShown());
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(w.get(), &esc);
+    EXPECT_FALSE(c().bandShown());
+    mouse(QEvent::MouseButtonRelease, dev(6, 4), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(c().view().screen, before);
+    EXPECT_EQ(c().picked().record, 0);  // the release is no click either
+}
+
+TEST_F(PlotFixture, ZoomToFitAllTakesInDatumsAndUnits) {
+    OverlayScene scene;
+    scene.datumsOn = true;
+    scene.datums = {{"D1", 20, 5, 1}};
+    scene.unitsOn = true;
+    scene.units = {{"U1", false, 0, -2, 1, 0, 0, 0, 0}};
+    c().setOverlays(&scene);
+    c().zoomToFit();
+    EXPECT_LT(c().view().screen.right, 20);  // the points only
+    c().zoomToFitAll();
+    const ScreenEdges e = c().view().screen;
+    EXPECT_GE(e.right, 20);
+    EXPECT_LE(e.left, 0);
+    EXPECT_LE(e.bottom, -2);
+    c().setOverlays(nullptr);
 }
 
 TEST_F(PlotFixture, MeasureReportsDistanceAndBearing) {
