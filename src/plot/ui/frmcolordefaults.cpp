@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <cmath>
 
 #include "database/site.h"
 #include "shell/ini.h"
@@ -124,8 +125,7 @@ frmColorDefaults::frmColorDefaults(const QString& programIni, db::Site& site, QW
         connect(b, &QPushButton::clicked, this, [this, i] {
             const QColor c = QColorDialog::getColor(toQColor(colours_[std::size_t(i)]), this);
             if (!c.isValid()) return;
-            colours_[std::size_t(i)] =
-                Bgr(c.red()) | Bgr(c.green()) << 8 | Bgr(c.blue()) << 16;
+            colours_[std::size_t(i)] = Bgr(c.red()) | Bgr(c.green()) << 8 | Bgr(c.blue()) << 16;
             showSwatch(i);
             dirty_ = true;
         });
@@ -212,8 +212,17 @@ frmColorDefaults::frmColorDefaults(const QString& programIni, db::Site& site, QW
 }
 
 void frmColorDefaults::showSwatch(int i) {
+    // The caption stays readable on its own colour: white or black, whichever contrasts more
+    // (sRGB relative luminance; the two contrast ratios are equal at about 0.179).
+    const QColor c = toQColor(colours_[std::size_t(i)]);
+    auto lin = [](int v) {
+        const double x = v / 255.0;
+        return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+    };
+    const double l = 0.2126 * lin(c.red()) + 0.7152 * lin(c.green()) + 0.0722 * lin(c.blue());
     swatch_[std::size_t(i)]->setStyleSheet(
-        QStringLiteral("background-color: %1;").arg(toQColor(colours_[std::size_t(i)]).name()));
+        QStringLiteral("background-color: %1; color: %2;")
+            .arg(c.name(), l < 0.179 ? QStringLiteral("white") : QStringLiteral("black")));
 }
 
 void frmColorDefaults::setValues(const OptionValues& v) {

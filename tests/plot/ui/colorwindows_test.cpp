@@ -3,7 +3,10 @@
 #include <QFile>
 #include <QLineEdit>
 
+#include <QPushButton>
+#include <cmath>
 #include "plot/overlayfixture.h"
+
 #include "plot/ui/frmcolordefaults.h"
 #include "plot/ui/frmcolors.h"
 #include "shell/ini.h"
@@ -49,6 +52,34 @@ TEST(OptionsWindow, RefusesBadGridWidthAndSamplingAndReportsTheRate) {
             EXPECT_EQ(prompts.texts(), QStringList{c.message});
         }
     }
+}
+
+// Each colour button's caption is readable on its own colour.
+TEST(ColorDefaults, CaptionsContrastWithTheirColours) {
+    ProgramScope programState;
+    db::Site noSite;
+    frmColorDefaults w(QString(), noSite);
+    int dark = 0, light = 0;
+    for (QPushButton* b : w.findChildren<QPushButton*>()) {
+        const QString css = b->styleSheet();
+        const qsizetype at = css.indexOf("background-color: ");
+        if (at < 0) continue;
+        const QColor bg(css.mid(at + 18, 7));
+        const bool whiteText = css.contains("color: white");
+        // The chosen text colour has the higher contrast ratio of the two (sRGB luminance).
+        auto lin = [](double c) {
+            c /= 255;
+            return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        const double l =
+            0.2126 * lin(bg.red()) + 0.7152 * lin(bg.green()) + 0.0722 * lin(bg.blue());
+        const double onWhite = 1.05 / (l + 0.05), onBlack = (l + 0.05) / 0.05;
+        if (std::abs(onWhite - onBlack) > 1)  // near the middle either will do
+            EXPECT_EQ(whiteText, onWhite > onBlack)
+                << b->text().toStdString() << " " << css.toStdString();
+        (whiteText ? dark : light)++;
+    }
+    EXPECT_GT(dark, 0);  // the default background is black
 }
 
 struct ColorsWindow : SiteFixture {};
