@@ -498,6 +498,11 @@ bool writeDemoSite(const QString& dir, const DemoOptions& opt, DemoSummary* summ
             WriteINI(iniPath, QStringLiteral("[QuickPlots]"),
                      {{QStringLiteral("QuickPlot1"), QStringLiteral("[Context].[CODE]"), {}},
                       {QStringLiteral("QuickPlot2"), QStringLiteral("[Context].[LEVEL]"), {}}});
+    // Picking a find shows its record at once: the context and its coordinates.
+    iniOk = iniOk &&
+            WriteINI(iniPath, QStringLiteral("[editfields]"),
+                     {{QStringLiteral("context"), QStringLiteral("code,level,excavator,date"), {}},
+                      {QStringLiteral("xyz"), QStringLiteral("prism,x,y,z"), {}}});
     iniOk = iniOk && WriteINI(iniPath, QStringLiteral("[OverLays]"),
                               {{QStringLiteral("Overlay1"), QStringLiteral("Features,True"), {}},
                                {QStringLiteral("Units"), QStringLiteral("True"), {}}});

@@ -161,19 +161,17 @@ TEST_F(FlowsTest, PickEditSaveAndReopen) {
     EXPECT_EQ(form->txtSquare()->text().trimmed(), unit);
     EXPECT_EQ(form->txtID()->text().trimmed(), id);
 
-    // No saved field list: the chooser is open; the excavator becomes a row.
-    ASSERT_TRUE(form->widened());
-    const auto ctx = form->lstTables()->findItems("context", Qt::MatchFixedString);
-    ASSERT_FALSE(ctx.isEmpty());
-    form->lstTables()->setCurrentItem(ctx.first());
-    const auto exc = form->lstFields()->findItems("excavator", Qt::MatchFixedString);
-    ASSERT_FALSE(exc.isEmpty());
-    exc.first()->setSelected(true);
-    form->addSelectedFields();
+    // The demo's field list: the record's context and coordinates are rows at once.
+    EXPECT_FALSE(form->widened());
     int row = -1;
-    for (int i = 0; form->Label1(i); ++i)
+    QStringList labels;
+    for (int i = 0; form->Label1(i); ++i) {
+        labels << form->Label1(i)->text().toLower();
         if (form->Label1(i)->text().endsWith("excavator", Qt::CaseInsensitive)) row = i;
-    ASSERT_GE(row, 0);
+    }
+    ASSERT_GE(row, 0) << labels.join("|").toStdString();
+    EXPECT_TRUE(labels.join("|").contains("code")) << labels.join("|").toStdString();
+    EXPECT_TRUE(labels.join("|").contains("xyz")) << labels.join("|").toStdString();
     form->Text1(row)->setText("QX");
     prompts.pushAnswer(Answer::Yes);
     form->close();
