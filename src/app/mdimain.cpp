@@ -358,6 +358,10 @@ void MDImain::buildMenus() {
     addItem(view, QStringLiteral("Plot Datums"));
     addItem(view, QStringLiteral("Color by ..."));
     view->addSeparator();
+    // Reading aids drawn over the plot; remembered in the program settings.
+    for (const char* aid : {"Scale Bar", "Datum Names", "Unit Names", "Legend"})
+        addItem(view, QString::fromLatin1(aid))->setCheckable(true);
+    view->addSeparator();
     addItem(view, QStringLiteral("Grid Form"), QKeySequence(Qt::CTRL | Qt::Key_G));
     addItem(view, QStringLiteral("Subset Manager"))->setCheckable(true);
     view->addSeparator();

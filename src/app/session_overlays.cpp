@@ -8,10 +8,12 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <array>
 
 #include "app/mdimain.h"
 #include "app/session.h"
 #include "database/auxtables.h"
+#include "plot/decorations.h"
 #include "plot/overlays.h"
 #include "plot/ui/frmcolordefaults.h"
 #include "plot/ui/frmcolors.h"
@@ -21,6 +23,7 @@
 #include "selection/newplot.h"
 #include "shell/appstate.h"
 #include "shell/displaysettings.h"
+#include "shell/ini.h"
 #include "shell/prompter.h"
 
 namespace qx::app {
@@ -38,10 +41,51 @@ class OverlayHost : public QObject {
 
     db::Site& site() { return session_.site(); }
     db::Database* database() { return site().isOpen() ? site().MainDB.get() : nullptr; }
+    // View > "Scale Bar", "Datum Names", "Unit Names", "Legend": settings key and menu item.
+    static constexpr std::array<std::pair<const char*, const char*>, 4> kAids = {
+        {{"ScaleBar", "View|Scale Bar"},
+         {"DatumNames", "View|Datum Names"},
+         {"UnitNames", "View|Unit Names"},
+         {"Legend", "View|Legend"}}};
+    bool aidOn(std::size_t i) {
+        QAction* a = main_.action(QString::fromLatin1(kAids[i].second));
+        return a && a->isChecked();
+    }
+    void loadAids() {
+        const QString ini = appState().INIFileName;
+        for (std::size_t i = 0; i < kAids.size(); ++i)
+            if (QAction* a = main_.action(QString::fromLatin1(kAids[i].second)))
+                a->setChecked(!ini.isEmpty() &&
+                              iniTrue(iniValue(ini, QStringLiteral("[view]"),
+                                               QString::fromLatin1(kAids[i].first))));
+    }
+    void toggleAid() {
+        const QString ini = appState().INIFileName;
+        if (!ini.isEmpty()) {
+            IniVars vars;
+            for (std::size_t i = 0; i < kAids.size(); ++i)
+                vars.push_back({QString::fromLatin1(kAids[i].first),
+                                aidOn(i) ? QStringLiteral("True") : QStringLiteral("False"),
+                                {}});
+            WriteINI(ini, QStringLiteral("[view]"), vars);
+        }
+        repaint();
+    }
+    void applyAids(plot::PlotController& c) {
+        plot::Decorations& d = c.decorations;
+        d.scaleBar = aidOn(0);
+        d.datumNames = aidOn(1);
+        d.unitNames = aidOn(2);
+        d.legend = aidOn(3);
+        d.legendEntries.clear();
+        if (d.legend && colours && colours->model().coloredByVariable)
+            d.legendEntries = plot::colourLegend(colours->model(), session_.plot().points);
+    }
     void attach() {
         plot::frmPlot* w = session_.plotWindow();
         if (!w) return;
         plot::PlotController& c = w->controller();
+        applyAids(c);
         if (c.overlays() == &scene) return;
         c.setOverlays(&scene);
         c.onRefitHighlight = [this](const QString& s) {
@@ -52,6 +96,7 @@ class OverlayHost : public QObject {
     void repaint() {
         if (plot::frmPlot* w = session_.plotWindow()) {
             attach();
+            applyAids(w->controller());
             w->controller().refresh();
         }
     }
@@ -220,6 +265,9 @@ void Session::wireOverlays() {
     if (QAction* a = main_.action(QStringLiteral("View|Plot Datums"))) a->setCheckable(true);
     main_.setHandler(QStringLiteral("View|Plot Datums"), [host] { host->toggleDatums(); });
     main_.setHandler(QStringLiteral("View|Color by ..."), [host] { host->colorBy(); });
+    host->loadAids();
+    for (const auto& aid : OverlayHost::kAids)
+        main_.setHandler(QString::fromLatin1(aid.second), [host] { host->toggleAid(); });
     main_.setButtonHandler(QStringLiteral("Command5"), [host] { host->colorBy(); });
     main_.setHandler(QStringLiteral("Analyses|Draw Refits"), [host] { host->drawRefits(); });
     main_.setHandler(QStringLiteral("Edit|Edit Refits"), [host] { host->editRefits(); });

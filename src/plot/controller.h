@@ -21,6 +21,7 @@
 #include <optional>
 
 #include "plot/annotations.h"
+#include "plot/decorations.h"
 #include "plot/overlays.h"
 #include "plot/pickindex.h"
 #include "plot/renderer.h"
@@ -91,6 +92,8 @@ class PlotController {
 
     PlotOptions options;
     DrawColors colors;
+    // Scale bar, names and legend drawn over the plot (with the title and labels).
+    Decorations decorations;
     Bgr currentColor = 255;  // CurrentColor of the colour choice
     HighlightChoice highlightChoice = HighlightChoice::Select;
     bool autoId = false;

@@ -21,6 +21,7 @@ void PlotController::paintAnnotations(QPainter& p) const {
     const bool title = drag_.kind == Annotations::Hit::Title;
     const int label = drag_.kind == Annotations::Hit::Label ? drag_.index : -1;
     notes_.paint(p, vp_, view_.plane, state_.points, label, title);
+    drawDecorations(p, vp_, view_.plane, decorations, overlays_, colors.background);
     if (!draggingAnnotation()) return;
     // The dragged text follows the cursor.
     p.save();

@@ -19,8 +19,10 @@
 #include "database/site.h"
 #include "database/ui/frmupdatedb.h"
 #include "fieldexchange/ui/convertwizardwindow.h"
+#include "plot/ui/frmplot.h"
 #include "records/checkdigit.h"
 #include "shell/appstate.h"
+#include "shell/ini.h"
 #include "shell/prompter.h"
 #include "shell/ui/modal.h"
 
@@ -274,4 +276,26 @@ TEST_F(SessionTest, CheckFromTheMenuOptimizesAfterARepair) {
     db::Database& after = *session->site().MainDB;
     EXPECT_TRUE(after.catalogue().tableExists("Sighter_Poles"));
     EXPECT_TRUE(db::IndexExists(after, "XYZ", "sqidindex"));
+}
+
+// View's reading aids reach the plot window and are remembered for the next start.
+TEST_F(SessionTest, ReadingAidsReachThePlotAndAreRemembered) {
+    main->startUp(summary.databasePath);
+    main->action("Plot|All Points")->trigger();
+    ASSERT_NE(session->plotWindow(), nullptr);
+    const plot::Decorations& d = session->plotWindow()->controller().decorations;
+    EXPECT_FALSE(d.scaleBar);
+    main->action("View|Scale Bar")->trigger();
+    main->action("View|Datum Names")->trigger();
+    EXPECT_TRUE(d.scaleBar);
+    EXPECT_TRUE(d.datumNames);
+    EXPECT_FALSE(d.legend);
+    const QString ini = appState().INIFileName;
+    EXPECT_EQ(iniValue(ini, "[view]", "ScaleBar"), "True");
+    EXPECT_EQ(iniValue(ini, "[view]", "Legend"), "False");
+    session.reset();
+    main = std::make_unique<MDImain>(ini);
+    session = std::make_unique<app::Session>(*main);
+    EXPECT_TRUE(main->action("View|Scale Bar")->isChecked());
+    EXPECT_FALSE(main->action("View|Legend")->isChecked());
 }

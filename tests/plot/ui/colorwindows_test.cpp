@@ -74,9 +74,10 @@ TEST(ColorDefaults, CaptionsContrastWithTheirColours) {
         const double l =
             0.2126 * lin(bg.red()) + 0.7152 * lin(bg.green()) + 0.0722 * lin(bg.blue());
         const double onWhite = 1.05 / (l + 0.05), onBlack = (l + 0.05) / 0.05;
-        if (std::abs(onWhite - onBlack) > 1)  // near the middle either will do
+        if (std::abs(onWhite - onBlack) > 1) {  // near the middle either will do
             EXPECT_EQ(whiteText, onWhite > onBlack)
                 << b->text().toStdString() << " " << css.toStdString();
+        }
         (whiteText ? dark : light)++;
     }
     EXPECT_GT(dark, 0);  // the default background is black
