@@ -13,6 +13,7 @@
 #include "shell/appstate.h"
 #include "shell/program.h"
 #include "shell/ui/dialogprompter.h"
+#include "shell/ui/placement.h"
 #include "shell/version.h"
 
 int main(int argc, char** argv) {
@@ -48,6 +49,8 @@ int main(int argc, char** argv) {
     qx::PrompterGuard prompts(&dialogs);
     qx::MDImain w(qx::resolveProgramIniFile(cl.iniFile));
     qx::DialogPrompter::setParentWindow(&w);
+    qx::WindowPlacer placer(&w);
+    app.installEventFilter(&placer);
     qx::app::Session session(w);
     w.startUp(cl.database);
     for (const QString& path : cl.actions) {
