@@ -20,6 +20,7 @@
 #include <algorithm>
 
 #include "app/aboutbox.h"
+#include "app/userguide.h"
 #include "shell/appstate.h"
 #include "shell/formposition.h"
 #include "shell/ini.h"
@@ -494,6 +495,7 @@ void MDImain::buildMenus() {
 
     // Help
     QMenu* help = addMenu(QStringLiteral("Help"));
+    build(addItem(help, QStringLiteral("User Guide")), [this] { showUserGuide(); });
     build(addItem(help, QStringLiteral("About Quarrix")), [this] { showAbout(); });
 
     // Menus of plot, workbook and image windows; shown by those windows.
@@ -888,6 +890,20 @@ void MDImain::AddRecentFile(const QString& path) {
     recent_.add(path);
     refreshRecentItems();
     recent_.writeLastPaths(iniFile_, path);
+}
+
+void MDImain::showUserGuide() {
+    const QString file = UserGuide::findGuide();
+    if (file.isEmpty()) {
+        prompter().message(QStringLiteral("The user guide is not installed."));
+        return;
+    }
+    if (auto* open = findChild<UserGuide*>(QStringLiteral("UserGuide"))) {
+        open->raise();
+        open->activateWindow();
+        return;
+    }
+    (new UserGuide(file, this))->show();
 }
 
 void MDImain::showAbout() {

@@ -107,6 +107,7 @@ class MDImain : public QMainWindow {
     void setDrawOption(DrawOption o);
 
     void showAbout();
+    void showUserGuide();
 
   Q_SIGNALS:
     void databaseOpened(const QString& path);
