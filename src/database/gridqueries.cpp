@@ -1,6 +1,11 @@
 #include "database/gridqueries.h"
 
 #include <QHash>
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include <sqlite3.h>
 
 #include "database/schema.h"
 
@@ -55,9 +60,85 @@ qint64 GridQueries::rowCount(const QString& table) {
     return db_.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + jetIdent(table)).toLongLong();
 }
 
+namespace {
+
+// Text as NOCASE orders it: ASCII capitals folded to lower case, then byte order.
+void appendFolded(std::string& out, const char* p, int n) {
+    for (int i = 0; i < n; ++i) {
+        const char c = p[i];
+        out.push_back(c >= 'A' && c <= 'Z' ? char(c + 32) : c);
+    }
+}
+
+}  // namespace
+
+std::vector<GridRowKey> GridQueries::orderedByTextColumns(const QString& table,
+                                                          const QStringList& columns,
+                                                          const QString& rcColumn) {
+    // One scan, then a sort in memory on keys folded once: cheaper than the engine's sorter,
+    // which folds both sides of every comparison.
+    QString sql = QStringLiteral("SELECT rowid, ") +
+                  (rcColumn.isEmpty() ? QStringLiteral("0") : quoteIdent(rcColumn));
+    for (const QString& c : columns) sql += QStringLiteral(", ") + quoteIdent(c);
+    sql += QStringLiteral(" FROM ") + quoteIdent(table);
+    Statement s = db_.prepare(sql);
+    struct Row {
+        std::int64_t row;
+        std::int32_t rc;
+        std::uint32_t offset, length;
+    };
+    std::vector<Row> rows;
+    std::string arena;
+    const int n = int(columns.size());
+    while (s.next()) {
+        Row r{s.intValue(0), std::int32_t(s.intValue(1)), std::uint32_t(arena.size()), 0};
+        for (int c = 0; c < n; ++c) {
+            // Null sorts before any text: marker 0 for Null, 1 before a value; 0 ends a value.
+            if (s.isNull(2 + c)) {
+                arena.push_back('\0');
+                continue;
+            }
+            arena.push_back('\1');
+            int bytes = 0;
+            const char* p = s.utf8Value(2 + c, &bytes);
+            appendFolded(arena, p, bytes);
+            arena.push_back('\0');
+        }
+        r.length = std::uint32_t(arena.size() - r.offset);
+        rows.push_back(r);
+    }
+    std::sort(rows.begin(), rows.end(), [&arena](const Row& a, const Row& b) {
+        const int c = std::string_view(arena)
+                          .substr(a.offset, a.length)
+                          .compare(std::string_view(arena).substr(b.offset, b.length));
+        return c != 0 ? c < 0 : a.row < b.row;
+    });
+    std::vector<GridRowKey> out;
+    out.reserve(rows.size());
+    for (const Row& r : rows) out.push_back({r.row, r.rc});
+    return out;
+}
+
 std::vector<GridRowKey> GridQueries::orderedRows(const QString& table,
                                                  const std::vector<std::pair<QString, bool>>& order,
                                                  const QString& rcColumn) {
+    // Ascending text columns of the NOCASE collation: sorted in memory.
+    QStringList text;
+    for (const auto& [column, desc] : order) {
+        const char* type = nullptr;
+        const char* collation = nullptr;
+        const QByteArray t = table.toUtf8(), c = column.toUtf8();
+        if (desc ||
+            sqlite3_table_column_metadata(db_.handle(), "main", t.constData(), c.constData(), &type,
+                                          &collation, nullptr, nullptr, nullptr) != SQLITE_OK ||
+            !collation || qstricmp(collation, "NOCASE") != 0 || !type ||
+            !QByteArray(type).toUpper().contains("CHAR")) {
+            text.clear();
+            break;
+        }
+        text << column;
+    }
+    if (!text.isEmpty()) return orderedByTextColumns(table, text, rcColumn);
     std::vector<GridRowKey> out;
     QString sql = QStringLiteral("SELECT rowid, ") +
                   (rcColumn.isEmpty() ? QStringLiteral("0") : quoteIdent(rcColumn)) +

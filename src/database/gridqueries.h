@@ -45,6 +45,10 @@ class GridQueries {
 
     // Every row key in the order of `columns` (each ascending unless its flag says
     // descending); the record counter is read from `rcColumn` (empty: 0).
+    // Every row key ordered by the text columns (ascending, as their NOCASE collation orders
+    // them, Null first), then by row number: what "ORDER BY columns, rowid" gives.
+    std::vector<GridRowKey> orderedByTextColumns(const QString& table, const QStringList& columns,
+                                                 const QString& rcColumn);
     std::vector<GridRowKey> orderedRows(const QString& table,
                                         const std::vector<std::pair<QString, bool>>& order,
                                         const QString& rcColumn);
