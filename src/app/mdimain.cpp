@@ -428,6 +428,12 @@ void MDImain::buildMenus() {
         displaySettings().ClipObjects = clip->isChecked();
         Q_EMIT displayOptionsChanged();
     });
+    QAction* density = addItem(draw, QStringLiteral("Density Shading"));
+    density->setCheckable(true);
+    build(density, [this, density] {
+        displaySettings().DensityShading = density->isChecked();
+        Q_EMIT displayOptionsChanged();
+    });
     draw->addSeparator();
     addItem(draw, QStringLiteral("Auto ID"), QKeySequence(Qt::CTRL | Qt::Key_A));
     draw->addSeparator();
@@ -691,6 +697,7 @@ void MDImain::syncDrawMenu() {
         {"Draw|Draw Options|2-shot Points", s.drawOption == DrawOption::TwoShots},
         {"Draw|Draw Grid", s.ShowGrid},
         {"Draw|Clip objects", s.ClipObjects},
+        {"Draw|Density Shading", s.DensityShading},
         {"Draw|Resizing|Keep scale", !s.ScaleToFit},
         {"Draw|Resizing|Scale to fit", s.ScaleToFit},
     };

@@ -14,6 +14,7 @@ void applyDisplay(plot::PlotController& c, const DisplaySettings& d) {
     c.colors.title = d.TitleColor;
     c.options.option = d.drawOption;
     c.options.clipObjects = d.ClipObjects;
+    c.options.density = d.DensityShading;
     c.options.numberedOnly = d.numberedOnly;
     c.options.showGrid = d.ShowGrid;
     c.options.gridSpacing = d.GridSpacing;

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPen>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -239,6 +240,14 @@ void drawPixels(Canvas& cv, PointSet& ps, std::int32_t first, std::int32_t last,
     const Bgr* colours = ps.colours();
     // Flags that make a point invisible before any geometry is looked at.
     const std::uint8_t reject = PointSet::Excluded;
+    // Density shading: points per pixel and the last colour there, shaded once at the end.
+    const bool density = o.density && !circles;
+    const int w = cv.width(), h = cv.height();
+    std::vector<std::uint32_t> counts, lastColour;
+    if (density) {
+        counts.assign(std::size_t(w) * std::size_t(h), 0);
+        lastColour.assign(counts.size(), 0);
+    }
     for (std::int32_t r = first; r <= last; ++r) {
         std::uint8_t fl = std::uint8_t(flags[r] & ~PointSet::OnScreen);
         flags[r] = fl;
@@ -250,15 +259,40 @@ void drawPixels(Canvas& cv, PointSet& ps, std::int32_t first, std::int32_t last,
         if (o.clipObjects && !f.inClip(r)) continue;
         const double px = f.px(r), py = f.py(r);
         const std::uint32_t c = bgrToPixel(colours[r]);
-        if (circles)
+        const bool in = cv.inside(px, py);
+        if (circles) {
             cv.circle(px, py, std::abs(f.D[r]) * f.sx, c);
-        else
+        } else if (density) {
+            if (in) {
+                const std::size_t k = std::size_t(Canvas::index(py, h)) * std::size_t(w) +
+                                      std::size_t(Canvas::index(px, w));
+                ++counts[k];
+                lastColour[k] = c;
+            }
+        } else {
             cv.dot(px, py, c);
-        if (cv.inside(px, py)) {
+        }
+        if (in) {
             flags[r] = std::uint8_t(fl | PointSet::OnScreen);
             ++n.pointsOnScreen;
         }
     }
+    if (!density) return;
+    const std::uint32_t most = *std::max_element(counts.begin(), counts.end());
+    if (most == 0) return;
+    // Brightness from 35 % (one point) to 100 % (the densest pixel), on a log scale.
+    const double scale = most > 1 ? 0.65 / std::log(double(most)) : 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::size_t k = std::size_t(y) * std::size_t(w) + std::size_t(x);
+            if (!counts[k]) continue;
+            const double b = 0.35 + scale * std::log(double(counts[k]));
+            const std::uint32_t c = lastColour[k];
+            const auto ch = [b](std::uint32_t v) { return std::uint32_t(std::lround(v * b)); };
+            cv.dot(x + 0.5, y + 0.5,
+                   0xff000000u | (ch((c >> 16) & 0xff) << 16) | (ch((c >> 8) & 0xff) << 8) |
+                       ch(c & 0xff));
+        }
 }
 
 }  // namespace

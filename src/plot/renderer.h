@@ -36,6 +36,9 @@ struct PlotOptions {
     int pointSize = 1;         // PointSize, pixels
     double samplingFraction = 1.0;
     int sensitivity = 2;  // pick tolerance in hundredths of a world unit
+    // Points drawn as pixels are shaded by how many fall on each pixel (brighter where
+    // dense), so structure stays visible when points overlap.
+    bool density = false;
     bool multipoint() const {
         return option == DrawOption::Multipoint || option == DrawOption::TwoShots;
     }

@@ -32,6 +32,7 @@ struct DisplaySettings {
     bool ShowGrid = false;
     bool ScaleToFit = true;  // false: plots keep their scale when resized
     bool ClipObjects = true;
+    bool DensityShading = false;  // points shaded by how many share a pixel
     double SamplingFraction = 1.0;
 
     MouseAction mouseAction = MouseAction::Pick;

@@ -45,6 +45,28 @@ struct Fixture {
     bool bg(int x, int y) const { return at(x, y) == qx::bgrToPixel(rq.colors.background); }
 };
 
+// Density shading: a pixel with many points is brighter than one with a single point, and
+// both keep their hue; the counters are those of a plain paint.
+TEST(Renderer, DensityShadingBrightensCrowdedPixels) {
+    std::vector<Row> rows;
+    for (int i = 0; i < 9; ++i) rows.push_back({2.05 + i * 0.001, 7.05, 1, 0});
+    rows.push_back({5.05, 5.05, 1, 0});
+    Fixture f(rows);
+    const RenderCounters plain = f.draw();
+    EXPECT_TRUE(f.lit(20, 29));
+    EXPECT_TRUE(f.lit(50, 49));
+    f.rq.options.density = true;
+    const RenderCounters shaded = f.draw();
+    EXPECT_EQ(shaded.pointsOnScreen, plain.pointsOnScreen);
+    EXPECT_EQ(shaded.objectsDrawn, plain.objectsDrawn);
+    const QRgb crowded = f.at(20, 29), single = f.at(50, 49);
+    EXPECT_EQ(crowded, qx::bgrToPixel(kPoint));  // the densest pixel at full brightness
+    EXPECT_GT(qRed(single), 0);
+    EXPECT_LT(qRed(single), qRed(crowded));
+    EXPECT_EQ(qBlue(single), 0);  // yellow stays yellow
+    EXPECT_NEAR(qRed(single), qGreen(single), 1);
+}
+
 TEST(Renderer, PlantedPointLandsOnItsPixelInEachView) {
     struct Case {
         ViewPlane plane;
