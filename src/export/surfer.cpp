@@ -1,5 +1,6 @@
 #include "export/surfer.h"
 
+#include "database/plotqueries.h"
 #include "export/textsink.h"
 
 namespace qx::xport {
@@ -36,42 +37,68 @@ bool SurferExport::finish(TextSink& out) {
     return true;
 }
 
-bool SurferExport::writePoints(const QString& path, plot::PlotDataSource& source,
-                               Progress& progress) {
+SurferExport::UnitIdRows SurferExport::tableRows(db::Database& db, const QString& dataTable) {
+    return [&db, dataTable](const UnitIdVisitor& visit) {
+        return db::PlotTableQueries(db).forEachUnitId(dataTable, visit);
+    };
+}
+
+namespace {
+
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && std::uint8_t(s.front()) <= 0x20) s.remove_prefix(1);
+    while (!s.empty() && std::uint8_t(s.back()) <= 0x20) s.remove_suffix(1);
+    return s;
+}
+
+// A text field's contents: Windows-1252, quotes doubled.
+void putField(TextSink& out, std::string_view utf8) {
+    bool plain = true;
+    for (char c : utf8) plain = plain && std::uint8_t(c) < 0x80 && c != '"' && c >= 0x20;
+    if (plain) {
+        out.put(utf8);
+        return;
+    }
+    QByteArray b = toWindows1252(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
+    b.replace('"', "\"\"");
+    out.put(b);
+}
+
+}  // namespace
+
+bool SurferExport::writePoints(const QString& path, const UnitIdRows& rows, Progress& progress) {
     error_.clear();
     records_ = 0;
     const PointSet& ps = scene_.points();
     const plot::AxisMap m = scene_.axes();
-    std::vector<std::int32_t> wanted;
-    wanted.reserve(std::size_t(ps.maxRecordCounter()));
-    for (std::int32_t r = 1; r <= ps.maxRecordCounter(); ++r)
-        if (!ps.excluded(r)) wanted.push_back(r);
     TextSink out(path);
     if (!out.open()) {
         error_ = out.errorString();
         return false;
     }
-    progress.begin(QStringLiteral("Writing Surfer points"), std::int64_t(wanted.size()));
-    const auto ids = source.unitIdsOf(wanted);
-    QByteArray text;
-    for (const auto& [rc, uid] : ids) {
-        if (!ps.valid(rc) || ps.excluded(rc)) continue;
+    progress.begin(QStringLiteral("Writing Surfer points"), ps.maxRecordCounter());
+    bool cancelled = false;
+    const bool read = rows([&](std::int32_t rc, std::string_view unit, std::string_view id) {
+        if (!ps.valid(rc) || ps.excluded(rc)) return true;
         coords(out, viewPos(ps, m, rc));
-        text = toWindows1252(uid.unit.trimmed() + QLatin1Char('-') + uid.id.trimmed());
-        text.replace('"', "\"\"");
         out.put(",\"");
-        out.put(text);
+        putField(out, trimmed(unit));
+        out.put('-');
+        putField(out, trimmed(id));
         out.put("\",");
         out.num(writeInteger, std::int64_t(ps.suffix(rc)));
         out.put(',');
         out.num(writeInteger, std::int64_t(ps.colour(rc)));
         out.endLine();
-        if (++records_ % kProgressEvery == 0 && !progress.step(records_)) {
-            progress.end();
-            return false;
-        }
-    }
+        if (++records_ % kProgressEvery == 0 && !progress.step(rc)) cancelled = true;
+        return !cancelled;
+    });
     progress.end();
+    if (cancelled) return false;
+    if (!read) {
+        error_ = QStringLiteral("The plot's data table cannot be read.");
+        return false;
+    }
     return finish(out);
 }
 

@@ -8,8 +8,11 @@
 // BLN: a line of n vertices is the record "n,1" followed by n vertex records.
 
 #include <QString>
+#include <functional>
+#include <string_view>
 #include <vector>
 
+#include "database/database.h"
 #include "export/plotscene.h"
 #include "plot/controller.h"
 #include "plot/overlays.h"
@@ -21,9 +24,17 @@ class SurferExport {
   public:
     explicit SurferExport(const PlotScene& scene) : scene_(scene) {}
 
-    // Points; Unit and ID come from the plot's data table in one ordered read. Points whose
-    // record counter has no row are left out.
-    bool writePoints(const QString& path, plot::PlotDataSource& source,
+    // Unit and ID of the plot's rows in record-counter order (UTF-8): calls the visitor per
+    // row until it returns false; false when the rows cannot be read.
+    using UnitIdVisitor =
+        std::function<bool(std::int32_t rc, std::string_view unit, std::string_view id)>;
+    using UnitIdRows = std::function<bool(const UnitIdVisitor&)>;
+    // The rows of a plot data table, in one ordered read.
+    static UnitIdRows tableRows(db::Database& db, const QString& dataTable);
+
+    // Points, merged with the rows of the plot's data table; points whose record counter has
+    // no row are left out.
+    bool writePoints(const QString& path, const UnitIdRows& rows,
                      Progress& progress = silentProgress());
     // One line per multi-shot object with at least two valid shots (excluded shots skipped).
     bool writeLines(const QString& path, Progress& progress = silentProgress());

@@ -19,16 +19,15 @@ namespace {
 
 constexpr Bgr kYellow = 65535, kRed = 255;
 
-class Ids : public plot::PlotDataSource {
-  public:
-    std::map<std::int32_t, UnitId> rows;
-    std::optional<UnitId> unitIdOf(std::int32_t rc) override {
-        auto it = rows.find(rc);
-        return it == rows.end() ? std::nullopt : std::optional(it->second);
-    }
-    std::int32_t findInPlot(const QString&, const QString&) override { return 0; }
-    bool existsInDatabase(const QString&, const QString&) override { return false; }
-};
+// Unit and ID rows as a plot data table gives them, in record-counter order.
+SurferExport::UnitIdRows rowsOf(
+    std::vector<std::tuple<std::int32_t, std::string, std::string>> rows) {
+    return [rows](const SurferExport::UnitIdVisitor& visit) {
+        for (const auto& [rc, unit, id] : rows)
+            if (!visit(rc, unit, id)) return true;
+        return true;
+    };
+}
 
 std::string text(const QString& path) {
     return qxtest::readAll(path).toStdString();
@@ -47,15 +46,12 @@ TEST_F(Exports, SurferPointsInViewAxes) {
                       {0, 0, 0, 1, kYellow, true},
                       {1001, 0.5, -0.25, 0, kRed},
                       {5, 5, 5, 0, kRed}});
-    Ids ids;
-    ids.rows[1] = {QStringLiteral(" A1 "), QStringLiteral("   12")};
-    ids.rows[2] = {QStringLiteral("A1"), QStringLiteral("12")};
-    ids.rows[3] = {QStringLiteral("O\"N"), QStringLiteral("7")};
+    const auto ids = rowsOf({{1, " A1 ", "   12"}, {2, "A1", "12"}, {3, "O\"N\xC3\xA9", "7"}});
     SurferExport side(sceneFor(state, ViewPlane::Side, 0, 1, 0, 1));
     ASSERT_TRUE(side.writePoints(path("p.dat"), ids));
     EXPECT_EQ(text(path("p.dat")),
               "2000.25,99.5,1000,\"A1-12\",0,65535\r\n"
-              "0.5,-0.25,1001,\"O\"\"N-7\",0,255\r\n");
+              "0.5,-0.25,1001,\"O\"\"N\xE9-7\",0,255\r\n");
     if (haveOgrinfo()) {
         const auto r =
             runTool(QStringLiteral("ogrinfo"),
@@ -63,7 +59,8 @@ TEST_F(Exports, SurferPointsInViewAxes) {
                      QStringLiteral("HEADERS=NO"), QStringLiteral("CSV:") + path("p.dat")});
         ASSERT_TRUE(r);
         EXPECT_TRUE(r->out.contains(u"Feature Count: 2")) << r->out.toStdString();
-        EXPECT_TRUE(r->out.contains(u"field_4 (String) = O\"N-7")) << r->out.toStdString();
+        EXPECT_TRUE(r->out.contains(u"field_1 (String) = 0.5")) << r->out.toStdString();
+        EXPECT_TRUE(r->out.contains(u"field_4 (String) = A1-12")) << r->out.toStdString();
         EXPECT_TRUE(r->out.contains(u"field_1 (String) = 2000.25")) << r->out.toStdString();
     }
 }

@@ -99,7 +99,9 @@ int run(const QStringList& args) {
                 error = surfer.errorString();
             }
         };
-        step(surfer.writePoints(base + QStringLiteral(".dat"), *job.source),
+        step(surfer.writePoints(
+                 base + QStringLiteral(".dat"),
+                 xport::SurferExport::tableRows(job.site.db(), job.state.WorkbookDataTable)),
              base + QStringLiteral(".dat"));
         step(surfer.writeLines(base + QStringLiteral("-lines.bln")),
              base + QStringLiteral("-lines.bln"));
