@@ -35,6 +35,7 @@ class TextSink {
     const QString& path() const { return path_; }
 
     void put(std::string_view s) {
+        if (s.empty()) return;
         if (std::size_t(end_ - pos_) < s.size()) makeRoom(s.size());
         std::memcpy(pos_, s.data(), s.size());
         pos_ += s.size();
