@@ -74,7 +74,8 @@ TEST_F(CliExport, DxfByFindCodeWithUnitsUnderGermanLocale) {
     EXPECT_EQ(layers, want);
     EXPECT_EQ(circles, records);  // every point, each on its code's layer
     EXPECT_GT(d.count("LINE", "Units"), 0);
-    // Numbers keep "." whatever the desktop locale.
+    // Numbers keep "." whatever the desktop locale (the program pins LC_NUMERIC as well; the
+    // number forms' own independence of the C locale is checked in numberformat_test).
     const QRegularExpression comma(QStringLiteral("^ ?-?[0-9]*,[0-9]+ ?$"));
     const QRegularExpression point(QStringLiteral("^-?[0-9]+\\.[0-9]{3}$"));
     int fixed = 0;
