@@ -3,7 +3,8 @@
 set -e
 PKGS="build-essential cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev poppler-utils libgl-dev \
 libsqlite3-dev sqlite3 libgtest-dev libgmock-dev libbenchmark-dev ccache xvfb xauth mdbtools-dev \
-mdbtools desktop-file-utils appstream librsvg2-bin help2man"
+mdbtools desktop-file-utils appstream librsvg2-bin help2man \
+python3-ezdxf gdal-bin locales"
 missing=""
 for p in $PKGS; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
@@ -14,4 +15,10 @@ if [ -n "$missing" ]; then
     [ "$(id -u)" -ne 0 ] && SUDO=sudo
     $SUDO apt-get update -q
     DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q $missing
+fi
+# The export tests write files under a German locale (decimal comma) and check for ".".
+if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+    SUDO=""
+    [ "$(id -u)" -ne 0 ] && SUDO=sudo
+    $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8
 fi

@@ -62,6 +62,8 @@ class Session : public QObject {
     // the data grid (session_plotoutput.cpp).
     void wirePlotOutput();
     void wirePlotWindowOutput(plot::frmPlot* w);
+    // DXF, Surfer and Amira export (session_export.cpp).
+    void wireExport();
     void setPlotOutputItems(bool on);
     void copyPlotData();
     void openGrid();

@@ -62,6 +62,21 @@ std::vector<std::pair<std::int32_t, std::pair<QString, QString>>> PlotTableQueri
     return out;
 }
 
+bool PlotTableQueries::forEachUnitId(
+    const QString& table,
+    const std::function<bool(std::int32_t, std::string_view, std::string_view)>& visit) {
+    std::string unit;  // a column's text may not outlive the next column read
+    return db_.forEachRow(keyQuery(table), {}, [&](const Statement& s) {
+        if (s.isNull(0)) return true;
+        int nu = 0, ni = 0;
+        const char* u = s.utf8Value(1, &nu);
+        unit.assign(u ? u : "", std::size_t(u ? nu : 0));
+        const char* i = s.utf8Value(2, &ni);
+        return visit(std::int32_t(s.intValue(0)), unit,
+                     std::string_view(i ? i : "", std::size_t(i ? ni : 0)));
+    });
+}
+
 bool PlotTableQueries::keysOf(const QString& table, std::vector<Key>& out) {
     return db_.forEachRow(keyQuery(table), {}, [&](const Statement& s) {
         if (!s.isNull(0))

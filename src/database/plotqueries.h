@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -36,6 +37,13 @@ class PlotTableQueries {
     // record-counter order; counters absent from the table are left out.
     std::vector<std::pair<std::int32_t, std::pair<QString, QString>>> unitIdsOf(
         const QString& table, const std::vector<std::int32_t>& wanted);
+
+    // Unit and ID of every row of the plot table in record-counter order, as stored (UTF-8,
+    // valid during the call), in one ordered read; `visit` returns false to stop. False when
+    // the table cannot be read.
+    bool forEachUnitId(const QString& table,
+                       const std::function<bool(std::int32_t rc, std::string_view unit,
+                                                std::string_view id)>& visit);
 
     // For every row of the plot table whose point `positionOf` gives, sets x, y and z of the
     // XYZ row with the same Unit, ID and the point's suffix. One transaction: every row is
