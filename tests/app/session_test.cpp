@@ -105,6 +105,46 @@ TEST_F(SessionTest, CommandLinePlotAndRender) {
     EXPECT_EQ(p.exitCode(), 2);
 }
 
+// render --scale --legend: the legend lines count the points of each value, and the bar
+// and the legend box are drawn where the plain picture has none.
+TEST_F(SessionTest, RenderWithScaleAndLegend) {
+    auto render = [this](const QStringList& extra, const QString& png, QString* out) {
+        QProcess p;
+        p.start(QX_CLI_PATH, QStringList{"render", summary.databasePath, "all", "--size", "400x300",
+                                         "--color-by", "Context.CODE", "--out", png} +
+                                 extra);
+        EXPECT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        if (out) *out = QString::fromUtf8(p.readAllStandardOutput());
+        return QImage(png);
+    };
+    QString out;
+    const QImage plain = render({}, dir.filePath("plain.png"), nullptr);
+    const QImage aided = render({"--scale", "--legend"}, dir.filePath("aided.png"), &out);
+    qint64 counted = 0;
+    int lines = 0;
+    for (const QString& l : out.split('\n'))
+        if (l.startsWith("legend\t")) {
+            ++lines;
+            counted += l.section('\t', 2).toLongLong();
+        }
+    EXPECT_GT(lines, 1) << out.toStdString();
+    db::Database db;
+    ASSERT_TRUE(db.open(summary.databasePath));
+    EXPECT_EQ(counted, db.scalar("SELECT count(*) FROM XYZ INNER JOIN Context ON XYZ.Unit = "
+                                 "Context.Unit AND XYZ.ID = Context.ID WHERE Context.CODE IS NOT "
+                                 "NULL")
+                           .toLongLong());
+    auto changed = [&](QRect r) {
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) n += plain.pixel(x, y) != aided.pixel(x, y);
+        return n;
+    };
+    EXPECT_GT(changed(QRect(5, 270, 100, 28)), 30);  // the scale bar, bottom left
+    EXPECT_GT(changed(QRect(300, 5, 95, 40)), 100);  // the legend, top right
+}
+
 // Failed jobs leave no partial output: no picture of a failed render (an earlier one stays
 // as it was), nothing of a failed demo.
 TEST_F(SessionTest, FailedJobsLeaveNothingBehind) {

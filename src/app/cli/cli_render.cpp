@@ -2,6 +2,7 @@
 
 #include "app/cli/cli.h"
 #include "app/cli/plotjob.h"
+#include "plot/decorations.h"
 #include "plot/plotoutput.h"
 
 namespace {
@@ -12,18 +13,22 @@ int run(const QStringList& args) {
         "usage: quarrix-cli render SITE.mdb PLOT --view plan|side|front --size WxH "
         "--out FILE.png|.bmp|.pdf|.svg [--draw pixels|multipoint|suffix0|2shots] "
         "[--color-by TABLE.FIELD] [--overlay units|datums|grid|refits|NAME]... [--title TEXT] "
-        "[--labels FILE.lbl]");
+        "[--labels FILE.lbl] [--scale] [--legend] [--density]");
     if (args.size() < 2) {
         cli::err(usage);
         return 2;
     }
     cli::PlotJobOptions o;
     QString out;
+    bool scale = false, legend = false, density = false;
     for (int i = 2; i < args.size(); ++i) {
         const QString a = args[i];
         int read = o.read(args, i);
         if (read == 0 && a == u"--out" && i + 1 < args.size() && !args[i + 1].isEmpty()) {
             out = args[++i];
+            read = 1;
+        } else if (read == 0 && (a == u"--scale" || a == u"--legend" || a == u"--density")) {
+            (a == u"--scale" ? scale : a == u"--legend" ? legend : density) = true;
             read = 1;
         }
         if (read != 1) {
@@ -46,6 +51,20 @@ int run(const QStringList& args) {
     cli::PlotJob job;
     if (const int code = job.run(QStringLiteral("render"), args[0], args[1], o)) return code;
     plot::PlotController& c = *job.controller;
+    // Reading aids: the scale bar with the frame's ticks and the names of the datums and units
+    // shown; the legend of the colouring with the points drawn per value.
+    c.decorations.scaleBar = scale;
+    c.decorations.datumNames = c.decorations.unitNames = scale;
+    c.decorations.legend = legend;
+    if (legend && job.colorBy.coloredByVariable) {
+        c.decorations.legendEntries = plot::colourLegend(job.colorBy, job.state.points);
+        for (const plot::LegendEntry& e : c.decorations.legendEntries)
+            cli::out(QStringLiteral("legend\t%1\t%2").arg(e.text).arg(e.count));
+    }
+    if (density) {
+        c.options.density = true;
+        c.refresh();
+    }
     // Written to a temporary file renamed over `out` once complete: a failed save (a full
     // disk, a format not known) leaves no partial picture and any earlier one as it was.
     QString saveError;
@@ -68,9 +87,11 @@ QX_CLI_COMMAND("render",
                "render SITE.mdb PLOT --view plan|side|front --size WxH --out "
                "FILE.png|.bmp|.pdf|.svg [--draw pixels|multipoint|suffix0|2shots] [--color-by "
                "TABLE.FIELD] [--overlay units|datums|grid|refits|NAME]... [--title TEXT] "
-               "[--labels FILE.lbl]",
+               "[--labels FILE.lbl] [--scale] [--legend] [--density]",
                "Draw a plot (PLOT as for plot) headless exactly as the plot window does, coloured "
                "by a field's unique values, with overlays, a title and the labels of a label "
-               "file when asked; PDF and SVG are a page of the size at 96 pixels per inch; print "
+               "file when asked, a scale bar and the names of datums and units (--scale), a "
+               "legend of the colouring (--legend, also printed as legend lines) and density "
+               "shading; PDF and SVG are a page of the size at 96 pixels per inch; print "
                "the records, objects and on-screen counts",
                run);
