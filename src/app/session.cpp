@@ -145,6 +145,7 @@ Session::Session(MDImain& main)
     wireMenus();
     wireOverlays();
     wirePlotOutput();
+    wireImages();
 }
 
 Session::~Session() {
@@ -340,6 +341,7 @@ void Session::showPlotWindow(bool fresh) {
             c.onAutoIdChanged = [a](bool on) { a->setChecked(on); };
         }
         wirePlotWindowOutput(w);
+        wirePlotWindowImages(w);
         c.onFoundOutsidePlot = [this](const QString& u, const QString& i) {
             if (auto* f = qobject_cast<rec::frmEdit*>(edit_.data())) f->SetFields(u, i, 0, 0);
         };
@@ -386,6 +388,7 @@ void Session::onPlotWindowGone() {
     for (int i = 1; i <= 5; ++i) main_.setPanel(i, QString());
     dropOnClose_ = false;
     setPlotOutputItems(false);
+    setPlotImageItems(false);
     if (auto* f = qobject_cast<rec::frmEdit*>(edit_.data())) f->ClearFields();
 }
 

@@ -250,7 +250,7 @@ bool PictureQueries::insertPicture(const PictureRow& r) {
         QStringLiteral("INSERT INTO PictureData(PicID, PicPath, Caption, ImageType, FileName, "
                        "VolumeName, CreationDate) VALUES(?, ?, ?, ?, ?, ?, ?)"),
         {r.picId, r.picPath, r.caption.isEmpty() ? QVariant() : QVariant(r.caption), r.imageType,
-         r.fileName, volume, r.creationDate});
+         r.fileName, volume, r.creationDate.isValid() ? QVariant(r.creationDate) : QVariant()});
 }
 
 bool PictureQueries::updateCaption(const QString& picId, const QString& caption) {

@@ -344,6 +344,11 @@ CameraLog::AddResult CameraLog::add(const QString& typed, bool verify,
     }
     const QString unit = text.left(dash).trimmed();
     QString id = text.mid(dash + 1);
+    if (checkDigitOk && !checkDigitOk(unit, id.trimmed()) &&
+        !(parityProceed && parityProceed(unit + u'-' + id.trimmed()))) {
+        r.outcome = Outcome::Declined;
+        return r;
+    }
     const int dot = id.indexOf(u'.');
     if (dot >= 0) id = id.left(dot);
     id = id.trimmed();

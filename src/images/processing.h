@@ -100,6 +100,11 @@ class CameraLog {
         QString message;        // the refusal, for the user
         bool reminder = false;  // after every tenth entry
     };
+    // The check digit of a typed object (the records subsystem's rule, given by the host);
+    // when it fails, `parityProceed` is asked ("Parity Error -- UNIT-ID").
+    std::function<bool(const QString& unit, const QString& id)> checkDigitOk;
+    std::function<bool(const QString& unitId)> parityProceed;
+
     // Logs the next photograph for the typed Unit-ID. `verify`: the object must be in
     // Context. `proceed` is asked whether an object photographed before gets another one.
     AddResult add(const QString& typed, bool verify, const std::function<bool()>& proceed);

@@ -38,7 +38,11 @@ inline QImage picture(QSize size, QColor base = QColor(40, 90, 200)) {
 inline void writePicture(const QString& path, QSize size = {640, 480}) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     const QString ext = QFileInfo(path).suffix().toLower();
-    QImageWriter w(path, ext == u"bmp" ? "bmp" : ext == u"png" ? "png" : "jpg");
+    const char* format = ext == u"bmp"            ? "bmp"
+                         : ext == u"png"          ? "png"
+                         : ext.startsWith(u"tif") ? "tiff"
+                                                  : "jpg";
+    QImageWriter w(path, format);
     ASSERT_TRUE(w.write(picture(size))) << path.toStdString() << w.errorString().toStdString();
 }
 

@@ -97,8 +97,8 @@ TEST(ThumbnailGeometry, FitAndCoverRules) {
 
 class ThumbnailFiles : public ImageFixture {};
 
-TEST_F(ThumbnailFiles, JpegAndPngThumbnailsAreBitmapsOfTheRuledSize) {
-    for (const char* name : {"wide.JPG", "tall.png", "square.bmp"}) {
+TEST_F(ThumbnailFiles, JpegPngAndTiffThumbnailsAreBitmapsOfTheRuledSize) {
+    for (const char* name : {"wide.JPG", "tall.png", "square.bmp", "scan.TIFF"}) {
         const QString src = dir.filePath(name);
         const QSize size = QString(name).startsWith("tall") ? QSize(300, 400) : QSize(640, 480);
         writePicture(src, size);

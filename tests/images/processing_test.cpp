@@ -302,3 +302,20 @@ TEST_F(SaveFixture, AUnitThatIsNoFolderNameIsRefused) {
     EXPECT_EQ(tree(dir.path()).filter(".jpg", Qt::CaseInsensitive),
               QStringList({"camera/DSC_0056.JPG"}));
 }
+
+TEST_F(CameraFixture, AFailedCheckDigitIsAskedAbout) {
+    CameraLog log(db, 15, 15);
+    log.checkDigitOk = [](const QString&, const QString& id) { return id != "7.3"; };
+    QStringList asked;
+    bool answer = false;
+    log.parityProceed = [&](const QString& unitId) {
+        asked << unitId;
+        return answer;
+    };
+    EXPECT_EQ(log.add("a12-7.3", false, {}).outcome, CameraLog::Outcome::Declined);
+    answer = true;
+    EXPECT_EQ(log.add("a12-7.3", false, {}).outcome, CameraLog::Outcome::Added);
+    EXPECT_EQ(log.add("a12-8.4", false, {}).outcome, CameraLog::Outcome::Added);
+    EXPECT_EQ(asked, QStringList({"A12-7.3", "A12-7.3"}));
+    EXPECT_EQ(log.entries().size(), 2);
+}
