@@ -70,7 +70,6 @@ struct Hearth {
 // named by the image rules. Their rows and thumbnails are left to the folder update.
 bool writeImageFolder(const QString& dir, const std::vector<Obj>& objs, QString* error) {
     const QString root = QDir(dir).filePath(QStringLiteral("images"));
-    QDir(root).removeRecursively();
     int written = 0;
     for (size_t i = 0; i < objs.size() && written < 6; i += std::max<size_t>(1, objs.size() / 6)) {
         const Obj& o = objs[i];
@@ -567,6 +566,7 @@ bool makeDemoSite(const QString& dir, const DemoOptions& opt, DemoSummary* summa
     const bool dirExisted = QFileInfo(dir).isDir();
     const QDir d(dir);
     const bool fieldExisted = QFileInfo(d.filePath(QStringLiteral("field"))).isDir();
+    const bool imagesExisted = QFileInfo(d.filePath(QStringLiteral("images"))).isDir();
     if (writeDemoSite(dir, opt, summary, error, progress)) return true;
     // A failed demo leaves nothing of itself behind; folders that were there stay.
     if (!dirExisted) {
@@ -577,6 +577,7 @@ bool makeDemoSite(const QString& dir, const DemoOptions& opt, DemoSummary* summa
                           "field/field.mdb-journal", "field/sighterce.cfg"})
         QFile::remove(d.filePath(QLatin1String(f)));
     if (!fieldExisted) QDir(d.filePath(QStringLiteral("field"))).removeRecursively();
+    if (!imagesExisted) QDir(d.filePath(QStringLiteral("images"))).removeRecursively();
     return false;
 }
 
