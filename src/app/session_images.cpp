@@ -140,7 +140,7 @@ class ImagesHost : public QObject {
         connect(w, &img::ImageDisplay::objectSelected, this,
                 [this](std::int32_t, const QString& u, const QString& i) {
                     if (plot::frmPlot* pw = session_.plotWindow())
-                        pw->controller().getSquid(u, i, 0);
+                        pw->controller().getSquid(u, i.trimmed(), 0);
                 });
         connect(w, &img::ImageDisplay::showImages, this,
                 [this](const QString& u, const QString& i) {
@@ -292,7 +292,11 @@ void Session::wireImages() {
         if (qobject_cast<img::MainDisplay*>(w) || qobject_cast<img::ImageDisplay*>(w))
             h->active = w;
     });
-    connect(&main_, &MDImain::databaseOpened, h, [h] { h->closeAll(); });
+    connect(&main_, &MDImain::databaseOpened, h, [this, h] {
+        h->closeAll();
+        setPlotImageItems(plot_.PlotShowing());
+    });
+    setPlotImageItems(false);
     connect(&main_, &MDImain::cleared, h, [h] { h->closeAll(); });
 }
 
