@@ -13,6 +13,7 @@
 #include "images/imagefixture.h"
 #include "images/ui/folderupdatewindow.h"
 #include "images/ui/frmcfimages.h"
+#include "images/ui/frmimport.h"
 #include "images/ui/frmkeywords.h"
 #include "images/ui/frmpicture.h"
 #include "images/ui/frmtakecfimages.h"
@@ -302,4 +303,44 @@ TEST_F(Windows, FolderUpdateWindowSaysWhatItDid) {
     const FolderUpdateResult r = w.run(db, folders, 15, false, tracePath);
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(prompts.texts(), QStringList{"Rows added: 1\nRows removed: 0\nThumbnails made: 1"});
+}
+
+TEST_F(Windows, ImportWindowCataloguesTheShownPictureAndMovesOn) {
+    db::PictureQueries(db).addSubject("", "hearth", "Features");
+    ImportOptions o;
+    o.sourceFolder = dir.filePath("card");
+    o.destinationFolder = folders.otherImagePath;
+    o.imageType = "jpg";
+    writePicture(QDir(o.sourceFolder).filePath("a.jpg"), {40, 30});
+    writePicture(QDir(o.sourceFolder).filePath("b.JPG"), {40, 30});
+    frmImport w(db, o);
+    ASSERT_TRUE(w.LoadImages());
+    EXPECT_EQ(w.files().size(), 2);
+    // Nothing given: asked, and No saves nothing.
+    prompts.pushAnswer(qx::Answer::No);
+    EXPECT_FALSE(w.save());
+    EXPECT_EQ(prompts.texts(), QStringList{"No caption or keywords given.  Save anyway?"});
+    w.captionBox()->setText("Trench A");
+    w.AddSubject("hearth");
+    w.AddSubject("HEARTH");  // listed once
+    ASSERT_TRUE(w.save());
+    EXPECT_EQ(w.current(), 2);
+    const auto rows = db::PictureQueries(db).pictures();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].fileName, "a.jpg");
+    EXPECT_EQ(rows[0].caption, "Trench A");
+    EXPECT_EQ(db::PictureQueries(db).keywordsOf(rows[0].picId), QStringList{"hearth"});
+    EXPECT_TRUE(QFileInfo::exists(QDir(folders.otherImagePath).filePath("a.jpg")));
+    EXPECT_TRUE(QFileInfo::exists(QDir(o.sourceFolder).filePath("a.jpg")));  // DeleteSource off
+
+    // A pasted picture is imported as Img-1.
+    QImage pasted(30, 20, QImage::Format_RGB32);
+    pasted.fill(Qt::red);
+    ASSERT_TRUE(w.paste(pasted));
+    w.captionBox()->setText("Pasted");
+    ASSERT_TRUE(w.save());
+    const auto p = db::PictureQueries(db).picture("Img-1");
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->fileName, "Img-1.bmp");
+    EXPECT_TRUE(QFileInfo::exists(QDir(folders.otherImagePath).filePath("Img-1.bmp")));
 }
