@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 
 #include "app/mdimain.h"
 #include "app/session.h"
@@ -50,6 +51,27 @@ class ImagesHost : public QObject {
         return w ? w->controller().picked() : plot::PickedObject{};
     }
 
+    // Ctrl with a letter in the viewer and the notebook runs the main window's command.
+    void addCommandKeys(QWidget* w) {
+        static const std::pair<int, const char*> keys[] = {
+            {Qt::Key_A, "Draw|Auto ID"},
+            {Qt::Key_E, "Edit|Show Edit Form"},
+            {Qt::Key_F, "Edit|Find Object"},
+            {Qt::Key_G, "View|Grid Form"},
+            {Qt::Key_L, "Plot|Last Import"},
+            {Qt::Key_N, "Plot|New Plot"},
+            {Qt::Key_P, "Plot|Plotfile, Query, or Overlay"},
+            {Qt::Key_Q, "Plot|Build Query (SQL)"},
+            {Qt::Key_R, "Edit|ReDisplay last"},
+            {Qt::Key_W, "Plot|Workbook"}};
+        for (const auto& [key, path] : keys) {
+            auto* s = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key(key)), w);
+            connect(s, &QShortcut::activated, this, [this, p = QString::fromLatin1(path)] {
+                if (QAction* a = main_.action(p); a && a->isEnabled()) a->trigger();
+            });
+        }
+    }
+
     QWidget* addChild(QWidget* w) {
         QMdiSubWindow* sub = main_.mdiArea()->addSubWindow(w);
         sub->setAttribute(Qt::WA_DeleteOnClose);
@@ -79,6 +101,7 @@ class ImagesHost : public QObject {
         if (!picture) {
             picture = new img::frmPicture(&main_);
             MDImain::MakeTopmost(picture);
+            addCommandKeys(picture);
         }
         if (!picture->GetImages(folders(), p.unit, p.id)) {
             picture->close();
@@ -105,6 +128,7 @@ class ImagesHost : public QObject {
         if (!notebook) {
             notebook = new img::Notebook(path, &main_);
             MDImain::MakeTopmost(notebook);
+            addCommandKeys(notebook);
             connect(notebook, &img::Notebook::findObject, this,
                     [this](const QString& u, const QString& i) {
                         if (plot::frmPlot* w = session_.plotWindow())
@@ -144,7 +168,10 @@ class ImagesHost : public QObject {
                 });
         connect(w, &img::ImageDisplay::showImages, this,
                 [this](const QString& u, const QString& i) {
-                    if (!picture) picture = new img::frmPicture(&main_);
+                    if (!picture) {
+                        picture = new img::frmPicture(&main_);
+                        addCommandKeys(picture);
+                    }
                     if (picture->GetImages(folders(), u, i)) {
                         picture->show();
                         picture->raise();
