@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "database/database.h"
 #include "shell/prompter.h"
@@ -115,6 +116,16 @@ frmImport::frmImport(db::Database& db, const ImportOptions& options, QWidget* pa
         keywords_->clear();
     });
     layout->addLayout(buttons);
+    auto* keys = new QHBoxLayout;
+    keys->addWidget(new QLabel(QStringLiteral("Add Keys && Caption"), this));
+    auto* back = new QPushButton(QStringLiteral("Prev"), this);
+    auto* forward = new QPushButton(QStringLiteral("Next"), this);
+    keys->addWidget(back);
+    keys->addWidget(forward);
+    keys->addStretch();
+    layout->addLayout(keys);
+    connect(back, &QPushButton::clicked, this, [this] { recall(-1); });
+    connect(forward, &QPushButton::clicked, this, [this] { recall(1); });
     connect(caption_, &QLineEdit::textEdited, this, [this] { changed_ = true; });
     connect(keywords_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* i) {
         delete i;
@@ -198,7 +209,8 @@ void frmImport::remember() {
     for (int i = 0; i < keywords_->count(); ++i) r.keywords << keywords_->item(i)->text();
     ring_.push_back(r);
     if (ring_.size() > 50) ring_.pop_front();
-    ringAt_ = int(ring_.size()) - 1;
+    // The next "Prev" recalls this set.
+    ringAt_ = int(ring_.size());
 }
 
 bool frmImport::save() {
@@ -285,6 +297,16 @@ bool frmImport::paste(const QImage& picture) {
     files_ << path;
     GetImage(int(files_.size()));
     return true;
+}
+
+void frmImport::recall(int step) {
+    if (ring_.empty()) return;
+    ringAt_ = std::clamp(ringAt_ + step, 0, int(ring_.size()) - 1);
+    const Remembered& r = ring_[size_t(ringAt_)];
+    caption_->setText(r.caption);
+    keywords_->clear();
+    keywords_->addItems(r.keywords);
+    changed_ = true;
 }
 
 void frmImport::AddSubject(const QString& keyword, const QString&) {

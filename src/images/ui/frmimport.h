@@ -54,6 +54,9 @@ class frmImport : public QDialog {
     // "Paste": the clipboard's picture becomes a new picture to import.
     bool paste(const QImage& picture);
     void AddSubject(const QString& keyword, const QString& category = {});
+    // "Prev" / "Next" under "Add Keys && Caption": a remembered caption and keyword set
+    // (the last 50 saved) recalled onto the shown picture.
+    void recall(int step);
 
     QLineEdit* captionBox() const { return caption_; }
     QListWidget* keywordList() const { return keywords_; }

@@ -325,6 +325,12 @@ TEST_F(Windows, ImportWindowCataloguesTheShownPictureAndMovesOn) {
     w.AddSubject("HEARTH");  // listed once
     ASSERT_TRUE(w.save());
     EXPECT_EQ(w.current(), 2);
+    EXPECT_EQ(w.captionBox()->text(), "");
+    w.recall(-1);  // the set just saved
+    EXPECT_EQ(w.captionBox()->text(), "Trench A");
+    EXPECT_EQ(w.keywordList()->count(), 1);
+    w.captionBox()->clear();
+    w.keywordList()->clear();
     const auto rows = db::PictureQueries(db).pictures();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].fileName, "a.jpg");
