@@ -104,7 +104,10 @@ class ImagesHost : public QObject {
             addCommandKeys(picture);
         }
         if (!picture->GetImages(folders(), p.unit, p.id)) {
+            // The viewer stays closed when the object's first image is missing.
             picture->close();
+            picture->deleteLater();
+            picture = nullptr;
             return;
         }
         picture->show();
