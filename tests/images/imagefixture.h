@@ -48,7 +48,7 @@ inline void writePicture(const QString& path, QSize size = {640, 480}) {
 
 inline void writeGarbage(const QString& path) {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    qxtest::writeAll(path, QByteArray("\xff\xd8\xff not a picture at all", 26));
+    qxtest::writeAll(path, QByteArray("\xff\xd8\xff") + " not a picture at all");
 }
 
 class ImageFixture : public ::testing::Test {
