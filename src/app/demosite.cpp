@@ -4,6 +4,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QImageWriter>
+#include <QPainter>
 #include <algorithm>
 #include <cmath>
 #include <random>
@@ -62,6 +65,42 @@ struct Obj {
 struct Hearth {
     double x, y, depth, radius;
 };
+
+// A small artifact image folder: photographs of a few finds on the processing background,
+// named by the image rules. Their rows and thumbnails are left to the folder update.
+bool writeImageFolder(const QString& dir, const std::vector<Obj>& objs, QString* error) {
+    const QString root = QDir(dir).filePath(QStringLiteral("images"));
+    int written = 0;
+    for (size_t i = 0; i < objs.size() && written < 6; i += std::max<size_t>(1, objs.size() / 6)) {
+        const Obj& o = objs[i];
+        const QString unit = unitName(o.col, o.row);
+        const QString folder = QDir(root).filePath(unit);
+        if (!QDir().mkpath(folder)) {
+            *error = QStringLiteral("Cannot create ") + folder;
+            return false;
+        }
+        QImage img(640, 480, QImage::Format_RGB32);
+        img.fill(QColor(132, 207, 239));
+        QPainter p(&img);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        p.drawRect(40, 90, 20, 300);  // the scale
+        p.setBrush(QColor(90 + 20 * (written % 4), 60, 40));
+        p.drawEllipse(QPoint(380, 240), 120 + 10 * written, 70);
+        p.end();
+        const QString path =
+            QDir(folder).filePath(unit + u'-' + QString::number(o.id) + QStringLiteral(".JPG"));
+        QImageWriter w(path, "jpg");
+        w.setQuality(85);
+        if (!w.write(img)) {
+            *error =
+                QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + w.errorString();
+            return false;
+        }
+        ++written;
+    }
+    return true;
+}
 
 // The field folder: a handheld-edition configuration and a field database holding one
 // day's new shots, with a few shots already in the site and one shot with no X, so that
@@ -479,6 +518,7 @@ bool writeDemoSite(const QString& dir, const DemoOptions& opt, DemoSummary* summ
     progress.end();
 
     if (!writeFieldFolder(dir, lastId, error)) return false;
+    if (!writeImageFolder(dir, objs, error)) return false;
     const QString fieldDir = QDir(dir).filePath(QStringLiteral("field"));
     bool iniOk = WriteINI(
         iniPath, QStringLiteral("[Field Transfer]"),
@@ -487,11 +527,14 @@ bool writeDemoSite(const QString& dir, const DemoOptions& opt, DemoSummary* summ
          {QStringLiteral("Arcpath"), QDir(fieldDir).filePath(QStringLiteral("archive")), {}},
          {QStringLiteral("PPcfgFile"), QStringLiteral("\\My Documents\\sighterce.cfg"), {}},
          {QStringLiteral("PPdataFile"), QStringLiteral("\\My Documents\\field.cdb"), {}}});
-    iniOk = iniOk && WriteINI(iniPath, QStringLiteral("[images]"),
-                              {{QStringLiteral("NoteBookPath"), {}, {}},
-                               {QStringLiteral("ImagePath"), {}, {}},
-                               {QStringLiteral("ImageType"), {}, {}},
-                               {QStringLiteral("OtherImagePath"), {}, {}}});
+    iniOk = iniOk &&
+            WriteINI(iniPath, QStringLiteral("[images]"),
+                     {{QStringLiteral("NoteBookPath"), {}, {}},
+                      {QStringLiteral("ImagePath"),
+                       QFileInfo(QDir(dir).filePath(QStringLiteral("images"))).absoluteFilePath(),
+                       {}},
+                      {QStringLiteral("ImageType"), QStringLiteral("JPG"), {}},
+                      {QStringLiteral("OtherImagePath"), {}, {}}});
     iniOk = iniOk && WriteINI(iniPath, QStringLiteral("[general]"),
                               {{QStringLiteral("DateField"), QStringLiteral("Context.DATE"), {}}});
     iniOk = iniOk &&
@@ -528,6 +571,7 @@ bool makeDemoSite(const QString& dir, const DemoOptions& opt, DemoSummary* summa
     const bool dirExisted = QFileInfo(dir).isDir();
     const QDir d(dir);
     const bool fieldExisted = QFileInfo(d.filePath(QStringLiteral("field"))).isDir();
+    const bool imagesExisted = QFileInfo(d.filePath(QStringLiteral("images"))).isDir();
     if (writeDemoSite(dir, opt, summary, error, progress)) return true;
     // A failed demo leaves nothing of itself behind; folders that were there stay.
     if (!dirExisted) {
@@ -538,6 +582,7 @@ bool makeDemoSite(const QString& dir, const DemoOptions& opt, DemoSummary* summa
                           "field/field.mdb-journal", "field/sighterce.cfg"})
         QFile::remove(d.filePath(QLatin1String(f)));
     if (!fieldExisted) QDir(d.filePath(QStringLiteral("field"))).removeRecursively();
+    if (!imagesExisted) QDir(d.filePath(QStringLiteral("images"))).removeRecursively();
     return false;
 }
 

@@ -146,6 +146,7 @@ Session::Session(MDImain& main)
     wireOverlays();
     wirePlotOutput();
     wireExport();
+    wireImages();
 }
 
 Session::~Session() {
@@ -341,6 +342,7 @@ void Session::showPlotWindow(bool fresh) {
             c.onAutoIdChanged = [a](bool on) { a->setChecked(on); };
         }
         wirePlotWindowOutput(w);
+        wirePlotWindowImages(w);
         c.onFoundOutsidePlot = [this](const QString& u, const QString& i) {
             if (auto* f = qobject_cast<rec::frmEdit*>(edit_.data())) f->SetFields(u, i, 0, 0);
         };
@@ -387,6 +389,7 @@ void Session::onPlotWindowGone() {
     for (int i = 1; i <= 5; ++i) main_.setPanel(i, QString());
     dropOnClose_ = false;
     setPlotOutputItems(false);
+    setPlotImageItems(false);
     if (auto* f = qobject_cast<rec::frmEdit*>(edit_.data())) f->ClearFields();
 }
 

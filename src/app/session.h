@@ -58,6 +58,11 @@ class Session : public QObject {
     void removeVisible(bool keepInside);
     void wireMenus();
     void wireOverlays();  // session_overlays.cpp
+    // The Images menu, the Image and Notebook buttons and the plot's picture commands
+    // (session_images.cpp).
+    void wireImages();
+    void wirePlotWindowImages(plot::frmPlot* w);
+    void setPlotImageItems(bool on);
     // Title and labels, printing, pictures, the clipboard, shift and rotate, the tool box and
     // the data grid (session_plotoutput.cpp).
     void wirePlotOutput();
@@ -85,6 +90,7 @@ class Session : public QObject {
     QPointer<QWidget> grid_;    // "Grid View"
     QPointer<QWidget> toolBox_;
     std::unique_ptr<class DbPlotSource> source_;
+    class ImagesHost* images_ = nullptr;  // a child of the session
     bool dropOnClose_ = false;
     bool finished_ = true;  // the current window's tables have been settled
 };

@@ -75,6 +75,10 @@ TEST(InstalledProgram, ReadOnlyProgramFolderKeepsItsFilesInTheUsersDataFolder) {
     const QString dataFolder = dir.filePath("data/quarrix");
     EXPECT_TRUE(imp.out.contains("Archive\t" + dataFolder + "/demo_")) << imp.out.toStdString();
     EXPECT_EQ(QDir(dataFolder).entryList({"demo_*.txt"}, QDir::Files).size(), 1);
+    // The image folder update keeps its trace file there too.
+    const ProcessRun images = run(cli, {"images", dir.filePath("site/demo.mdb"), "update"}, env);
+    EXPECT_EQ(images.code, 0) << images.err.toStdString();
+    EXPECT_TRUE(QFileInfo(dataFolder + "/checkimages.txt").isFile());
     EXPECT_EQ(QDir(bin).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               QStringList{"quarrix-cli"});
     setReadOnly(bin, false);

@@ -28,7 +28,9 @@ check() {
     fi
 }
 
-check "quarrix-cli im" "import-field"
+check "quarrix-cli im" "images import-field"
+check "quarrix-cli imp" "import-field"
+check "quarrix-cli images s.mdb re" "resume"
 check "quarrix-cli --v" "--version"
 check "quarrix-cli import-field $T/a.mdb --a" "--archive"
 check "quarrix-cli import-field $T/a.mdb --cfg x --data y --" \

@@ -1,0 +1,128 @@
+#include "images/browser.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "database/database.h"
+#include "database/imagequeries.h"
+
+namespace qx::img {
+
+std::vector<BrowserImage> plottedArtifactImages(db::Database& db, const CurrentPlotState& plot,
+                                                const ImageFolders& folders, bool highlightedOnly) {
+    std::vector<BrowserImage> out;
+    const PointSet& ps = plot.points;
+    if (plot.WorkbookDataTable.isEmpty() || ps.maxRecordCounter() == 0) return out;
+    for (const db::PlottedImage& p :
+         db::ArtifactImageQueries(db).imagesOfPlot(plot.WorkbookDataTable)) {
+        const std::int32_t rc = p.record;
+        if (!ps.valid(rc) || ps.excluded(rc) || ps.suffix(rc) != 0 || !ps.onScreen(rc)) continue;
+        if (highlightedOnly && !ps.selected(rc)) continue;
+        BrowserImage b;
+        b.record = rc;
+        b.unit = p.unit.trimmed();
+        b.id = p.id;
+        b.suffix = p.suffix;
+        b.fileName = artifactImageName(b.unit, b.id, b.suffix, folders.imageType);
+        out.push_back(b);
+    }
+    return out;
+}
+
+QString artifactImagePath(const ImageFolders& folders, const BrowserImage& image) {
+    if (!isSafeComponent(image.unit) || !isSafeComponent(image.fileName)) return {};
+    const QString dir = findNoCase(folders.imagePath, image.unit);
+    if (dir.isEmpty()) return {};
+    QString path = findNoCase(dir, image.fileName);
+    if (path.isEmpty()) {
+        // Processed photographs are JPEG files whatever the configured type.
+        for (const auto& f : objectImages(folders, image.unit, image.id))
+            if (f.suffix == image.suffix) return f.path;
+    }
+    return path;
+}
+
+FileOutcome deleteArtifactImage(db::Database& db, const ImageFolders& folders,
+                                const BrowserImage& image) {
+    FileOutcome r;
+    const QString path = artifactImagePath(folders, image);
+    if (!path.isEmpty()) {
+        QFile f(path);
+        if (!f.remove()) {
+            r.message = f.errorString();
+            return r;
+        }
+        const QString thumb =
+            artifactThumbnail(folders, image.unit, QFileInfo(path).fileName(), false);
+        if (!thumb.isEmpty()) QFile::remove(thumb);
+    }
+    if (!db::ArtifactImageQueries(db).removeImage(image.unit, image.id, image.suffix)) {
+        r.message = db.lastError().description;
+        return r;
+    }
+    r.ok = true;
+    return r;
+}
+
+FileOutcome deleteSlide(db::Database& db, const ImageFolders& folders, const QString& picId,
+                        const QString& path) {
+    FileOutcome r;
+    const QString name = QFileInfo(path).fileName();
+    // Only a file of the folder of other pictures, named as one component.
+    const QString inFolder = findNoCase(folders.otherImagePath, name);
+    if (!path.isEmpty() && !inFolder.isEmpty() &&
+        QFileInfo(inFolder).canonicalFilePath() == QFileInfo(path).canonicalFilePath()) {
+        QFile f(inFolder);
+        if (!f.remove()) {
+            r.message = f.errorString();
+            return r;
+        }
+        const QString thumbs = findNoCase(folders.otherImagePath, QStringLiteral("Thumbnails"));
+        const QString thumb =
+            thumbs.isEmpty() ? QString() : findNoCase(thumbs, thumbnailName(name));
+        if (!thumb.isEmpty()) QFile::remove(thumb);
+    }
+    if (!db::PictureQueries(db).deletePicture(picId)) {
+        r.message = db.lastError().description;
+        return r;
+    }
+    r.ok = true;
+    return r;
+}
+
+FileOutcome copyPicture(const QString& source, const QString& target,
+                        const std::function<bool()>& overwrite) {
+    FileOutcome r;
+    const QFileInfo s(source), t(target);
+    if (t.exists() && s.canonicalFilePath() == t.canonicalFilePath()) {
+        r.ok = true;  // the picture itself: nothing to do
+        return r;
+    }
+    // Copy beside the target first, so a failed copy leaves an existing target whole.
+    const QString temp = target + QStringLiteral(".part");
+    QFile::remove(temp);
+    if (!QFile::copy(source, temp)) {
+        r.message = QStringLiteral("Cannot copy %1 to %2").arg(source, target);
+        return r;
+    }
+    if (t.exists()) {
+        if (!overwrite || !overwrite()) {
+            QFile::remove(temp);
+            return r;
+        }
+        if (!QFile::remove(target)) {
+            QFile::remove(temp);
+            r.message = QStringLiteral("Cannot replace ") + target;
+            return r;
+        }
+    }
+    if (!QFile::rename(temp, target)) {
+        r.message = QStringLiteral("Cannot write ") + target;
+        return r;
+    }
+    r.ok = true;
+    return r;
+}
+
+}  // namespace qx::img
