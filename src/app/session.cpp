@@ -145,6 +145,7 @@ Session::Session(MDImain& main)
     wireMenus();
     wireOverlays();
     wirePlotOutput();
+    wireLabels();
 }
 
 Session::~Session() {

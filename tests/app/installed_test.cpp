@@ -75,6 +75,13 @@ TEST(InstalledProgram, ReadOnlyProgramFolderKeepsItsFilesInTheUsersDataFolder) {
     const QString dataFolder = dir.filePath("data/quarrix");
     EXPECT_TRUE(imp.out.contains("Archive\t" + dataFolder + "/demo_")) << imp.out.toStdString();
     EXPECT_EQ(QDir(dataFolder).entryList({"demo_*.txt"}, QDir::Files).size(), 1);
+    // The label stock catalogue is made in the user's data folder on first use.
+    const ProcessRun labels = run(cli,
+                                  {"labels", dir.filePath("site/demo.mdb"), "--field", "K20",
+                                   "--start", "1", "--out", dir.filePath("f.pdf")},
+                                  env);
+    EXPECT_EQ(labels.code, 0) << labels.err.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(dataFolder + "/LabelSizes.mdb"));
     EXPECT_EQ(QDir(bin).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               QStringList{"quarrix-cli"});
     setReadOnly(bin, false);

@@ -67,7 +67,7 @@ TEST(Design, NamesListTheCurrentDesignLastAndDeletingClearsBothListsAndTheSectio
 TEST(Design, NamesThatWouldBreakTheSectionHeaderAreRefused) {
     EXPECT_EQ(checkDesignName("Lithic 2"), QString());
     EXPECT_EQ(checkDesignName(QString(50, u'x')), QString());
-    for (const QString bad : {QString(), QString(" Lithic"), QString("Lithic "), QString("a]b"),
-                              QString("a[b"), QString("a\tb"), QString(51, u'x')})
+    for (const QString& bad : {QString(), QString(" Lithic"), QString("Lithic "), QString("a]b"),
+                               QString("a[b"), QString("a\tb"), QString(51, u'x')})
         EXPECT_NE(checkDesignName(bad), QString()) << bad.toStdString();
 }
