@@ -191,10 +191,9 @@ bool TrayInventory::setObject(const QString& unit, const QString& justifiedId, i
 TrayInventory::Added TrayInventory::addObjectToBox(const QString& code, int box) {
     Added a;
     const ScanCode c = parseScanCode(code);
-    if (c.kind == CodeKind::Tray || c.kind == CodeKind::Box ||
-        (c.kind == CodeKind::Invalid && code.contains(u'-') &&
-         (code.trimmed().toUpper().startsWith(u"TRAY-") ||
-          code.trimmed().toUpper().startsWith(u"BOX-")))) {
+    // A tray or box code, even a malformed one, is a scan of the wrong label.
+    const QString prefix = code.trimmed().toUpper().section(u'-', 0, 0).trimmed();
+    if (code.contains(u'-') && (prefix == u"TRAY" || prefix == u"BOX")) {
         a.message = QStringLiteral("Rescan");
         return a;
     }
