@@ -1,5 +1,7 @@
 #include "labels/design.h"
 
+#include <cmath>
+
 #include "database/dbtypes.h"
 #include "shell/ini.h"
 
@@ -51,7 +53,7 @@ bool splitFromRight(const QString& value, int numbers, QString* caption, double*
         if (comma < 0 && (caption || i > 0)) return false;
         bool ok = false;
         out[i] = iniToDouble(comma < 0 ? rest : rest.mid(comma + 1), &ok);
-        if (!ok) return false;
+        if (!ok || !std::isfinite(out[i])) return false;
         rest = comma < 0 ? QString() : rest.left(comma);
     }
     if (caption)

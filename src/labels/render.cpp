@@ -198,12 +198,22 @@ void paintDesign(SheetPainter& p, const LabelDesign& d, const QRectF& cell, cons
             case ElementKind::Linked:
                 p.fitText(cell, x, y, linked ? linked(i) : QString(), normalFont(), false);
                 break;
-            case ElementKind::Box:
-                p.outline(QRectF(x, y, kBoxSide, kBoxSide), kElementPen);
+            case ElementKind::Box: {
+                // Boxes and lines are clipped to the label; what lies wholly outside is
+                // skipped.
+                const QRectF box(x, y, kBoxSide, kBoxSide);
+                if (cell.intersects(box)) p.outline(box, kElementPen);
                 break;
-            case ElementKind::Line:
-                p.line(QPointF(x0 + e.left, y), QPointF(x0 + e.right, y), kElementPen);
+            }
+            case ElementKind::Line: {
+                const double a =
+                    std::clamp(x0 + std::min(e.left, e.right), cell.left(), cell.right());
+                const double b =
+                    std::clamp(x0 + std::max(e.left, e.right), cell.left(), cell.right());
+                if (y >= cell.top() && y <= cell.bottom() && b > a)
+                    p.line(QPointF(a, y), QPointF(b, y), kElementPen);
                 break;
+            }
         }
     }
 }
