@@ -85,6 +85,7 @@ PrintResult printFieldLabels(db::Database& db, QPagedPaintDevice* device, const 
     const SheetLayout layout = layoutSheet(job.stock);
     SheetPainter p(device);
     if (!p.isActive()) {
+        r.deviceError = true;
         r.error = QStringLiteral("Error in trying to print to printer.");
         return r;
     }

@@ -46,7 +46,8 @@ struct FieldLabelJob {
 
 struct PrintResult {
     bool ok = false;
-    QString error;  // shown to the user when !ok
+    QString error;             // shown to the user when !ok
+    bool deviceError = false;  // the printer or file refused the job (worth a retry)
     int labels = 0;
     int pages = 0;
     long long last = 0;  // field labels: the last number printed

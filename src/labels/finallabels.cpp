@@ -173,6 +173,7 @@ PrintResult printFinalLabels(db::Site& site, QPagedPaintDevice* device, const Fi
             }
     SheetPainter p(device);
     if (!p.isActive()) {
+        r.deviceError = true;
         r.error = QStringLiteral("Error in trying to print to printer.");
         return r;
     }
@@ -203,6 +204,7 @@ PrintResult printFinalLabels(db::Site& site, QPagedPaintDevice* device, const Fi
     progress.end();
     r.notes << p.notes;
     if (!ended) {
+        r.deviceError = true;
         r.error = QStringLiteral("Error in trying to print to printer.");
         return r;
     }

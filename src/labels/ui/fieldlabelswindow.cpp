@@ -165,12 +165,16 @@ bool FieldLabels::printLabels() {
         prompter().message(problem);
         return false;
     }
-    auto printer = makePrinter(chooser_->printer(), *stock, site_.paths.DataPath);
-    if (!printer) return false;
-    const PrintResult r = printFieldLabels(site_.db(), printer.get(), job);
+    PrintResult r;
+    for (;;) {
+        auto printer = makePrinter(chooser_->printer(), *stock, site_.paths.DataPath);
+        if (!printer) return false;
+        r = printFieldLabels(site_.db(), printer.get(), job);
+        if (r.ok || !r.deviceError || !retryPrinting()) break;
+    }
     if (!r.notes.isEmpty()) prompter().message(r.notes.join(u'\n'));
     if (!r.ok) {
-        prompter().message(r.error);
+        if (!r.deviceError) prompter().message(r.error);
         if (r.last > 0) updateStartingId();
         return false;
     }

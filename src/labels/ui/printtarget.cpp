@@ -31,4 +31,10 @@ std::unique_ptr<QPrinter> makePrinter(const QString& choice, const Stock& stock,
     return printer;
 }
 
+bool retryPrinting() {
+    return prompter().message(QStringLiteral("Error in trying to print to printer.  Please check "
+                                             "paper, then click OK"),
+                              Buttons::OKCancel) == Answer::OK;
+}
+
 }  // namespace qx::labels

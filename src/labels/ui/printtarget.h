@@ -21,4 +21,8 @@ QStringList printerChoices();
 std::unique_ptr<QPrinter> makePrinter(const QString& choice, const Stock& stock,
                                       const QString& folder);
 
+// "Error in trying to print to printer.  Please check paper, then click OK": true on OK
+// (print again), false on Cancel (abandon).
+bool retryPrinting();
+
 }  // namespace qx::labels

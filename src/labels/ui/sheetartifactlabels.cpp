@@ -269,8 +269,9 @@ bool SheetArtifactLabels::printSheet() {
         if (!printer) return false;
         const PrintResult r = printFinalLabels(site_, printer.get(), job);
         if (!r.notes.isEmpty()) prompter().message(r.notes.join(u'\n'));
+        if (!r.ok && r.deviceError && retryPrinting()) continue;
         if (!r.ok) {
-            prompter().message(r.error);
+            if (!r.deviceError) prompter().message(r.error);
             return false;
         }
         if (prompter().message(QStringLiteral("Print again?"), Buttons::YesNo) != Answer::Yes)

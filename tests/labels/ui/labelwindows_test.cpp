@@ -206,3 +206,18 @@ TEST_F(LabelWindows, ObjectInformationWindowListsTraysBoxesAndObjects) {
     w.enterCode("Q1-1");
     EXPECT_TRUE(w.note()->isVisibleTo(&w));
 }
+
+TEST_F(LabelWindows, PrintingErrorIsOfferedAgainAndCancelStoresNothing) {
+    FieldLabels w(site, catalogue);
+    w.unitBox()->setEditText("D12");
+    w.updateStartingId();
+    // A file that cannot be written: asked to check the paper; OK tries again, Cancel stops.
+    prompts.pushPath(dir.filePath("no/such/folder/a.pdf"));
+    prompts.pushAnswer(Answer::OK);
+    prompts.pushPath(dir.filePath("no/such/folder/b.pdf"));
+    prompts.pushAnswer(Answer::Cancel);
+    EXPECT_FALSE(w.printLabels());
+    EXPECT_EQ(prompts.texts().filter("Error in trying to print to printer.").size(), 2);
+    EXPECT_EQ(lastPrintedLabel(db(), "D12"), 40);
+    EXPECT_EQ(w.startBox()->text(), "41");
+}
