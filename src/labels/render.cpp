@@ -49,7 +49,10 @@ BarPlacement fieldBarPlacement(const QRectF& cell, int modules, double textBotto
     if (b.narrow <= 0) return b;
     b.top = top;
     b.height = bottom - top;
-    b.left = cell.center().x() - b.width(modules) / 2;
+    // Centred, 0.1 cm to the left, as field labels always were; the quiet zone stays on the
+    // label.
+    b.left = std::max(cell.center().x() - b.width(modules) / 2 - kFieldBarShift,
+                      cell.left() + kQuietModules * b.narrow);
     return b;
 }
 

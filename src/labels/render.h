@@ -36,6 +36,7 @@ inline constexpr int kTestPagePen = 20;
 inline constexpr double kFieldSiteTop = 113;
 inline constexpr double kFieldTextTop = 340;
 inline constexpr double kFieldBarBottom = 283;
+inline constexpr double kFieldBarShift = 57;  // the barcode sits 0.1 cm left of centre
 // Designed labels: the barcode's margins inside the label.
 inline constexpr double kDesignBarInset = 50;
 // A barcode shorter than this (5 mm) is refused rather than printed unreadable.
@@ -48,7 +49,7 @@ struct BarPlacement {
 };
 
 // Field label barcode: half the label high, its bottom 0.5 cm above the label's bottom,
-// below the "U-n" text, centred. `textBottom` is the bottom of that text's cell.
+// below the "U-n" text, centred less 0.1 cm. `textBottom` is the bottom of that text's cell.
 BarPlacement fieldBarPlacement(const QRectF& cell, int modules, double textBottom);
 // Designed label barcode: half the label high, its bottom 50 twips above the label's bottom,
 // at most the label's width less 50 twips each side; centred or at the left margin.

@@ -28,6 +28,7 @@ constexpr double kTol = 40;  // twips: fonts may differ slightly between machine
 struct Decoded {
     QStringList texts;
     double top = 0, bottom = 0;  // twips of the first and last row that decoded
+    double left = 0, right = 0;  // twips of the bars' ends on the first such row
 };
 
 Decoded decodeCell(const QImage& page, const QRectF& cell) {
@@ -38,7 +39,17 @@ Decoded decodeCell(const QImage& page, const QRectF& cell) {
         const QString t = labeltest::decodeCode39(labeltest::rowRuns(img, y));
         if (t.isNull()) continue;
         if (!d.texts.contains(t)) d.texts << t;
-        if (first < 0) first = y;
+        if (first < 0) {
+            first = y;
+            int l = -1, r = -1;
+            for (int x = 0; x < img.width(); ++x)
+                if (qGray(img.pixel(x, y)) < 128) {
+                    if (l < 0) l = x;
+                    r = x + 1;
+                }
+            d.left = cell.left() + l * 1440.0 / kDpi;
+            d.right = cell.left() + r * 1440.0 / kDpi;
+        }
         last = y;
     }
     d.top = cell.top() + first * 1440.0 / kDpi;
@@ -115,6 +126,7 @@ TEST_F(FieldLabelPrint, EveryLabelCarriesTheNextNumberAsTextAndBarcodeInItsCell)
                 // Below the text, inside the label, its bottom 0.5 cm above the label's.
                 EXPECT_GT(d.top, w->box.bottom()) << text.toStdString();
                 EXPECT_NEAR(d.bottom, cell.bottom() - kFieldBarBottom, kTol);
+                EXPECT_NEAR((d.left + d.right) / 2, cell.center().x() - kFieldBarShift, 10);
             }
         // The site name, centred at 0.2 cm below each label's top.
         const labeltest::Word* name = findWord(words, 0, "Dig");
@@ -233,6 +245,8 @@ TEST_F(FinalLabelPrint, DesignedLabelsPrintEachElementAndABarcodeOfTheObject) {
         const Decoded d = decodeCell(pages[page], cell);
         EXPECT_EQ(d.texts, QStringList{o.barcode});
         EXPECT_NEAR(d.bottom, cell.bottom() - kDesignBarInset, kTol);
+        EXPECT_GT(d.left, cell.left() + kDesignBarInset);  // its quiet zone inside the label
+        EXPECT_LT(d.right, cell.right() - kDesignBarInset);
         const labeltest::Word* squid = findWord(words, page, o.squid);
         ASSERT_TRUE(squid);
         EXPECT_NEAR(squid->box.left(), cell.left() + 100, kTol);
