@@ -147,6 +147,7 @@ Session::Session(MDImain& main)
     wirePlotOutput();
     wireExport();
     wireImages();
+    wireLabels();
 }
 
 Session::~Session() {

@@ -45,6 +45,10 @@ class Session : public QObject {
     std::function<void(const QString& column, const std::vector<std::pair<QVariant, qint64>>&)>
         onGridGraph;
 
+    // Opens the units editor modally with a new unit filled in (the field-label window's
+    // "Begin a new Unit?"); returns when it has closed. Not set: the unit is only taken.
+    std::function<void(const QString& unit)> openUnitsEditor;
+
   private:
     void afterOpen();
     // The database check with its repair window; a repair is followed by the optimize step.
@@ -66,6 +70,8 @@ class Session : public QObject {
     // Title and labels, printing, pictures, the clipboard, shift and rotate, the tool box and
     // the data grid (session_plotoutput.cpp).
     void wirePlotOutput();
+    // Label sheets, label printing and the tray inventory (session_labels.cpp).
+    void wireLabels();
     void wirePlotWindowOutput(plot::frmPlot* w);
     // DXF, Surfer and Amira export (session_export.cpp).
     void wireExport();

@@ -79,6 +79,13 @@ TEST(InstalledProgram, ReadOnlyProgramFolderKeepsItsFilesInTheUsersDataFolder) {
     const ProcessRun images = run(cli, {"images", dir.filePath("site/demo.mdb"), "update"}, env);
     EXPECT_EQ(images.code, 0) << images.err.toStdString();
     EXPECT_TRUE(QFileInfo(dataFolder + "/checkimages.txt").isFile());
+    // The label stock catalogue is made in the user's data folder on first use.
+    const ProcessRun labels = run(cli,
+                                  {"labels", dir.filePath("site/demo.mdb"), "--field", "K20",
+                                   "--start", "1", "--out", dir.filePath("f.pdf")},
+                                  env);
+    EXPECT_EQ(labels.code, 0) << labels.err.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(dataFolder + "/LabelSizes.mdb"));
     EXPECT_EQ(QDir(bin).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               QStringList{"quarrix-cli"});
     setReadOnly(bin, false);

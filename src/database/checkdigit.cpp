@@ -1,10 +1,10 @@
-#include "records/checkdigit.h"
+#include "database/checkdigit.h"
 
 #include "database/coretables.h"
 #include "database/site.h"
 #include "shell/prompter.h"
 
-namespace qx::rec {
+namespace qx::db {
 
 QString CheckDigit(const QString& unit, const QString& id) {
     const QString text = unit.trimmed().toUpper() + id.trimmed().toUpper();
@@ -25,10 +25,10 @@ CheckedId VerifyCheckDigit(const QString& unit, const QString& id) {
     return r;
 }
 
-bool CheckLookupTable(db::Site& s, const QString& unit, const QString& id) {
+bool CheckLookupTable(Site& s, const QString& unit, const QString& id) {
     if (!s.LookingOn || !s.LookupRecordset.isOpen()) return false;
-    if (db::idTooLong(id, s.keys.IDWidth)) return false;
-    if (!s.LookupRecordset.seek({unit.trimmed(), db::JustifyID(id, s.keys.IDWidth)}) ||
+    if (idTooLong(id, s.keys.IDWidth)) return false;
+    if (!s.LookupRecordset.seek({unit.trimmed(), JustifyID(id, s.keys.IDWidth)}) ||
         s.LookupRecordset.noMatch())
         return false;
     prompter().message(QStringLiteral("This artifact (") + unit.trimmed() + QStringLiteral("-") +
@@ -37,4 +37,4 @@ bool CheckLookupTable(db::Site& s, const QString& unit, const QString& id) {
     return true;
 }
 
-}  // namespace qx::rec
+}  // namespace qx::db
