@@ -6,6 +6,7 @@
 
 #include "database/database.h"
 #include "database/imagequeries.h"
+#include "shell/prompter.h"
 
 namespace qx::img {
 
@@ -123,6 +124,21 @@ FileOutcome copyPicture(const QString& source, const QString& target,
     }
     r.ok = true;
     return r;
+}
+
+void savePictureAs(const QString& source, QString& lastFolder, const QString& imageType) {
+    if (source.isEmpty()) return;
+    const QString start = lastFolder.isEmpty() ? QDir::homePath() : lastFolder;
+    const QString target = prompter().saveFile(QStringLiteral("Save Image as "),
+                                               QDir(start).filePath(QFileInfo(source).fileName()),
+                                               QStringLiteral("*.") + imageType);
+    if (target.isEmpty()) return;
+    lastFolder = QFileInfo(target).absolutePath();
+    const FileOutcome r = copyPicture(source, target, [] {
+        return prompter().message(QStringLiteral("File exists.  Overwrite?"), Buttons::YesNo) ==
+               Answer::Yes;
+    });
+    if (!r.ok && !r.message.isEmpty()) prompter().message(r.message);
 }
 
 }  // namespace qx::img

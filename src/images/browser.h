@@ -54,4 +54,8 @@ FileOutcome deleteSlide(db::Database& db, const ImageFolders& folders, const QSt
 FileOutcome copyPicture(const QString& source, const QString& target,
                         const std::function<bool()>& overwrite);
 
+// The browsers' "Save Image as ": asks for the target (starting in `lastFolder`, which then
+// remembers the chosen folder), asks before replacing a file and reports a failure.
+void savePictureAs(const QString& source, QString& lastFolder, const QString& imageType);
+
 }  // namespace qx::img

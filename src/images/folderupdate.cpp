@@ -26,6 +26,30 @@ namespace {
 // Thumbnails are committed in batches: a crash loses at most this many marks.
 constexpr int kCommitEvery = 100;
 
+// Row changes committed every kCommitEvery rows and at finish(): what is done stays done
+// after a cancel or a crash, without a transaction per row. Unfinished: rolled back.
+class Batches {
+  public:
+    explicit Batches(db::Database& db) : db_(db) {}
+    void begin() {
+        if (!open_) open_ = std::make_unique<db::Transaction>(db_);
+    }
+    void done() {
+        if (++rows_ < kCommitEvery) return;
+        finish();
+    }
+    void finish() {
+        if (open_) open_->commit();
+        open_.reset();
+        rows_ = 0;
+    }
+
+  private:
+    db::Database& db_;
+    std::unique_ptr<db::Transaction> open_;
+    int rows_ = 0;
+};
+
 // Rows and files meet on unit and ID without regard to case, and on the image suffix.
 QString keyOf(const QString& unit, const QString& id, int suffix) {
     return unit.trimmed().toLower() + QChar(0x1f) + id.trimmed().toLower() + QChar(0x1f) +
@@ -246,8 +270,7 @@ FolderUpdateResult updateArtifactFolder(db::Database& db, const ImageFolders& fo
         if (!f.hasThumbnail) todo.push_back(&f);
     progress.begin(QStringLiteral("Creating Thumbnails ..."), qint64(todo.size()));
     Trace trace(tracePath);
-    std::unique_ptr<db::Transaction> batch;
-    int inBatch = 0;
+    Batches batches(db);
     for (size_t i = 0; i < todo.size(); ++i) {
         if (!progress.step(qint64(i))) {
             r.cancelled = true;
@@ -261,15 +284,11 @@ FolderUpdateResult updateArtifactFolder(db::Database& db, const ImageFolders& fo
             continue;
         }
         ++r.thumbnails;
-        if (!batch) batch = std::make_unique<db::Transaction>(db);
+        batches.begin();
         q.setThumbnailChecked(f.rowid, true);
-        if (++inBatch >= kCommitEvery) {
-            batch->commit();
-            batch.reset();
-            inBatch = 0;
-        }
+        batches.done();
     }
-    if (batch) batch->commit();
+    batches.finish();
     trace.clear();
     progress.end();
     r.ok = true;
@@ -289,8 +308,7 @@ FolderUpdateResult resumeArtifactFolder(db::Database& db, const ImageFolders& fo
 
     progress.begin(QStringLiteral("Creating Thumbnails ..."), qint64(todo.size()));
     Trace trace(tracePath);
-    std::unique_ptr<db::Transaction> batch;
-    int inBatch = 0;
+    Batches batches(db);
     for (size_t i = 0; i < todo.size(); ++i) {
         if (!progress.step(qint64(i))) {
             r.cancelled = true;
@@ -312,15 +330,11 @@ FolderUpdateResult resumeArtifactFolder(db::Database& db, const ImageFolders& fo
         } else {
             r.unreadable << path;
         }
-        if (!batch) batch = std::make_unique<db::Transaction>(db);
+        batches.begin();
         q.setThumbnailChecked(row.rowid, true);
-        if (++inBatch >= kCommitEvery) {
-            batch->commit();
-            batch.reset();
-            inBatch = 0;
-        }
+        batches.done();
     }
-    if (batch) batch->commit();
+    batches.finish();
     trace.clear();
     progress.end();
     r.ok = true;

@@ -85,19 +85,7 @@ void ImageDisplay::CopyImage() {
 void ImageDisplay::SaveAs() {
     const int row = current();
     if (row < 0) return;
-    const QString source = grid_->cells()->cell(row).picture;
-    if (source.isEmpty()) return;
-    const QString start = lastFolder_.isEmpty() ? QDir::homePath() : lastFolder_;
-    const QString target = prompter().saveFile(QStringLiteral("Save Image as "),
-                                               QDir(start).filePath(QFileInfo(source).fileName()),
-                                               QStringLiteral("*.") + folders_.imageType);
-    if (target.isEmpty()) return;
-    lastFolder_ = QFileInfo(target).absolutePath();
-    const FileOutcome r = copyPicture(source, target, [] {
-        return prompter().message(QStringLiteral("File exists.  Overwrite?"), Buttons::YesNo) ==
-               Answer::Yes;
-    });
-    if (!r.ok && !r.message.isEmpty()) prompter().message(r.message);
+    savePictureAs(grid_->cells()->cell(row).picture, lastFolder_, folders_.imageType);
 }
 
 void ImageDisplay::DeleteImage() {

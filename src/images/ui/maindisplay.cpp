@@ -255,18 +255,7 @@ void MainDisplay::DeleteImage() {
 void MainDisplay::SaveAs() {
     const int row = current();
     if (row < 0) return;
-    const QString source = results_[size_t(row)].path;
-    const QString start = lastFolder_.isEmpty() ? QDir::homePath() : lastFolder_;
-    const QString target = prompter().saveFile(QStringLiteral("Save Image as "),
-                                               QDir(start).filePath(QFileInfo(source).fileName()),
-                                               QStringLiteral("*.") + folders_.imageType);
-    if (target.isEmpty()) return;
-    lastFolder_ = QFileInfo(target).absolutePath();
-    const FileOutcome r = copyPicture(source, target, [] {
-        return prompter().message(QStringLiteral("File exists.  Overwrite?"), Buttons::YesNo) ==
-               Answer::Yes;
-    });
-    if (!r.ok && !r.message.isEmpty()) prompter().message(r.message);
+    savePictureAs(results_[size_t(row)].path, lastFolder_, folders_.imageType);
 }
 
 void MainDisplay::CopyImage() {
