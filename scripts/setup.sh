@@ -4,7 +4,7 @@ set -e
 PKGS="build-essential cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev poppler-utils libgl-dev \
 libsqlite3-dev sqlite3 libgtest-dev libgmock-dev libbenchmark-dev ccache xvfb xauth mdbtools-dev \
 mdbtools libzint-dev desktop-file-utils appstream librsvg2-bin help2man \
-python3-ezdxf gdal-bin locales qt6-image-formats-plugins"
+python3-ezdxf gdal-bin locales qt6-image-formats-plugins zbar-tools"
 missing=""
 for p in $PKGS; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

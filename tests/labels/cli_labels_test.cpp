@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "database/engine.h"
@@ -49,6 +50,25 @@ class CliLabels : public ::testing::Test {
             }
         return out;
     }
+    // The same cells read by an independent reader, zbarimg (one symbology: Code 39).
+    QStringList zbarInOrder(const QString& pdf, labels::Stock stock) {
+        QTemporaryDir images;
+        const auto pages = labeltest::pdfImages(pdf, images.path(), 300);
+        const labels::SheetLayout layout = labels::layoutSheet(stock);
+        QStringList out;
+        int n = 0;
+        for (const QImage& page : pages)
+            for (const QRectF& cell : layout.cells) {
+                const QString png = images.filePath(QStringLiteral("cell%1.png").arg(++n));
+                if (!labeltest::crop(page, cell, 300).save(png)) return {"<cannot save>"};
+                QProcess z;
+                z.start("zbarimg", {"-q", "--raw", "-Sdisable", "-Scode39.enable", png});
+                z.waitForFinished(60000);
+                const QString t = QString::fromUtf8(z.readAllStandardOutput()).trimmed();
+                if (!t.isEmpty()) out << t.split('\n').join("|");
+            }
+        return out;
+    }
     labels::Stock defaultStock() {
         labels::StockCatalogue c;
         EXPECT_TRUE(c.open(dir.filePath("data/quarrix/LabelSizes.mdb")));
@@ -75,6 +95,11 @@ TEST_F(CliLabels, FieldLabelsNumberTwoWholePagesAndRememberTheLast) {
     QStringList expected;
     for (int n = 1; n <= 42; ++n) expected << QStringLiteral("K20-%1").arg(n);
     EXPECT_EQ(barcodesInOrder(pdf, stock), expected);
+    if (QStandardPaths::findExecutable("zbarimg").isEmpty()) {
+        ADD_FAILURE() << "zbarimg (zbar-tools) is not installed";
+    } else {
+        EXPECT_EQ(zbarInOrder(pdf, stock), expected);
+    }
 
     db::Database db;
     ASSERT_TRUE(db.open(site));
