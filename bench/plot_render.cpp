@@ -1,4 +1,5 @@
-// 10^6 shots in a 1920 x 1080 plot: full redraw, pick, and a rubber-band mouse move.
+// 10^6 shots in a 1920 x 1080 plot: full redraw (plain, density-shaded, multipoint), a wheel
+// zoom step, pick, and a rubber-band mouse move.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -50,6 +51,26 @@ void BM_FullRedrawPixels(benchmark::State& state) {
     state.counters["onScreen"] = double(c.counters().pointsOnScreen);
 }
 BENCHMARK(BM_FullRedrawPixels)->Unit(benchmark::kMillisecond);
+
+void BM_FullRedrawDensity(benchmark::State& state) {
+    PlotController& c = controller(DrawOption::Pixels);
+    c.options.density = true;
+    for (auto _ : state) c.refresh();
+    c.options.density = false;
+}
+BENCHMARK(BM_FullRedrawDensity)->Unit(benchmark::kMillisecond);
+
+// One wheel notch in and one out about the middle: two redraws.
+void BM_WheelZoomStep(benchmark::State& state) {
+    PlotController& c = controller(DrawOption::Pixels);
+    for (auto _ : state) {
+        c.wheelZoom({960, 540}, 120);
+        c.wheelZoom({960, 540}, -120);
+    }
+    state.counters["perStep_ms"] = benchmark::Counter(
+        2, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_WheelZoomStep)->Unit(benchmark::kMillisecond);
 
 void BM_FullRedrawMultipoint(benchmark::State& state) {
     PlotController& c = controller(DrawOption::Multipoint);

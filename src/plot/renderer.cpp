@@ -243,10 +243,11 @@ void drawPixels(Canvas& cv, PointSet& ps, std::int32_t first, std::int32_t last,
     // Density shading: points per pixel and the last colour there, shaded once at the end.
     const bool density = o.density && !circles;
     const int w = cv.width(), h = cv.height();
-    std::vector<std::uint32_t> counts, lastColour;
+    // Kept between paints: fresh buffers would cost a page fault per 4 KiB on every redraw.
+    thread_local std::vector<std::uint32_t> counts, lastColour;
     if (density) {
         counts.assign(std::size_t(w) * std::size_t(h), 0);
-        lastColour.assign(counts.size(), 0);
+        lastColour.resize(counts.size());
     }
     for (std::int32_t r = first; r <= last; ++r) {
         std::uint8_t fl = std::uint8_t(flags[r] & ~PointSet::OnScreen);
@@ -280,18 +281,25 @@ void drawPixels(Canvas& cv, PointSet& ps, std::int32_t first, std::int32_t last,
     if (!density) return;
     const std::uint32_t most = *std::max_element(counts.begin(), counts.end());
     if (most == 0) return;
-    // Brightness from 35 % (one point) to 100 % (the densest pixel), on a log scale.
+    // Brightness from 35 % (one point) to 100 % (the densest pixel) on a log scale, in 1/256
+    // steps, looked up per count.
     const double scale = most > 1 ? 0.65 / std::log(double(most)) : 0;
+    std::vector<std::uint32_t> shade(std::min<std::uint32_t>(most, 1u << 16) + 1, 256);
+    for (std::size_t k = 1; k < shade.size(); ++k)
+        shade[k] = std::uint32_t(std::lround(256 * (0.35 + scale * std::log(double(k)))));
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const std::size_t k = std::size_t(y) * std::size_t(w) + std::size_t(x);
-            if (!counts[k]) continue;
-            const double b = 0.35 + scale * std::log(double(counts[k]));
+            const std::uint32_t count = counts[k];
+            if (!count) continue;
+            const std::uint32_t b = count < shade.size() ? shade[count] : 256;
             const std::uint32_t c = lastColour[k];
-            const auto ch = [b](std::uint32_t v) { return std::uint32_t(std::lround(v * b)); };
-            cv.dot(x + 0.5, y + 0.5,
-                   0xff000000u | (ch((c >> 16) & 0xff) << 16) | (ch((c >> 8) & 0xff) << 8) |
-                       ch(c & 0xff));
+            const std::uint32_t rgb = ((((c >> 16) & 0xff) * b >> 8) << 16) |
+                                      ((((c >> 8) & 0xff) * b >> 8) << 8) | ((c & 0xff) * b >> 8);
+            if (o.pointSize <= 1)
+                cv.pixel(x, y, 0xff000000u | rgb);
+            else
+                cv.dot(x + 0.5, y + 0.5, 0xff000000u | rgb);
         }
 }
 
