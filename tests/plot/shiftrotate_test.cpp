@@ -193,8 +193,8 @@ TEST_F(CoordinatesInXyz, LargeWritesKeepTheCoordinateIndexes) {
 // The plot's rows find their XYZ rows as the site compares text (letters in any case), and
 // only the coordinates that moved are written: a horizontal shift in plan leaves Y and Z.
 TEST_F(CoordinatesInXyz, SaveMatchesKeysInAnyCaseAndWritesOnlyMovedAxes) {
-    ASSERT_TRUE(db.execute("UPDATE " + db::jetIdent(state.WorkbookDataTable) +
-                           " SET Unit = LCase(Unit)"));
+    ASSERT_TRUE(
+        db.execute("UPDATE " + db::jetIdent(state.WorkbookDataTable) + " SET Unit = LCase(Unit)"));
     ASSERT_TRUE(db.prepare("CREATE TRIGGER keep BEFORE UPDATE OF Y, Z ON XYZ "
                            "BEGIN SELECT RAISE(ABORT, 'Y or Z written'); END")
                     .exec());
