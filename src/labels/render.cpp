@@ -1,11 +1,14 @@
 #include "labels/render.h"
 
-#include "labels/design.h"
-
 #include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPagedPaintDevice>
 #include <QPdfWriter>
 #include <algorithm>
 #include <cmath>
+
+#include "labels/design.h"
 
 namespace qx::labels {
 
@@ -75,6 +78,18 @@ void setUpPdf(QPdfWriter& pdf, const Stock& stock, const QString& title) {
     pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
     pdf.setTitle(title);
     pdf.setCreator(QStringLiteral("Quarrix"));
+}
+
+void setUpSingleLabel(QPagedPaintDevice& device, const Stock& stock) {
+    const double w = stock.dxLabel / 1440 * 25.4, h = stock.dyLabel / 1440 * 25.4;  // twips -> mm
+    const QPageSize size(QSizeF(std::min(w, h), std::max(w, h)), QPageSize::Millimeter,
+                         QStringLiteral("Label"), QPageSize::ExactMatch);
+    device.setPageLayout(QPageLayout(size, w >= h ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                     QMarginsF(0, 0, 0, 0)));
+}
+
+QRectF singleLabelCell(const Stock& stock) {
+    return {0, 0, stock.dxLabel, stock.dyLabel};
 }
 
 SheetPainter::SheetPainter(QPaintDevice* device) : device_(device) {

@@ -17,6 +17,7 @@
 #include "shell/surface.h"
 
 class QPdfWriter;
+class QPagedPaintDevice;
 
 namespace qx::labels {
 
@@ -57,6 +58,12 @@ BarPlacement designBarPlacement(const QRectF& cell, int modules, bool centred);
 
 // Sets a PDF writer up for the stock's paper: full page, no margins, 600 dpi.
 void setUpPdf(QPdfWriter& pdf, const Stock& stock, const QString& title);
+
+// PrintLabel, for printers that feed single labels: the page is one label of the stock,
+// landscape, without margins; the design is painted in singleLabelCell() (twips), as on a
+// sheet without its offset.
+void setUpSingleLabel(QPagedPaintDevice& device, const Stock& stock);
+QRectF singleLabelCell(const Stock& stock);
 
 // One print job of sheets on a paged device (a printer or a PDF writer set up for the
 // stock's paper, full page), or the painting of one label on a window.

@@ -343,3 +343,40 @@ TEST_F(FinalLabelPrint, UnitIdOnlyPrintsThreeCentredLines) {
         previous = w->box.bottom() - 20;
     }
 }
+
+namespace {
+
+// PrintLabel: one label alone on a page of the label's size, landscape; its barcode reads
+// back as the object.
+TEST(SingleLabelPrint, OneLabelOnALabelSizedLandscapePage) {
+    QTemporaryDir dir;
+    const Stock stock = labelfixture::letter3x10();
+    LabelDesign d;
+    d.name = "One";
+    d.elements = {{ElementKind::Squid, "D12-00000", 300, 100, 0}};
+    d.barcode = true;
+    const QString path = dir.filePath("one.pdf");
+    bool finished = false;
+    {
+        QPdfWriter pdf(path);
+        pdf.setResolution(600);
+        setUpSingleLabel(pdf, stock);
+        SheetPainter p(&pdf);
+        ASSERT_TRUE(p.isActive());
+        paintDesign(p, d, singleLabelCell(stock), "D12", "345", [](int) { return QString(); });
+        finished = p.finish();
+    }
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(labeltest::pdfPages(path), 1);
+    QTemporaryDir images;
+    const auto pages = labeltest::pdfImages(path, images.path(), kDpi);
+    ASSERT_EQ(pages.size(), 1);
+    const QImage& page = pages[0];
+    // The page is the label, the long side across.
+    EXPECT_NEAR(page.width(), stock.dxLabel / 1440 * kDpi, 3);
+    EXPECT_NEAR(page.height(), stock.dyLabel / 1440 * kDpi, 3);
+    EXPECT_GT(page.width(), page.height());
+    EXPECT_EQ(labeltest::decodeRows(page), QStringList{"D12-345"});
+}
+
+}  // namespace
