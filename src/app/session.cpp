@@ -420,7 +420,17 @@ void Session::wireMenus() {
         };
     };
     main_.setHandler(QStringLiteral("Plot|All Points"), quick(QuickPlot::AllPoints));
-    main_.setHandler(QStringLiteral("Plot|All Imaged Points"), quick(QuickPlot::AllImagedPoints));
+    main_.setHandler(QStringLiteral("Plot|All Imaged Points"), [this] {
+        bool plotted = false;
+        runPlot([this, &plotted](db::Database& db, CurrentPlotState& st) {
+            const sel::PlotOutcome out =
+                sel::RunQuickPlot(db, st, QuickPlot::AllImagedPoints, colours());
+            plotted = out.ok;
+            return out;
+        });
+        // The plotted objects' photographs are what the user asked to see.
+        if (plotted && window_ && onImagedPointsPlotted) onImagedPointsPlotted();
+    });
     main_.setHandler(QStringLiteral("Plot|Last Import"), quick(QuickPlot::LastImport));
     const struct {
         const char* caption;

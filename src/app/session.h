@@ -48,6 +48,8 @@ class Session : public QObject {
     // Opens the units editor modally with a new unit filled in (the field-label window's
     // "Begin a new Unit?"); returns when it has closed. Not set: the unit is only taken.
     std::function<void(const QString& unit)> openUnitsEditor;
+    // After "All Imaged Points" has plotted: opens the plotted artifact image browser.
+    std::function<void()> onImagedPointsPlotted;
 
   private:
     void afterOpen();

@@ -299,6 +299,7 @@ void Session::wireImages() {
     main_.setButtonHandler(QStringLiteral("cmdNotebook"), [h] { h->showNotebook(); });
     main_.setHandler(QStringLiteral("Images|Browse Plotted Artifact Images"),
                      [h] { h->browsePlotted(false); });
+    onImagedPointsPlotted = [h] { h->browsePlotted(false); };
     main_.setHandler(QStringLiteral("Images|Browse Highlighted Artifact Images"),
                      [h] { h->browsePlotted(true); });
     main_.setHandler(QStringLiteral("Images|Browse non-Artifact Images"),

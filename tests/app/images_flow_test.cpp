@@ -46,6 +46,10 @@ TEST_F(ImagesFlow, UpdateThenBrowseTheImagedObjects) {
     EXPECT_FALSE(main->action("Images|Browse Plotted Artifact Images")->isEnabled());
     main->action("Plot|All Imaged Points")->trigger();
     ASSERT_NE(session->plotWindow(), nullptr) << prompts.texts().join("|").toStdString();
+    // The plotted artifact image browser opens after the plot.
+    auto opened = main->findChildren<qx::img::ImageDisplay*>();
+    ASSERT_EQ(opened.size(), 1) << prompts.texts().join("|").toStdString();
+    delete opened[0]->parentWidget();  // its sub-window
     QAction* browse = main->action("Images|Browse Plotted Artifact Images");
     ASSERT_TRUE(browse->isEnabled());
     // What is drawn decides what is browsed: mark every plotted point as on screen.
