@@ -119,6 +119,17 @@ bool AmiraExport::write(const QString& meshPath, AmiraKind kind, Progress& progr
     auto tick = [&] {
         if (++work % kProgressEvery == 0 && !progress.step(work)) cancelled = true;
     };
+    // The vertex lines in the order given, then the head of the data values.
+    auto vertexSection = [&](const std::vector<std::int32_t>& order) {
+        for (std::int32_t r : order) {
+            vertexLine(mesh, ps, r);
+            tick();
+        }
+        mesh.endLine();
+        mesh.put("@2 # ");
+        mesh.num(writeInteger, std::int64_t(vertices_));
+        mesh.line(" data values");
+    };
 
     if (kind != AmiraKind::TwoPoint) {
         // Colours in first-seen record order; vertices grouped by colour (record order inside
@@ -146,14 +157,7 @@ bool AmiraExport::write(const QString& meshPath, AmiraKind kind, Progress& progr
 
         vertices_ = static_cast<long long>(order.size());
         header(mesh, 0, vertices_);
-        for (std::int32_t r : order) {
-            vertexLine(mesh, ps, r);
-            tick();
-        }
-        mesh.endLine();
-        mesh.put("@2 # ");
-        mesh.num(writeInteger, std::int64_t(vertices_));
-        mesh.line(" data values");
+        vertexSection(order);
         DataLines data(mesh);
         for (std::int32_t r : order) {
             const Rgb c = rgbOf(ps.colour(r));
@@ -198,14 +202,7 @@ bool AmiraExport::write(const QString& meshPath, AmiraKind kind, Progress& progr
         lineEntries_ = entries;
         segments_ = static_cast<long long>(objects);
         header(mesh, entries, vertices_);
-        for (std::int32_t r : vertices) {
-            vertexLine(mesh, ps, r);
-            tick();
-        }
-        mesh.endLine();
-        mesh.put("@2 # ");
-        mesh.num(writeInteger, std::int64_t(vertices_));
-        mesh.line(" data values");
+        vertexSection(vertices);
         DataLines data(mesh);
         for (std::int32_t r : vertices) {
             const Bgr c = ps.colour(r);

@@ -29,6 +29,14 @@ void lineHeader(TextSink& out, std::size_t n) {
 
 }  // namespace
 
+bool SurferExport::start(TextSink& out) {
+    error_.clear();
+    records_ = 0;
+    if (out.open()) return true;
+    error_ = out.errorString();
+    return false;
+}
+
 bool SurferExport::finish(TextSink& out) {
     if (!out.commit()) {
         error_ = out.errorString();
@@ -67,15 +75,10 @@ void putField(TextSink& out, std::string_view utf8) {
 }  // namespace
 
 bool SurferExport::writePoints(const QString& path, const UnitIdRows& rows, Progress& progress) {
-    error_.clear();
-    records_ = 0;
     const PointSet& ps = scene_.points();
     const plot::AxisMap m = scene_.axes();
     TextSink out(path);
-    if (!out.open()) {
-        error_ = out.errorString();
-        return false;
-    }
+    if (!start(out)) return false;
     progress.begin(QStringLiteral("Writing Surfer points"), ps.maxRecordCounter());
     bool cancelled = false;
     const bool read = rows([&](std::int32_t rc, std::string_view unit, std::string_view id) {
@@ -103,15 +106,10 @@ bool SurferExport::writePoints(const QString& path, const UnitIdRows& rows, Prog
 }
 
 bool SurferExport::writeLines(const QString& path, Progress& progress) {
-    error_.clear();
-    records_ = 0;
     const PointSet& ps = scene_.points();
     const plot::AxisMap m = scene_.axes();
     TextSink out(path);
-    if (!out.open()) {
-        error_ = out.errorString();
-        return false;
-    }
+    if (!start(out)) return false;
     progress.begin(QStringLiteral("Writing Surfer lines"), ps.maxRecordCounter());
     std::vector<std::int32_t> shots;
     auto flush = [&] {
@@ -146,13 +144,8 @@ bool SurferExport::writeLines(const QString& path, Progress& progress) {
 }
 
 bool SurferExport::writeUnits(const QString& path, const std::vector<plot::UnitShape>& units) {
-    error_.clear();
-    records_ = 0;
     TextSink out(path);
-    if (!out.open()) {
-        error_ = out.errorString();
-        return false;
-    }
+    if (!start(out)) return false;
     for (const plot::UnitShape& u : units) {
         if (u.circle) continue;
         const float xs[5] = {float(u.minX), float(u.maxX), float(u.maxX), float(u.minX),
@@ -172,14 +165,9 @@ bool SurferExport::writeUnits(const QString& path, const std::vector<plot::UnitS
 }
 
 bool SurferExport::writeOverlays(const QString& path) {
-    error_.clear();
-    records_ = 0;
     const plot::AxisMap m = scene_.axes();
     TextSink out(path);
-    if (!out.open()) {
-        error_ = out.errorString();
-        return false;
-    }
+    if (!start(out)) return false;
     std::vector<ViewPos> line;
     auto flush = [&] {
         if (!line.empty()) {
@@ -204,14 +192,9 @@ bool SurferExport::writeOverlays(const QString& path) {
 }
 
 bool SurferExport::writeDatums(const QString& path, const std::vector<plot::DatumMark>& datums) {
-    error_.clear();
-    records_ = 0;
     const plot::AxisMap m = scene_.axes();
     TextSink out(path);
-    if (!out.open()) {
-        error_ = out.errorString();
-        return false;
-    }
+    if (!start(out)) return false;
     if (!datums.empty()) {
         lineHeader(out, datums.size());
         for (const plot::DatumMark& d : datums) {

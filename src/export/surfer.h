@@ -52,6 +52,8 @@ class SurferExport {
     long long records() const { return records_; }
 
   private:
+    // A new file: the error and count cleared, `out` opened (else the error set).
+    bool start(class TextSink& out);
     bool finish(class TextSink& out);
     PlotScene scene_;
     QString error_;

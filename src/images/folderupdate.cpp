@@ -140,13 +140,16 @@ FolderUpdateResult updateArtifactFolder(db::Database& db, const ImageFolders& fo
     FolderUpdateResult r;
     if (!preconditions(db, folders, r)) return r;
     db::ArtifactImageQueries q(db);
-    progress.begin(QStringLiteral("Initializing ..."));
-    const QStringList units = q.units();
-    if (units.isEmpty()) {
-        r.message = QStringLiteral("No Units in Database");
+    // Every early end: the reason, the progress closed, nothing committed.
+    auto stop = [&](const QString& message, bool cancelled = false) {
+        r.message = message;
+        r.cancelled = cancelled;
         progress.end();
         return r;
-    }
+    };
+    progress.begin(QStringLiteral("Initializing ..."));
+    const QStringList units = q.units();
+    if (units.isEmpty()) return stop(QStringLiteral("No Units in Database"));
 
     // Pictures on disk, by key, in unit, ID, suffix order.
     std::map<QString, Found> found;
@@ -154,12 +157,8 @@ FolderUpdateResult updateArtifactFolder(db::Database& db, const ImageFolders& fo
     const QStringList filter{QStringLiteral("*.") + folders.imageType.trimmed()};
     int done = 0;
     for (const QString& unit : units) {
-        if (!progress.step(done++)) {
-            r.cancelled = true;
-            r.message = QStringLiteral("Cancelled: nothing was changed.");
-            progress.end();
-            return r;
-        }
+        if (!progress.step(done++))
+            return stop(QStringLiteral("Cancelled: nothing was changed."), true);
         if (!isSafeComponent(unit)) continue;
         const QString dir = findNoCase(folders.imagePath, unit);
         if (dir.isEmpty()) continue;
@@ -174,29 +173,19 @@ FolderUpdateResult updateArtifactFolder(db::Database& db, const ImageFolders& fo
             found[key] = Found{k->unit, k->id, k->suffix, it.filePath(), false, 0};
         }
     }
-    if (found.empty()) {
-        r.message = QStringLiteral("No images found in folder ") + folders.imagePath;
-        progress.end();
-        return r;
-    }
+    if (found.empty())
+        return stop(QStringLiteral("No images found in folder ") + folders.imagePath);
 
     progress.begin(QStringLiteral("Checking Thumbnails ..."), units.size());
     const QString thumbRoot = folderNoCase(folders.imagePath, QStringLiteral("Thumbnails"));
-    if (thumbRoot.isEmpty()) {
-        r.message = QStringLiteral("Cannot create the folder ") +
-                    QDir(folders.imagePath).filePath(QStringLiteral("Thumbnails"));
-        progress.end();
-        return r;
-    }
+    if (thumbRoot.isEmpty())
+        return stop(QStringLiteral("Cannot create the folder ") +
+                    QDir(folders.imagePath).filePath(QStringLiteral("Thumbnails")));
     QStringList staleThumbnails;
     done = 0;
     for (const QString& unit : units) {
-        if (!progress.step(done++)) {
-            r.cancelled = true;
-            r.message = QStringLiteral("Cancelled: nothing was changed.");
-            progress.end();
-            return r;
-        }
+        if (!progress.step(done++))
+            return stop(QStringLiteral("Cancelled: nothing was changed."), true);
         if (!isSafeComponent(unit)) continue;
         const QString dir = findNoCase(thumbRoot, unit);
         if (dir.isEmpty()) continue;
@@ -217,11 +206,7 @@ FolderUpdateResult updateArtifactFolder(db::Database& db, const ImageFolders& fo
     progress.begin(QStringLiteral("Adjusting Table ..."));
     {
         db::Transaction tx(db);
-        if (!tx.ok()) {
-            r.message = db.lastError().description;
-            progress.end();
-            return r;
-        }
+        if (!tx.ok()) return stop(db.lastError().description);
         QSet<QString> seen;
         bool failed = false;
         for (const db::ArtifactImageRow& row : q.all()) {
@@ -255,10 +240,8 @@ FolderUpdateResult updateArtifactFolder(db::Database& db, const ImageFolders& fo
             ++r.added;
         }
         if (failed || !tx.commit()) {
-            r.message = db.lastError().description;
             r.added = r.removed = 0;
-            progress.end();
-            return r;
+            return stop(db.lastError().description);
         }
     }
     // Rows first: a thumbnail is deleted only once the table no longer needs it.
