@@ -26,29 +26,49 @@ namespace {
 // Thumbnails are committed in batches: a crash loses at most this many marks.
 constexpr int kCommitEvery = 100;
 
-// Row changes committed every kCommitEvery rows and at finish(): what is done stays done
-// after a cancel or a crash, without a transaction per row. Unfinished: rolled back.
-class Batches {
+// Thumbnail marks committed every kCommitEvery rows and at finish(): what is done stays done
+// after a cancel or a crash, without a transaction per row. The first failure stops the
+// marking (the thumbnails themselves are made) and is kept for the caller to report.
+class ThumbnailMarks {
   public:
-    explicit Batches(db::Database& db) : db_(db) {}
-    void begin() {
+    ThumbnailMarks(db::Database& db, db::ArtifactImageQueries& q) : db_(db), q_(q) {}
+    void mark(std::int64_t rowid) {
+        if (!error_.isEmpty()) return;
         if (!open_) open_ = std::make_unique<db::Transaction>(db_);
+        if (!open_->ok() || !q_.setThumbnailChecked(rowid, true)) {
+            error_ = db_.lastError().description;
+            open_.reset();  // rolled back
+            return;
+        }
+        if (++rows_ >= kCommitEvery) finish();
     }
-    void done() {
-        if (++rows_ < kCommitEvery) return;
-        finish();
-    }
-    void finish() {
-        if (open_) open_->commit();
+    // False when a mark or a commit failed (error()).
+    bool finish() {
+        if (open_ && !open_->commit() && error_.isEmpty()) error_ = db_.lastError().description;
         open_.reset();
         rows_ = 0;
+        return error_.isEmpty();
     }
+    QString error() const { return error_; }
 
   private:
     db::Database& db_;
+    db::ArtifactImageQueries& q_;
     std::unique_ptr<db::Transaction> open_;
     int rows_ = 0;
+    QString error_;
 };
+
+// The end of a thumbnail pass: marks committed, the trace cleared; a failed mark is reported.
+FolderUpdateResult endThumbnails(FolderUpdateResult& r, ThumbnailMarks& marks, Progress& progress) {
+    const bool marked = marks.finish();
+    progress.end();
+    r.ok = marked;
+    if (!marked)
+        r.message = QStringLiteral("Thumbnails were made, but they could not all be recorded: ") +
+                    marks.error();
+    return r;
+}
 
 // Rows and files meet on unit and ID without regard to case, and on the image suffix.
 QString keyOf(const QString& unit, const QString& id, int suffix) {
@@ -253,7 +273,7 @@ FolderUpdateResult updateArtifactFolder(db::Database& db, const ImageFolders& fo
         if (!f.hasThumbnail) todo.push_back(&f);
     progress.begin(QStringLiteral("Creating Thumbnails ..."), qint64(todo.size()));
     Trace trace(tracePath);
-    Batches batches(db);
+    ThumbnailMarks marks(db, q);
     for (size_t i = 0; i < todo.size(); ++i) {
         if (!progress.step(qint64(i))) {
             r.cancelled = true;
@@ -267,15 +287,10 @@ FolderUpdateResult updateArtifactFolder(db::Database& db, const ImageFolders& fo
             continue;
         }
         ++r.thumbnails;
-        batches.begin();
-        q.setThumbnailChecked(f.rowid, true);
-        batches.done();
+        marks.mark(f.rowid);
     }
-    batches.finish();
     trace.clear();
-    progress.end();
-    r.ok = true;
-    return r;
+    return endThumbnails(r, marks, progress);
 }
 
 FolderUpdateResult resumeArtifactFolder(db::Database& db, const ImageFolders& folders, int idWidth,
@@ -291,7 +306,7 @@ FolderUpdateResult resumeArtifactFolder(db::Database& db, const ImageFolders& fo
 
     progress.begin(QStringLiteral("Creating Thumbnails ..."), qint64(todo.size()));
     Trace trace(tracePath);
-    Batches batches(db);
+    ThumbnailMarks marks(db, q);
     for (size_t i = 0; i < todo.size(); ++i) {
         if (!progress.step(qint64(i))) {
             r.cancelled = true;
@@ -313,15 +328,10 @@ FolderUpdateResult resumeArtifactFolder(db::Database& db, const ImageFolders& fo
         } else {
             r.unreadable << path;
         }
-        batches.begin();
-        q.setThumbnailChecked(row.rowid, true);
-        batches.done();
+        marks.mark(row.rowid);
     }
-    batches.finish();
     trace.clear();
-    progress.end();
-    r.ok = true;
-    return r;
+    return endThumbnails(r, marks, progress);
 }
 
 }  // namespace qx::img

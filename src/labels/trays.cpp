@@ -235,27 +235,14 @@ TrayInventory::Added TrayInventory::addObjectToBox(const QString& code, int box)
 }
 
 bool TrayInventory::moveObjects(const QStringList& objects, int box) {
-    const int tray = trayOfBox(box);
-    db::Database& db = site_.db();
-    if (!db.begin()) return fail();
-    for (const QString& o : objects) {
-        const int dash = int(o.indexOf(u'-'));
-        if (dash < 0) continue;
-        const QString id = o.mid(dash + 1).trimmed();
-        if (db::idTooLong(id, site_.keys.IDWidth)) continue;
-        if (!db.execute(QStringLiteral("UPDATE [tray-box contents] SET BoxID = ?, TrayID = ? "
-                                       "WHERE Unit = ? AND ID = ?"),
-                        {box, trayText(tray), o.left(dash).trimmed(),
-                         db::JustifyID(id, site_.keys.IDWidth)})) {
-            fail();
-            db.rollback();
-            return false;
-        }
-    }
-    return db.commit() || fail();
+    return setContents(objects, box, trayText(trayOfBox(box)));
 }
 
 bool TrayInventory::removeObjects(const QStringList& objects) {
+    return setContents(objects, 0, QStringLiteral("0"));
+}
+
+bool TrayInventory::setContents(const QStringList& objects, int box, const QString& tray) {
     db::Database& db = site_.db();
     if (!db.begin()) return fail();
     for (const QString& o : objects) {
@@ -263,9 +250,10 @@ bool TrayInventory::removeObjects(const QStringList& objects) {
         if (dash < 0) continue;
         const QString id = o.mid(dash + 1).trimmed();
         if (db::idTooLong(id, site_.keys.IDWidth)) continue;
-        if (!db.execute(QStringLiteral("UPDATE [tray-box contents] SET BoxID = 0, TrayID = '0' "
-                                       "WHERE Unit = ? AND ID = ?"),
-                        {o.left(dash).trimmed(), db::JustifyID(id, site_.keys.IDWidth)})) {
+        if (!db.execute(
+                QStringLiteral("UPDATE [tray-box contents] SET BoxID = ?, TrayID = ? "
+                               "WHERE Unit = ? AND ID = ?"),
+                {box, tray, o.left(dash).trimmed(), db::JustifyID(id, site_.keys.IDWidth)})) {
             fail();
             db.rollback();
             return false;

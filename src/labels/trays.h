@@ -68,6 +68,8 @@ class TrayInventory {
     QString error() const { return error_; }
 
   private:
+    // Puts the objects ("UNIT-ID") in `box` of `tray` in one transaction.
+    bool setContents(const QStringList& objects, int box, const QString& tray);
     bool setObject(const QString& unit, const QString& justifiedId, int box, int tray);
     QList<int> distinctNumbers(const QString& jetSql, const QVariantList& params);
     bool fail();

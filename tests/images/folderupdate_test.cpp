@@ -92,6 +92,20 @@ TEST_F(FolderUpdate, RowsAndThumbnailsFollowTheFolder) {
     EXPECT_EQ(again.unreadable, QStringList{image("A12/A12-8.JPG")});
 }
 
+// A thumbnail that cannot be recorded is reported, never passed over as success; the rows
+// of the table pass stay.
+TEST_F(FolderUpdate, AThumbnailMarkThatFailsIsReported) {
+    ASSERT_TRUE(db.prepare("CREATE TRIGGER refuse BEFORE UPDATE OF TbNlCheck ON ArtifactImages "
+                           "WHEN NEW.Unit = 'N-12' AND NEW.TbNlCheck <> 0 "
+                           "BEGIN SELECT RAISE(ABORT, 'mark refused'); END")
+                    .exec());
+    const FolderUpdateResult r = update();
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.message.contains("mark refused")) << r.message.toStdString();
+    EXPECT_EQ(r.added, 3);
+    EXPECT_TRUE(rows().contains("N-12|7|0|0|0|0")) << rows().join(",").toStdString();  // unmarked
+}
+
 TEST_F(FolderUpdate, MissingOrEmptyFoldersChangeNothing) {
     const QStringList before = rows();
     struct Case {
