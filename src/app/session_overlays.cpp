@@ -95,8 +95,7 @@ class OverlayHost : public QObject {
     }
     void repaint() {
         if (plot::frmPlot* w = session_.plotWindow()) {
-            attach();
-            applyAids(w->controller());
+            attach();  // also takes the reading aids
             w->controller().refresh();
         }
     }

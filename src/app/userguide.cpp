@@ -1,20 +1,17 @@
 #include "app/userguide.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "shell/appdata.h"
+
 namespace qx {
 
 QString UserGuide::findGuide() {
-    const QString name = QStringLiteral("guide/user-guide.md");
-    const QString beside = QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
-    if (QFileInfo::exists(beside)) return beside;
-    return QStandardPaths::locate(QStandardPaths::GenericDataLocation,
-                                  QStringLiteral("quarrix/") + name);
+    const QString file = appDataReadPath(QStringLiteral("guide/user-guide.md"));
+    return QFileInfo::exists(file) ? file : QString();
 }
 
 UserGuide::UserGuide(const QString& file, QWidget* parent)

@@ -11,8 +11,9 @@ namespace qx {
 class UserGuide : public QWidget {
     Q_OBJECT
   public:
-    // The guide's file: guide/user-guide.md beside the executable (a build tree) or in the
-    // data folders of the installation. Empty when none is found.
+    // The guide's file, guide/user-guide.md, where the program's own files are read
+    // (shell/appdata.h: the installation's data folders, or beside the executable in a build
+    // tree). Empty when none is found.
     static QString findGuide();
     explicit UserGuide(const QString& file, QWidget* parent = nullptr);
     QTextBrowser* browser() const { return browser_; }
