@@ -295,17 +295,21 @@ bool CreateLabelDefsTable(Database& db) {
         {index(QStringLiteral("LabelDefs"), QStringLiteral("tablefield;value;labelname"))});
 }
 
-bool CreatePlotfileTable(Database& db, const QString& table, const KeyWidths& keys) {
+bool CreatePlotfileTable(Database& db, const QString& table, const KeyWidths& keys,
+                         Catalogue::Storage storage) {
     FieldDef counter = FieldDef::counter(QStringLiteral("recordCounter"));
-    return create(db, table,
-                  {FieldDef::text(QStringLiteral("Unit"), keys.UnitWidth).zeroLength(false),
-                   FieldDef::text(QStringLiteral("ID"), keys.IDWidth).zeroLength(false),
-                   FieldDef::number(QStringLiteral("x"), TypeSingle),
-                   FieldDef::number(QStringLiteral("y"), TypeSingle),
-                   FieldDef::number(QStringLiteral("z"), TypeSingle),
-                   FieldDef::number(QStringLiteral("suffix"), TypeSingle),
-                   FieldDef::number(QStringLiteral("plotfile"), TypeBoolean), counter},
-                  {});
+    const bool ok = db.catalogue().createTable(
+        table,
+        {FieldDef::text(QStringLiteral("Unit"), keys.UnitWidth).zeroLength(false),
+         FieldDef::text(QStringLiteral("ID"), keys.IDWidth).zeroLength(false),
+         FieldDef::number(QStringLiteral("x"), TypeSingle),
+         FieldDef::number(QStringLiteral("y"), TypeSingle),
+         FieldDef::number(QStringLiteral("z"), TypeSingle),
+         FieldDef::number(QStringLiteral("suffix"), TypeSingle),
+         FieldDef::number(QStringLiteral("plotfile"), TypeBoolean), counter},
+        {}, storage);
+    db.catalogue().refresh();
+    return ok;
 }
 
 QStringList siteTableNames() {

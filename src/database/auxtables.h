@@ -23,7 +23,8 @@ bool CreatePicturesSelectedTable(Database& db);
 bool CreateBadImagesTable(Database& db);
 bool CreateTrayBoxTable(Database& db, const KeyWidths& keys);
 bool CreateLabelDefsTable(Database& db);
-bool CreatePlotfileTable(Database& db, const QString& table, const KeyWidths& keys);
+bool CreatePlotfileTable(Database& db, const QString& table, const KeyWidths& keys,
+                         Catalogue::Storage storage = Catalogue::Storage::Site);
 
 // Every table of a prepared site database, core tables first, in creation order.
 QStringList siteTableNames();

@@ -3,6 +3,10 @@
 // (with "~n" appended when that is taken, e.g. by a renamed table's index) and its Jet name
 // and primary/required flags live in MSysQxIndexes. Jet names cannot contain ".", so the
 // physical names never collide with the program's tables.
+//
+// Tables live in the site file ("main") or in the connection's scratch database
+// ("scratch"), each schema with its own metadata tables. A name is used by at most one
+// table across both, so unqualified SQL finds either; the catalogue qualifies its own.
 
 #include <sqlite3.h>
 
@@ -22,19 +26,27 @@ bool noSuchTable(Database& db, const QString& name) {
                 QStringLiteral("The engine cannot find the input table or query '%1'.").arg(name));
 }
 
-bool metaExists(Database& db) {
-    Statement st = db.prepare(
-        QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type='table' AND name='MSysQxIndexes'"));
+// `name` in `schema`, quoted.
+QString in(const QString& schema, const QString& name) {
+    return quoteIdent(schema) + u'.' + quoteIdent(name);
+}
+QString in(const QString& schema, const char* name) {
+    return in(schema, QString::fromLatin1(name));
+}
+
+bool metaExists(Database& db, const QString& schema) {
+    Statement st = db.prepare(QStringLiteral("SELECT 1 FROM ") + in(schema, "sqlite_schema") +
+                              QStringLiteral(" WHERE type='table' AND name='MSysQxIndexes'"));
     return st.isValid() && st.next();
 }
 
-QString logicalIndexName(Database& db, const QString& table, const QString& phys, bool haveMeta,
-                         bool* primary, bool* required) {
+QString logicalIndexName(Database& db, const QString& schema, const QString& table,
+                         const QString& phys, bool haveMeta, bool* primary, bool* required) {
     *primary = *required = false;
     if (haveMeta) {
-        Statement st = db.prepare(
-            QStringLiteral("SELECT \"Name\", \"IsPrimary\", \"IsRequired\" FROM \"MSysQxIndexes\" "
-                           "WHERE \"PhysName\" = ?"));
+        Statement st =
+            db.prepare(QStringLiteral("SELECT \"Name\", \"IsPrimary\", \"IsRequired\" FROM ") +
+                       in(schema, "MSysQxIndexes") + QStringLiteral(" WHERE \"PhysName\" = ?"));
         st.bindText(1, phys);
         if (st.next()) {
             *primary = st.intValue(1) != 0;
@@ -66,17 +78,18 @@ QString fieldDdl(const FieldDef& f) {
     return s;
 }
 
-bool writeFieldMeta(Database& db, const QString& table, const FieldDef& f) {
+bool writeFieldMeta(Database& db, const QString& schema, const QString& table, const FieldDef& f) {
     if (f.type != TypeText && f.type != TypeMemo && f.type != TypeChar) return true;
-    if (!ensureMetaTables(db)) return false;
+    if (!ensureMetaTables(db, schema)) return false;
     return execNative(db,
-                      QStringLiteral("INSERT OR REPLACE INTO \"MSysQxFields\" VALUES (?, ?, ?)"),
+                      QStringLiteral("INSERT OR REPLACE INTO ") + in(schema, "MSysQxFields") +
+                          QStringLiteral(" VALUES (?, ?, ?)"),
                       {table, f.name, f.allowZeroLength ? 1 : 0});
 }
 
-bool aliasTableExists(Database& db) {
-    Statement st = db.prepare(QStringLiteral(
-        "SELECT 1 FROM sqlite_schema WHERE type='table' AND name='MSysQxIndexAliases'"));
+bool aliasTableExists(Database& db, const QString& schema) {
+    Statement st = db.prepare(QStringLiteral("SELECT 1 FROM ") + in(schema, "sqlite_schema") +
+                              QStringLiteral(" WHERE type='table' AND name='MSysQxIndexAliases'"));
     return st.isValid() && st.next();
 }
 
@@ -87,12 +100,14 @@ struct Alias {
     bool unique = false, primary = false, required = false;
 };
 
-QVector<Alias> aliasesOf(Database& db, const QString& table) {
+QVector<Alias> aliasesOf(Database& db, const QString& schema, const QString& table) {
     QVector<Alias> r;
-    if (!aliasTableExists(db)) return r;
-    Statement st = db.prepare(QStringLiteral(
-        "SELECT \"Name\", \"PhysName\", \"KeyCount\", \"IsUnique\", \"IsPrimary\", "
-        "\"IsRequired\" FROM \"MSysQxIndexAliases\" WHERE \"TableName\" = ? ORDER BY rowid"));
+    if (!aliasTableExists(db, schema)) return r;
+    Statement st =
+        db.prepare(QStringLiteral("SELECT \"Name\", \"PhysName\", \"KeyCount\", \"IsUnique\", "
+                                  "\"IsPrimary\", \"IsRequired\" FROM ") +
+                   in(schema, "MSysQxIndexAliases") +
+                   QStringLiteral(" WHERE \"TableName\" = ? ORDER BY rowid"));
     st.bindText(1, table);
     while (st.next())
         r << Alias{st.textValue(0),     st.isNull(1) ? QString() : st.textValue(1),
@@ -101,22 +116,22 @@ QVector<Alias> aliasesOf(Database& db, const QString& table) {
     return r;
 }
 
-bool deleteAliasRow(Database& db, const QString& table, const QString& name) {
-    if (!aliasTableExists(db)) return true;
+bool deleteAliasRow(Database& db, const QString& schema, const QString& table,
+                    const QString& name) {
+    if (!aliasTableExists(db, schema)) return true;
     return execNative(db,
-                      QStringLiteral("DELETE FROM \"MSysQxIndexAliases\" WHERE \"TableName\" = ? "
-                                     "AND \"Name\" = ?"),
+                      QStringLiteral("DELETE FROM ") + in(schema, "MSysQxIndexAliases") +
+                          QStringLiteral(" WHERE \"TableName\" = ? AND \"Name\" = ?"),
                       {table, name});
 }
 
-bool writeAlias(Database& db, const QString& table, const IndexDef& ix, const QString& phys,
-                int keys) {
-    return execNative(
-        db,
-        QStringLiteral(
-            "INSERT OR REPLACE INTO \"MSysQxIndexAliases\" VALUES (?, ?, ?, ?, ?, ?, ?)"),
-        {table, ix.name, phys.isEmpty() ? QVariant() : QVariant(phys), keys, ix.unique ? 1 : 0,
-         ix.primary ? 1 : 0, ix.required ? 1 : 0});
+bool writeAlias(Database& db, const QString& schema, const QString& table, const IndexDef& ix,
+                const QString& phys, int keys) {
+    return execNative(db,
+                      QStringLiteral("INSERT OR REPLACE INTO ") + in(schema, "MSysQxIndexAliases") +
+                          QStringLiteral(" VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                      {table, ix.name, phys.isEmpty() ? QVariant() : QVariant(phys), keys,
+                       ix.unique ? 1 : 0, ix.primary ? 1 : 0, ix.required ? 1 : 0});
 }
 
 // The column that is the table's rowid (an INTEGER PRIMARY KEY), empty when none.
@@ -186,24 +201,45 @@ QVector<PhysIndex> physicalIndexes(Database& db, const QString& table) {
     return r;
 }
 
-std::optional<Alias> aliasNamed(Database& db, const QString& table, const QString& name) {
-    for (const Alias& a : aliasesOf(db, table))
+std::optional<Alias> aliasNamed(Database& db, const QString& schema, const QString& table,
+                                const QString& name) {
+    for (const Alias& a : aliasesOf(db, schema, table))
         if (a.name.compare(name, Qt::CaseInsensitive) == 0) return a;
     return std::nullopt;
 }
 
 }  // namespace
 
+// Tables of both schemas, as (name, schema) rows, for the lookups below.
+static QString allTablesSql(Database& db, const QString& columns, const QString& where) {
+    QString sql = QStringLiteral("SELECT %1, 'main' AS sch FROM main.sqlite_schema AS m WHERE %2")
+                      .arg(columns, where);
+    if (db.impl()->scratchAttached)
+        sql += QStringLiteral(
+                   " UNION ALL SELECT %1, 'scratch' FROM scratch.sqlite_schema AS m WHERE %2")
+                   .arg(columns, where);
+    return sql;
+}
+
 QString physicalIndexName(Database& db, const QString& table, const QString& index) {
     const QString base = table + u'.' + index;
     QString name = base;
     for (int n = 2;; ++n) {
-        Statement st =
-            db.prepare(QStringLiteral("SELECT 1 FROM sqlite_schema WHERE name = ? COLLATE NOCASE"));
+        Statement st = db.prepare(
+            allTablesSql(db, QStringLiteral("1"), QStringLiteral("m.name = ?1 COLLATE NOCASE")));
         st.bindText(1, name);
         if (!st.next()) return name;
         name = base + QStringLiteral("~%1").arg(n);
     }
+}
+
+QString schemaOf(Database& db, const QString& table) {
+    if (!db.impl()->scratchAttached) return QStringLiteral("main");
+    Statement st =
+        db.prepare(allTablesSql(db, QStringLiteral("m.name"),
+                                QStringLiteral("m.type='table' AND m.name = ?1 COLLATE NOCASE")));
+    st.bindText(1, table);
+    return st.next() ? st.textValue(1) : QStringLiteral("main");
 }
 
 const Error& Catalogue::lastError() const {
@@ -211,22 +247,23 @@ const Error& Catalogue::lastError() const {
 }
 void Catalogue::refresh() {}
 
+static const QString kListed = QStringLiteral(
+    "m.type='table' AND m.name NOT LIKE 'MSys%' AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
+
 QStringList Catalogue::tables() {
     QStringList r;
-    Statement st = db_.prepare(
-        QStringLiteral("SELECT name FROM sqlite_schema WHERE type='table' AND name NOT LIKE "
-                       "'MSys%' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
-                       "ORDER BY name COLLATE NOCASE"));
+    Statement st = db_.prepare(allTablesSql(db_, QStringLiteral("m.name AS name"), kListed) +
+                               QStringLiteral(" ORDER BY 1 COLLATE NOCASE"));
     while (st.next()) r << st.textValue(0);
     return r;
 }
 
 QVector<QPair<QString, QStringList>> Catalogue::tableFieldNames() {
     QVector<QPair<QString, QStringList>> r;
-    Statement st = db_.prepare(QStringLiteral(
-        "SELECT m.name, p.name FROM sqlite_schema AS m, pragma_table_xinfo(m.name) AS p "
-        "WHERE m.type='table' AND m.name NOT LIKE 'MSys%' AND m.name NOT LIKE "
-        "'sqlite\\_%' ESCAPE '\\' ORDER BY m.name COLLATE NOCASE, p.cid"));
+    Statement st = db_.prepare(QStringLiteral("SELECT t.name, p.name FROM (") +
+                               allTablesSql(db_, QStringLiteral("m.name AS name"), kListed) +
+                               QStringLiteral(") AS t, pragma_table_xinfo(t.name, t.sch) AS p "
+                                              "ORDER BY t.name COLLATE NOCASE, p.cid"));
     while (st.next()) {
         const QString table = st.textValue(0);
         if (r.isEmpty() || r.last().first != table) r.push_back({table, {}});
@@ -236,11 +273,17 @@ QVector<QPair<QString, QStringList>> Catalogue::tableFieldNames() {
 }
 
 QString Catalogue::tableName(const QString& table) {
-    Statement st = db_.prepare(QStringLiteral(
-        "SELECT name FROM sqlite_schema WHERE type='table' AND name = ? COLLATE NOCASE"));
+    Statement st =
+        db_.prepare(allTablesSql(db_, QStringLiteral("m.name"),
+                                 QStringLiteral("m.type='table' AND m.name = ?1 COLLATE NOCASE")));
     if (!st.isValid()) return {};
     st.bindText(1, table);
     return st.next() ? st.textValue(0) : QString();
+}
+
+bool Catalogue::isScratch(const QString& table) {
+    return db_.impl()->scratchAttached && !tableName(table).isEmpty() &&
+           schemaOf(db_, table) == QLatin1String(kScratchSchema);
 }
 
 bool Catalogue::tableExists(const QString& table) {
@@ -254,16 +297,18 @@ QVector<FieldDef> Catalogue::fields(const QString& tableIn) {
         noSuchTable(db_, tableIn);
         return r;
     }
-    const bool haveMeta = metaExists(db_);
+    const QString schema = schemaOf(db_, table);
+    const bool haveMeta = metaExists(db_, schema);
     Statement st =
         db_.prepare(QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk FROM "
-                                   "pragma_table_xinfo(?) WHERE hidden = 0"));
+                                   "pragma_table_xinfo(?, ?) WHERE hidden = 0"));
     st.bindText(1, table);
+    st.bindText(2, schema);
     Statement zl;
     if (haveMeta)
-        zl =
-            db_.prepare(QStringLiteral("SELECT \"AllowZeroLength\" FROM \"MSysQxFields\" "
-                                       "WHERE \"TableName\" = ? AND \"FieldName\" = ?"));
+        zl = db_.prepare(QStringLiteral("SELECT \"AllowZeroLength\" FROM ") +
+                         in(schema, "MSysQxFields") +
+                         QStringLiteral(" WHERE \"TableName\" = ? AND \"FieldName\" = ?"));
     const QByteArray tb = table.toUtf8();
     while (st.next()) {
         FieldDef f;
@@ -274,8 +319,10 @@ QVector<FieldDef> Catalogue::fields(const QString& tableIn) {
         if (st.intValue(4) > 0) {
             int autoinc = 0;
             const QByteArray fb = f.name.toUtf8();
-            sqlite3_table_column_metadata(db_.handle(), nullptr, tb.constData(), fb.constData(),
-                                          nullptr, nullptr, nullptr, nullptr, &autoinc);
+            const QByteArray sb = schema.toUtf8();
+            sqlite3_table_column_metadata(db_.handle(), sb.constData(), tb.constData(),
+                                          fb.constData(), nullptr, nullptr, nullptr, nullptr,
+                                          &autoinc);
             f.autoIncrement = autoinc != 0;
         }
         f.allowZeroLength = true;
@@ -300,16 +347,18 @@ QVector<IndexDef> Catalogue::indexes(const QString& tableIn) {
     QVector<IndexDef> r;
     const QString table = tableName(tableIn);
     if (table.isEmpty()) return r;
-    const bool haveMeta = metaExists(db_);
+    const QString schema = schemaOf(db_, table);
+    const bool haveMeta = metaExists(db_, schema);
     Statement st = db_.prepare(QStringLiteral(
-        "SELECT name, \"unique\", origin FROM pragma_index_list(?) ORDER BY seq DESC"));
+        "SELECT name, \"unique\", origin FROM pragma_index_list(?, ?) ORDER BY seq DESC"));
     st.bindText(1, table);
+    st.bindText(2, schema);
     QVector<QPair<QString, QPair<bool, QString>>> list;
     while (st.next()) list.append({st.textValue(0), {st.intValue(1) != 0, st.textValue(2)}});
     for (const auto& [phys, info] : list) {
         IndexDef ix;
         ix.unique = info.first;
-        ix.name = logicalIndexName(db_, table, phys, haveMeta, &ix.primary, &ix.required);
+        ix.name = logicalIndexName(db_, schema, table, phys, haveMeta, &ix.primary, &ix.required);
         if (info.second == u"pk") {
             ix.name = QStringLiteral("PrimaryKey");
             ix.primary = ix.required = true;
@@ -319,7 +368,7 @@ QVector<IndexDef> Catalogue::indexes(const QString& tableIn) {
     }
     QString rowid;
     bool rowidKnown = false;
-    for (const Alias& a : aliasesOf(db_, table)) {
+    for (const Alias& a : aliasesOf(db_, schema, table)) {
         QStringList keys;
         if (a.phys.isEmpty()) {
             if (!rowidKnown) rowid = rowidColumn(db_, table);
@@ -348,14 +397,16 @@ std::optional<IndexDef> Catalogue::index(const QString& table, const QString& na
 }
 
 // Physical name of a per-table index name; empty when absent.
-static QString physicalOf(Database& db, const QString& table, const QString& name) {
-    const bool haveMeta = metaExists(db);
-    Statement st = db.prepare(QStringLiteral("SELECT name FROM pragma_index_list(?)"));
+static QString physicalOf(Database& db, const QString& schema, const QString& table,
+                          const QString& name) {
+    const bool haveMeta = metaExists(db, schema);
+    Statement st = db.prepare(QStringLiteral("SELECT name FROM pragma_index_list(?, ?)"));
     st.bindText(1, table);
+    st.bindText(2, schema);
     while (st.next()) {
         bool p, r;
         const QString phys = st.textValue(0);
-        if (logicalIndexName(db, table, phys, haveMeta, &p, &r)
+        if (logicalIndexName(db, schema, table, phys, haveMeta, &p, &r)
                 .compare(name, Qt::CaseInsensitive) == 0)
             return phys;
     }
@@ -364,9 +415,9 @@ static QString physicalOf(Database& db, const QString& table, const QString& nam
 
 QVector<QueryDef> Catalogue::queries() {
     QVector<QueryDef> r;
-    if (!metaExists(db_)) return r;
+    if (!metaExists(db_, QStringLiteral("main"))) return r;
     Statement st = db_.prepare(QStringLiteral(
-        "SELECT \"Name\", \"SQL\" FROM \"MSysQxQueries\" ORDER BY \"Name\" COLLATE NOCASE"));
+        "SELECT \"Name\", \"SQL\" FROM main.\"MSysQxQueries\" ORDER BY \"Name\" COLLATE NOCASE"));
     while (st.next()) r << QueryDef{st.textValue(0), st.textValue(1)};
     return r;
 }
@@ -391,23 +442,26 @@ static bool nameTaken(Database& db, const QString& name, const QString& except =
 }
 
 bool Catalogue::createTable(const QString& table, const QVector<FieldDef>& fields,
-                            const QVector<IndexDef>& indexes) {
+                            const QVector<IndexDef>& indexes, Storage storage) {
     db_.clearError();
     if (table.trimmed().isEmpty() || fields.isEmpty())
         return fail(db_, ErrSyntax, QStringLiteral("A table needs a name and at least one field."));
+    if (storage == Storage::Scratch && !attachScratch(db_)) return false;
     if (nameTaken(db_, table)) return false;
+    const QString schema = QLatin1String(storage == Storage::Scratch ? kScratchSchema : "main");
     QStringList cols;
     for (const FieldDef& f : fields) cols << fieldDdl(f);
     Transaction tx(db_);
-    if (!tx.ok() || !ensureMetaTables(db_)) return false;
+    if (!tx.ok() || !ensureMetaTables(db_, schema)) return false;
     if (!execNative(db_, QStringLiteral("CREATE TABLE %1(%2)")
-                             .arg(quoteIdent(table), cols.join(QStringLiteral(", ")))) ||
+                             .arg(in(schema, table), cols.join(QStringLiteral(", ")))) ||
         !execNative(db_,
-                    QStringLiteral("DELETE FROM \"MSysQxIndexAliases\" WHERE \"TableName\" = ?"),
+                    QStringLiteral("DELETE FROM ") + in(schema, "MSysQxIndexAliases") +
+                        QStringLiteral(" WHERE \"TableName\" = ?"),
                     {table}))
         return false;
     for (const FieldDef& f : fields)
-        if (!writeFieldMeta(db_, table, f)) return false;
+        if (!writeFieldMeta(db_, schema, table, f)) return false;
     for (const IndexDef& ix : indexes)
         if (!createIndex(table, ix)) return false;
     return tx.commit();
@@ -419,11 +473,12 @@ bool Catalogue::createIndex(const QString& tableIn, const IndexDef& ix) {
     if (table.isEmpty()) return noSuchTable(db_, tableIn);
     if (ix.name.isEmpty() || ix.name.contains(u'.'))
         return fail(db_, ErrSyntax, QStringLiteral("Invalid index name '%1'.").arg(ix.name));
-    if (!physicalOf(db_, table, ix.name).isEmpty())
+    const QString schema = schemaOf(db_, table);
+    if (!physicalOf(db_, schema, table, ix.name).isEmpty())
         return fail(
             db_, 3375,
             QStringLiteral("Table '%1' already has an index named '%2'.").arg(table, ix.name));
-    if (aliasNamed(db_, table, ix.name))
+    if (aliasNamed(db_, schema, table, ix.name))
         return fail(
             db_, 3375,
             QStringLiteral("Table '%1' already has an index named '%2'.").arg(table, ix.name));
@@ -449,31 +504,33 @@ bool Catalogue::createIndex(const QString& tableIn, const IndexDef& ix) {
     }
     if (cols.isEmpty()) return fail(db_, ErrSyntax, QStringLiteral("An index needs fields."));
     Transaction tx(db_);
-    if (!tx.ok() || !ensureMetaTables(db_)) return false;
+    if (!tx.ok() || !ensureMetaTables(db_, schema)) return false;
     // No second b-tree when one already orders the rows this way: every row insert pays
     // for each b-tree. Record sets order by the index's fields, never by a b-tree's name.
     const bool unique = ix.unique || ix.primary;
     if (keys.size() == 1 && !keys[0].startsWith(u'-') &&
         keys[0].compare(rowidColumn(db_, table), Qt::CaseInsensitive) == 0)
-        return writeAlias(db_, table, ix, QString(), 1) && tx.commit();
+        return writeAlias(db_, schema, table, ix, QString(), 1) && tx.commit();
     const QVector<PhysIndex> existing = physicalIndexes(db_, table);
     for (const PhysIndex& p : existing) {
         const bool serves =
             unique ? p.unique && sameKeys(p.keys, keys) : servesAsPrefix(p.keys, keys);
-        if (serves) return writeAlias(db_, table, ix, p.name, int(keys.size())) && tx.commit();
+        if (serves)
+            return writeAlias(db_, schema, table, ix, p.name, int(keys.size())) && tx.commit();
     }
     const QString phys = physicalIndexName(db_, table, ix.name);
     if (!execNative(db_,
                     QStringLiteral("CREATE %1INDEX %2 ON %3(%4)")
                         .arg(ix.unique || ix.primary ? QStringLiteral("UNIQUE ") : QString(),
-                             quoteIdent(phys), quoteIdent(table), cols.join(QStringLiteral(", ")))))
+                             in(schema, phys), quoteIdent(table), cols.join(QStringLiteral(", ")))))
         return false;
     if (!execNative(db_,
-                    QStringLiteral("INSERT OR REPLACE INTO \"MSysQxIndexes\" VALUES (?, ?, ?, ?)"),
+                    QStringLiteral("INSERT OR REPLACE INTO ") + in(schema, "MSysQxIndexes") +
+                        QStringLiteral(" VALUES (?, ?, ?, ?)"),
                     {phys, ix.name, ix.primary ? 1 : 0, ix.required ? 1 : 0}))
         return false;
     // A plain index that the new one extends by one key is folded into it.
-    const QVector<Alias> aliases = aliasesOf(db_, table);
+    const QVector<Alias> aliases = aliasesOf(db_, schema, table);
     for (const PhysIndex& p : existing) {
         if (p.unique || p.keys.size() + 1 != keys.size() || !servesAsPrefix(keys, p.keys)) continue;
         const bool onlyExact = std::all_of(aliases.begin(), aliases.end(), [&](const Alias& a) {
@@ -482,16 +539,19 @@ bool Catalogue::createIndex(const QString& tableIn, const IndexDef& ix) {
         if (!onlyExact) continue;
         IndexDef old;
         bool primary = false, required = false;
-        old.name = logicalIndexName(db_, table, p.name, true, &primary, &required);
+        old.name = logicalIndexName(db_, schema, table, p.name, true, &primary, &required);
         old.primary = primary;
         old.required = required;
-        if (!execNative(db_, QStringLiteral("DROP INDEX ") + quoteIdent(p.name)) ||
-            !execNative(db_, QStringLiteral("DELETE FROM \"MSysQxIndexes\" WHERE \"PhysName\" = ?"),
-                        {p.name}) ||
-            !writeAlias(db_, table, old, phys, int(p.keys.size())) ||
+        if (!execNative(db_, QStringLiteral("DROP INDEX ") + in(schema, p.name)) ||
             !execNative(db_,
-                        QStringLiteral("UPDATE \"MSysQxIndexAliases\" SET \"PhysName\" = ? "
-                                       "WHERE \"TableName\" = ? AND \"PhysName\" = ?"),
+                        QStringLiteral("DELETE FROM ") + in(schema, "MSysQxIndexes") +
+                            QStringLiteral(" WHERE \"PhysName\" = ?"),
+                        {p.name}) ||
+            !writeAlias(db_, schema, table, old, phys, int(p.keys.size())) ||
+            !execNative(db_,
+                        QStringLiteral("UPDATE ") + in(schema, "MSysQxIndexAliases") +
+                            QStringLiteral(" SET \"PhysName\" = ? WHERE \"TableName\" = ? AND "
+                                           "\"PhysName\" = ?"),
                         {phys, table, p.name}))
             return false;
     }
@@ -501,29 +561,32 @@ bool Catalogue::createIndex(const QString& tableIn, const IndexDef& ix) {
 bool Catalogue::deleteIndex(const QString& tableIn, const QString& index) {
     db_.clearError();
     const QString table = tableName(tableIn);
+    const QString schema = schemaOf(db_, table);
     if (!table.isEmpty()) {
-        if (const auto a = aliasNamed(db_, table, index)) {
+        if (const auto a = aliasNamed(db_, schema, table, index)) {
             Transaction tx(db_);
-            return deleteAliasRow(db_, table, a->name) && tx.commit();
+            return deleteAliasRow(db_, schema, table, a->name) && tx.commit();
         }
     }
-    const QString phys = table.isEmpty() ? QString() : physicalOf(db_, table, index);
+    const QString phys = table.isEmpty() ? QString() : physicalOf(db_, schema, table, index);
     if (phys.isEmpty())
         return fail(db_, ErrItemNotFound, QStringLiteral("Item not found in this collection."));
     // Indexes served by this b-tree are made again on their own.
     QVector<IndexDef> served;
     for (const IndexDef& d : indexes(table))
-        for (const Alias& a : aliasesOf(db_, table))
+        for (const Alias& a : aliasesOf(db_, schema, table))
             if (a.name.compare(d.name, Qt::CaseInsensitive) == 0 &&
                 a.phys.compare(phys, Qt::CaseInsensitive) == 0)
                 served << d;
     Transaction tx(db_);
-    if (!execNative(db_, QStringLiteral("DROP INDEX ") + quoteIdent(phys))) return false;
-    if (metaExists(db_))
-        execNative(db_, QStringLiteral("DELETE FROM \"MSysQxIndexes\" WHERE \"PhysName\" = ?"),
+    if (!execNative(db_, QStringLiteral("DROP INDEX ") + in(schema, phys))) return false;
+    if (metaExists(db_, schema))
+        execNative(db_,
+                   QStringLiteral("DELETE FROM ") + in(schema, "MSysQxIndexes") +
+                       QStringLiteral(" WHERE \"PhysName\" = ?"),
                    {phys});
     for (const IndexDef& d : served)
-        if (!deleteAliasRow(db_, table, d.name) || !createIndex(table, d)) return false;
+        if (!deleteAliasRow(db_, schema, table, d.name) || !createIndex(table, d)) return false;
     return tx.commit();
 }
 
@@ -531,24 +594,31 @@ bool Catalogue::deleteTable(const QString& tableIn) {
     db_.clearError();
     const QString table = tableName(tableIn);
     if (table.isEmpty()) return noSuchTable(db_, tableIn);
+    const QString schema = schemaOf(db_, table);
     QStringList phys;
     {
-        Statement st = db_.prepare(QStringLiteral("SELECT name FROM pragma_index_list(?)"));
+        Statement st = db_.prepare(QStringLiteral("SELECT name FROM pragma_index_list(?, ?)"));
         st.bindText(1, table);
+        st.bindText(2, schema);
         while (st.next()) phys << st.textValue(0);
     }
     Transaction tx(db_);
-    if (!execNative(db_, QStringLiteral("DROP TABLE ") + quoteIdent(table))) return false;
-    if (metaExists(db_)) {
+    if (!execNative(db_, QStringLiteral("DROP TABLE ") + in(schema, table))) return false;
+    if (metaExists(db_, schema)) {
         for (const QString& p : phys)
-            execNative(db_, QStringLiteral("DELETE FROM \"MSysQxIndexes\" WHERE \"PhysName\" = ?"),
+            execNative(db_,
+                       QStringLiteral("DELETE FROM ") + in(schema, "MSysQxIndexes") +
+                           QStringLiteral(" WHERE \"PhysName\" = ?"),
                        {p});
-        execNative(db_, QStringLiteral("DELETE FROM \"MSysQxFields\" WHERE \"TableName\" = ?"),
+        execNative(db_,
+                   QStringLiteral("DELETE FROM ") + in(schema, "MSysQxFields") +
+                       QStringLiteral(" WHERE \"TableName\" = ?"),
                    {table});
     }
-    if (aliasTableExists(db_) &&
+    if (aliasTableExists(db_, schema) &&
         !execNative(db_,
-                    QStringLiteral("DELETE FROM \"MSysQxIndexAliases\" WHERE \"TableName\" = ?"),
+                    QStringLiteral("DELETE FROM ") + in(schema, "MSysQxIndexAliases") +
+                        QStringLiteral(" WHERE \"TableName\" = ?"),
                     {table}))
         return false;
     return tx.commit();
@@ -563,28 +633,30 @@ bool Catalogue::renameTable(const QString& fromIn, const QString& to) {
         return false;
     }
     const QVector<IndexDef> ixs = indexes(from);
+    const QString schema = schemaOf(db_, from);
     Transaction tx(db_);
-    if (!tx.ok() || !ensureMetaTables(db_)) return false;
+    if (!tx.ok() || !ensureMetaTables(db_, schema)) return false;
     // Physical index names stay; their Jet names are pinned in the metadata first.
     for (const IndexDef& ix : ixs) {
-        const QString phys = physicalOf(db_, from, ix.name);
+        const QString phys = physicalOf(db_, schema, from, ix.name);
         if (phys.isEmpty() || ix.name == u"PrimaryKey") continue;
-        if (!execNative(
-                db_, QStringLiteral("INSERT OR REPLACE INTO \"MSysQxIndexes\" VALUES (?, ?, ?, ?)"),
-                {phys, ix.name, ix.primary ? 1 : 0, ix.required ? 1 : 0}))
+        if (!execNative(db_,
+                        QStringLiteral("INSERT OR REPLACE INTO ") + in(schema, "MSysQxIndexes") +
+                            QStringLiteral(" VALUES (?, ?, ?, ?)"),
+                        {phys, ix.name, ix.primary ? 1 : 0, ix.required ? 1 : 0}))
             return false;
     }
     if (!execNative(
             db_,
-            QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoteIdent(from), quoteIdent(to))))
+            QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(in(schema, from), quoteIdent(to))))
         return false;
-    if (!execNative(
-            db_,
-            QStringLiteral("UPDATE \"MSysQxFields\" SET \"TableName\" = ? WHERE \"TableName\" = ?"),
-            {to, from}) ||
+    if (!execNative(db_,
+                    QStringLiteral("UPDATE ") + in(schema, "MSysQxFields") +
+                        QStringLiteral(" SET \"TableName\" = ? WHERE \"TableName\" = ?"),
+                    {to, from}) ||
         !execNative(db_,
-                    QStringLiteral("UPDATE \"MSysQxIndexAliases\" SET \"TableName\" = ? WHERE "
-                                   "\"TableName\" = ?"),
+                    QStringLiteral("UPDATE ") + in(schema, "MSysQxIndexAliases") +
+                        QStringLiteral(" SET \"TableName\" = ? WHERE \"TableName\" = ?"),
                     {to, from}))
         return false;
     return tx.commit();
@@ -597,9 +669,12 @@ static bool rebuildTable(Database& db, const QString& table, const QVector<Field
                          const QStringList& exprs, const QStringList& dropIndexesOn) {
     Catalogue& cat = db.catalogue();
     const QVector<IndexDef> ixs = cat.indexes(table);
+    const QString schema = schemaOf(db, table);
     qint64 seq = -1;
     {
-        Statement st = db.prepare(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"));
+        Statement st =
+            db.prepare(QStringLiteral("SELECT seq FROM ") + in(schema, "sqlite_sequence") +
+                       QStringLiteral(" WHERE name = ?"));
         if (st.isValid()) {
             st.bindText(1, table);
             if (st.next()) seq = st.intValue(0);
@@ -615,7 +690,7 @@ static bool rebuildTable(Database& db, const QString& table, const QVector<Field
         sel << (exprs.value(i).isEmpty() ? QStringLiteral("NULL") : exprs[i]);
     }
     if (!execNative(db,
-                    QStringLiteral("CREATE TABLE %1(%2)").arg(quoteIdent(tmp), cols.join(", "))) ||
+                    QStringLiteral("CREATE TABLE %1(%2)").arg(in(schema, tmp), cols.join(", "))) ||
         !execNative(db,
                     QStringLiteral("INSERT INTO %1(%2) SELECT %3 FROM %4 ORDER BY rowid")
                         .arg(quoteIdent(tmp), names.join(", "), sel.join(", "), quoteIdent(table))))
@@ -623,14 +698,15 @@ static bool rebuildTable(Database& db, const QString& table, const QVector<Field
     if (!cat.deleteTable(table)) return false;
     if (!execNative(
             db,
-            QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoteIdent(tmp), quoteIdent(table))))
+            QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(in(schema, tmp), quoteIdent(table))))
         return false;
     if (seq >= 0)
         execNative(db,
-                   QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, ?) WHERE name = ?"),
+                   QStringLiteral("UPDATE ") + in(schema, "sqlite_sequence") +
+                       QStringLiteral(" SET seq = max(seq, ?) WHERE name = ?"),
                    {seq, table});
     for (const FieldDef& f : newFields)
-        if (!writeFieldMeta(db, table, f)) return false;
+        if (!writeFieldMeta(db, schema, table, f)) return false;
     for (const IndexDef& ix : ixs) {
         if (ix.name == u"PrimaryKey") continue;
         bool skip = false;
@@ -660,11 +736,12 @@ bool Catalogue::addField(const QString& tableIn, const FieldDef& f) {
         ex << QString();
         return rebuildTable(db_, table, nf, ex, {});
     }
+    const QString schema = schemaOf(db_, table);
     Transaction tx(db_);
     if (!execNative(
             db_,
-            QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quoteIdent(table), fieldDdl(f))) ||
-        !writeFieldMeta(db_, table, f))
+            QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(in(schema, table), fieldDdl(f))) ||
+        !writeFieldMeta(db_, schema, table, f))
         return false;
     return tx.commit();
 }
@@ -693,10 +770,11 @@ bool Catalogue::deleteField(const QString& tableIn, const QString& field) {
             }
         }
     }
+    const QString schema = schemaOf(db_, table);
     bool done = false;
     if (!needsRebuild)
         done = execNative(db_, QStringLiteral("ALTER TABLE %1 DROP COLUMN %2")
-                                   .arg(quoteIdent(table), quoteIdent(name)));
+                                   .arg(in(schema, table), quoteIdent(name)));
     if (!done) {
         db_.clearError();
         QVector<FieldDef> nf;
@@ -708,12 +786,11 @@ bool Catalogue::deleteField(const QString& tableIn, const QString& field) {
             }
         if (!rebuildTable(db_, table, nf, ex, {name})) return false;
     }
-    if (metaExists(db_))
-        execNative(
-            db_,
-            QStringLiteral(
-                "DELETE FROM \"MSysQxFields\" WHERE \"TableName\" = ? AND \"FieldName\" = ?"),
-            {table, name});
+    if (metaExists(db_, schema))
+        execNative(db_,
+                   QStringLiteral("DELETE FROM ") + in(schema, "MSysQxFields") +
+                       QStringLiteral(" WHERE \"TableName\" = ? AND \"FieldName\" = ?"),
+                   {table, name});
     return tx.commit();
 }
 
@@ -723,14 +800,16 @@ bool Catalogue::renameField(const QString& tableIn, const QString& from, const Q
     const auto f = field(tableIn, from);
     if (table.isEmpty() || !f)
         return fail(db_, ErrItemNotFound, QStringLiteral("Item not found in this collection."));
+    const QString schema = schemaOf(db_, table);
     Transaction tx(db_);
     if (!execNative(db_, QStringLiteral("ALTER TABLE %1 RENAME COLUMN %2 TO %3")
-                             .arg(quoteIdent(table), quoteIdent(f->name), quoteIdent(to))))
+                             .arg(in(schema, table), quoteIdent(f->name), quoteIdent(to))))
         return false;
-    if (metaExists(db_))
+    if (metaExists(db_, schema))
         execNative(db_,
-                   QStringLiteral("UPDATE \"MSysQxFields\" SET \"FieldName\" = ? WHERE "
-                                  "\"TableName\" = ? AND \"FieldName\" = ?"),
+                   QStringLiteral("UPDATE ") + in(schema, "MSysQxFields") +
+                       QStringLiteral(" SET \"FieldName\" = ? WHERE \"TableName\" = ? AND "
+                                      "\"FieldName\" = ?"),
                    {to, table, f->name});
     return tx.commit();
 }
@@ -772,7 +851,7 @@ bool Catalogue::createQuery(const QString& name, const QString& jetSql) {
     if (nameTaken(db_, name)) return false;
     if (!ensureMetaTables(db_)) return false;
     db_.impl()->translations.clear();
-    return execNative(db_, QStringLiteral("INSERT INTO \"MSysQxQueries\" VALUES (?, ?)"),
+    return execNative(db_, QStringLiteral("INSERT INTO main.\"MSysQxQueries\" VALUES (?, ?)"),
                       {name, jetSql});
 }
 
@@ -782,16 +861,17 @@ bool Catalogue::resetCounter(const QString& table) {
     if (stored.isEmpty())
         return fail(db_, ErrItemNotFound, QStringLiteral("Item not found in this collection."));
     // The engine makes its sequence table with the first counter field.
+    const QString schema = schemaOf(db_, stored);
     Statement any =
-        db_.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = "
-                                   "'sqlite_sequence'"));
+        db_.prepare(QStringLiteral("SELECT 1 FROM ") + in(schema, "sqlite_schema") +
+                    QStringLiteral(" WHERE type = 'table' AND name = 'sqlite_sequence'"));
     if (!any.isValid()) return false;
     if (!any.next()) return true;
     any = Statement();
     return execNative(db_,
-                      QStringLiteral("DELETE FROM sqlite_sequence WHERE name = ? AND NOT EXISTS "
-                                     "(SELECT 1 FROM %1)")
-                          .arg(quoteIdent(stored)),
+                      QStringLiteral("DELETE FROM %1 WHERE name = ? AND NOT EXISTS "
+                                     "(SELECT 1 FROM %2)")
+                          .arg(in(schema, "sqlite_sequence"), in(schema, stored)),
                       {stored});
 }
 
@@ -800,8 +880,84 @@ bool Catalogue::deleteQuery(const QString& name) {
     if (!query(name))
         return fail(db_, ErrItemNotFound, QStringLiteral("Item not found in this collection."));
     db_.impl()->translations.clear();
-    return execNative(db_, QStringLiteral("DELETE FROM \"MSysQxQueries\" WHERE \"Name\" = ?"),
+    return execNative(db_, QStringLiteral("DELETE FROM main.\"MSysQxQueries\" WHERE \"Name\" = ?"),
                       {name});
+}
+
+bool Catalogue::keepTable(const QString& tableIn) {
+    db_.clearError();
+    const QString table = tableName(tableIn);
+    if (table.isEmpty()) return noSuchTable(db_, tableIn);
+    if (schemaOf(db_, table) != QLatin1String(kScratchSchema)) return true;
+    const QVector<FieldDef> fs = fields(table);
+    const QVector<IndexDef> ixs = indexes(table);
+    if (fs.isEmpty()) return false;
+    qint64 seq = -1;
+    {
+        Statement st =
+            db_.prepare(QStringLiteral("SELECT seq FROM scratch.sqlite_sequence WHERE name = ?"));
+        if (st.isValid()) {
+            st.bindText(1, table);
+            if (st.next()) seq = st.intValue(0);
+        } else {
+            db_.clearError();
+        }
+    }
+    const QString main = QStringLiteral("main");
+    QStringList cols;
+    for (const FieldDef& f : fs) cols << fieldDdl(f);
+    // The rows are copied in their rowid order; the indexes are built after the copy, and
+    // the scratch table goes in the same transaction, so the name is never in both files.
+    Transaction tx(db_);
+    if (!tx.ok() || !ensureMetaTables(db_, main)) return false;
+    if (!execNative(db_, QStringLiteral("CREATE TABLE %1(%2)")
+                             .arg(in(main, table), cols.join(QStringLiteral(", ")))) ||
+        !execNative(db_, QStringLiteral("INSERT INTO %1 SELECT * FROM %2")
+                             .arg(in(main, table), in(QLatin1String(kScratchSchema), table))))
+        return false;
+    if (seq >= 0 &&
+        !execNative(db_,
+                    QStringLiteral("INSERT OR REPLACE INTO main.sqlite_sequence(name, seq) "
+                                   "VALUES (?, ?)"),
+                    {table, seq}))
+        return false;
+    for (const FieldDef& f : fs)
+        if (!writeFieldMeta(db_, main, table, f)) return false;
+    // Dropped through the scratch schema's own name: the unqualified name is ambiguous
+    // until then.
+    {
+        QStringList phys;
+        Statement st =
+            db_.prepare(QStringLiteral("SELECT name FROM pragma_index_list(?, 'scratch')"));
+        st.bindText(1, table);
+        while (st.next()) phys << st.textValue(0);
+        st = Statement();
+        const QString sc = QLatin1String(kScratchSchema);
+        if (!execNative(db_, QStringLiteral("DROP TABLE ") + in(sc, table))) return false;
+        for (const QString& p : phys)
+            if (!execNative(db_,
+                            QStringLiteral("DELETE FROM ") + in(sc, "MSysQxIndexes") +
+                                QStringLiteral(" WHERE \"PhysName\" = ?"),
+                            {p}))
+                return false;
+        if (!execNative(db_,
+                        QStringLiteral("DELETE FROM ") + in(sc, "MSysQxFields") +
+                            QStringLiteral(" WHERE \"TableName\" = ?"),
+                        {table}) ||
+            !execNative(db_,
+                        QStringLiteral("DELETE FROM ") + in(sc, "MSysQxIndexAliases") +
+                            QStringLiteral(" WHERE \"TableName\" = ?"),
+                        {table}))
+            return false;
+    }
+    for (const IndexDef& ix : ixs) {
+        if (ix.name == u"PrimaryKey" &&
+            fs.end() != std::find_if(fs.begin(), fs.end(),
+                                     [](const FieldDef& f) { return f.autoIncrement; }))
+            continue;
+        if (!createIndex(table, ix)) return false;
+    }
+    return tx.commit();
 }
 
 }  // namespace qx::db

@@ -18,6 +18,10 @@ class Database;
 
 class Catalogue {
   public:
+    // Where a new table is kept: in the site file, or in the connection's scratch database
+    // (outside the site file, gone when the database closes; see keepTable).
+    enum class Storage { Site, Scratch };
+
     explicit Catalogue(Database& db) : db_(db) {}
 
     QStringList tables();  // case-insensitive alphabetical order
@@ -33,7 +37,12 @@ class Catalogue {
     std::optional<QueryDef> query(const QString& name);
 
     bool createTable(const QString& table, const QVector<FieldDef>& fields,
-                     const QVector<IndexDef>& indexes = {});
+                     const QVector<IndexDef>& indexes = {}, Storage storage = Storage::Site);
+    // Whether `table` lives in the scratch database.
+    bool isScratch(const QString& table);
+    // Moves a scratch table into the site file (rows, counter, field flags, then indexes),
+    // in one transaction (or inside the caller's). True when it is in the site file.
+    bool keepTable(const QString& table);
     bool renameTable(const QString& from, const QString& to);
     bool deleteTable(const QString& table);
     bool addField(const QString& table, const FieldDef& field);

@@ -6,6 +6,12 @@
 #include <QHash>
 #include <QRegularExpression>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdio>
 
 #include "database/engine_p.h"
@@ -259,6 +265,115 @@ bool ensureMetaTables(Database& db) {
     return true;
 }
 
+bool ensureMetaTables(Database& db, const QString& schema) {
+    if (schema == QLatin1String("main")) return ensureMetaTables(db);
+    for (const char* ddl : kMetaDdl) {
+        QByteArray text(ddl);
+        text.replace("EXISTS \"", "EXISTS " + quoteIdent(schema).toUtf8() + ".\"");
+        if (sqlite3_exec(db.handle(), text.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+            db.setSqliteError();
+            return false;
+        }
+    }
+    return true;
+}
+
+namespace {
+
+constexpr char kScratchPrefix[] = "quarrix-scratch-";
+
+// Removes the scratch files (and journals) whose owners have ended: a running program
+// holds the lock on its file, so only files whose lock can be taken go.
+void removeStaleScratch(const QString& dir) {
+    const QStringList names =
+        QDir(dir).entryList({QLatin1String(kScratchPrefix) + QStringLiteral("*.db")}, QDir::Files);
+    for (const QString& n : names) {
+        const QByteArray path = QFile::encodeName(dir + u'/' + n);
+        const int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
+        if (fd < 0) continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            ::unlink(path.constData());
+            ::unlink((path + "-journal").constData());
+        }
+        ::close(fd);
+    }
+}
+
+// Creates and locks this connection's scratch file. The lock is taken on the file the
+// name refers to afterwards, so a cleaner that removed it in between is noticed.
+int lockNewScratch(const QString& path) {
+    const QByteArray p = QFile::encodeName(path);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int fd = ::open(p.constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0) return -1;
+        struct stat held {
+        }, named{};
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 &&
+            ::stat(p.constData(), &named) == 0 && held.st_ino == named.st_ino &&
+            held.st_dev == named.st_dev)
+            return fd;
+        ::close(fd);
+    }
+    return -1;
+}
+
+}  // namespace
+
+bool attachScratch(Database& db) {
+    DatabaseImpl* d = db.impl();
+    if (d->scratchAttached) return true;
+    if (!db.isOpen()) {
+        db.setError(ErrNotOpen, QStringLiteral("No database is open."));
+        return false;
+    }
+    if (d->scratchPath.isEmpty()) {
+        static std::atomic<int> seq{0};
+        const QString dir = QDir::tempPath();
+        removeStaleScratch(dir);
+        const QString path = dir + u'/' + QLatin1String(kScratchPrefix) +
+                             QStringLiteral("%1-%2.db").arg(::getpid()).arg(++seq);
+        const int fd = lockNewScratch(path);
+        if (fd < 0) {
+            db.setError(ErrDiskIO,
+                        QStringLiteral("Cannot make the scratch database '%1'.").arg(path));
+            return false;
+        }
+        d->scratchPath = path;
+        d->scratchLock = fd;
+    }
+    // Scratch tables are rebuilt from the site whenever needed: no sync, the journal in
+    // memory (a rollback still works; a crash loses only the scratch file).
+    Statement at = db.prepare(QStringLiteral("ATTACH DATABASE ? AS scratch"));
+    if (!at.isValid()) return false;
+    at.bindText(1, d->scratchPath);
+    if (!at.exec()) return false;
+    at = Statement();
+    if (sqlite3_exec(db.handle(),
+                     "PRAGMA scratch.journal_mode=MEMORY; PRAGMA scratch.synchronous=OFF;"
+                     "PRAGMA scratch.cache_size=-65536;",
+                     nullptr, nullptr, nullptr) != SQLITE_OK) {
+        db.setSqliteError();
+        return false;
+    }
+    d->scratchAttached = true;
+    if (!ensureMetaTables(db, QString::fromLatin1(kScratchSchema))) {
+        d->scratchAttached = false;
+        return false;
+    }
+    return true;
+}
+
+// Closes the scratch file's lock and removes the file.
+static void dropScratchFile(DatabaseImpl* d) {
+    if (d->scratchPath.isEmpty()) return;
+    const QByteArray p = QFile::encodeName(d->scratchPath);
+    ::unlink(p.constData());
+    ::unlink((p + "-journal").constData());
+    if (d->scratchLock >= 0) ::close(d->scratchLock);
+    d->scratchLock = -1;
+    d->scratchPath.clear();
+}
+
 static bool isSystemTable(const QString& name) {
     return name.startsWith(QLatin1String("msys"), Qt::CaseInsensitive) ||
            name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive);
@@ -351,6 +466,10 @@ bool Database::create(const QString& path) {
 
 bool Database::open(const QString& path, bool readOnly) {
     close();
+    return openFile(path, readOnly);
+}
+
+bool Database::openFile(const QString& path, bool readOnly) {
     clearError();
     QFile f(path);
     if (!f.exists()) {
@@ -428,6 +547,11 @@ bool Database::open(const QString& path, bool readOnly) {
 }
 
 void Database::close() {
+    closeConnection();
+    dropScratchFile(d_.get());
+}
+
+void Database::closeConnection() {
     if (!d_->db) return;
     for (RecordsetImpl* r :
          std::vector<RecordsetImpl*>(d_->recordsets.begin(), d_->recordsets.end()))
@@ -446,6 +570,11 @@ void Database::close() {
     d_->txDepth = 0;
     d_->aborted = {};
     d_->metaChecked = false;
+    d_->scratchAttached = false;
+}
+
+bool Database::hasScratch() const {
+    return d_->scratchAttached;
 }
 
 bool Database::compactInto(const QString& target) {
@@ -475,15 +604,17 @@ bool Database::compact() {
     QFile::remove(tmp);
     if (!compactInto(tmp)) return false;
     const bool ro = d_->readOnly;
-    close();
+    // The scratch tables live on across the reopening.
+    const bool scratch = d_->scratchAttached;
+    closeConnection();
     // rename(2) replaces the target atomically; the old file stays until it succeeded.
     if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(p).constData()) != 0) {
         QFile::remove(tmp);
-        open(p, ro);
+        if (openFile(p, ro) && scratch) attachScratch(*this);
         setError(ErrEngine, QStringLiteral("Cannot replace '%1' by its compacted copy.").arg(p));
         return false;
     }
-    return open(p, ro);
+    return openFile(p, ro) && (!scratch || attachScratch(*this));
 }
 
 Statement Database::prepare(const QString& sql) {

@@ -29,8 +29,10 @@ class Database {
     bool create(const QString& path);
     // An existing file only; a real Jet file is refused with a message to convert it.
     bool open(const QString& path, bool readOnly = false);
-    void close();  // finalises every statement and record set
+    void close();  // finalises every statement and record set; removes the scratch tables
     bool isOpen() const;
+    // Whether the scratch database (tables outside the site file, see Catalogue) is in use.
+    bool hasScratch() const;
     QString path() const;
 
     // Compacts into `target` (VACUUM INTO). compact() compacts in place: into a temporary
@@ -96,6 +98,8 @@ class Database {
     DatabaseImpl* impl() const { return d_.get(); }
 
   private:
+    bool openFile(const QString& path, bool readOnly);
+    void closeConnection();  // keeps the scratch file
     void noteFailure(bool fatal);
     bool endBegun(bool commit);
     std::unique_ptr<DatabaseImpl> d_;

@@ -40,7 +40,20 @@ struct DatabaseImpl {
     // Fields of the tables INSERT/UPDATE wrote lately, valid for one schema version.
     QHash<QString, QVector<FieldDef>> fieldCache;
     int fieldCacheSchema = -1;
+    // The scratch database attached as "scratch" once a table is made there; its file is
+    // this connection's alone (flock held on scratchLock) and is removed on close.
+    QString scratchPath;
+    int scratchLock = -1;
+    bool scratchAttached = false;
 };
+
+// The schema name of the scratch database.
+inline constexpr const char* kScratchSchema = "scratch";
+// Attaches the scratch database (and its metadata tables) when not yet attached, removing
+// the scratch files of programs that ended without removing theirs. False + lastError.
+bool attachScratch(Database& db);
+// "main" or "scratch": where `table` lives (main when it is nowhere).
+QString schemaOf(Database& db, const QString& table);
 
 // Opens a transaction level: BEGIN IMMEDIATE outermost (the write lock taken at once, so a
 // locked file waits the busy timeout instead of failing on its first write), else
@@ -61,6 +74,8 @@ QString jetText(sqlite3_value* v);
 
 // Creates the engine's metadata tables when missing (a foreign SQLite file).
 bool ensureMetaTables(Database& db);
+// The same in `schema` ("main" or "scratch").
+bool ensureMetaTables(Database& db, const QString& schema);
 
 // Runs SQLite SQL with bound values; false + lastError on failure.
 bool execNative(Database& db, const QString& sql, const QVariantList& params = {});

@@ -90,6 +90,11 @@ bool Statement::bindDouble(int i, double v) {
     if (!stmt_ || sqlite3_bind_double(stmt_, i, v) != SQLITE_OK) return setError(), false;
     return true;
 }
+bool Statement::bindColumn(int i, const Statement& from, int col) {
+    if (!stmt_ || !from.stmt_) return false;
+    return sqlite3_bind_value(stmt_, i, sqlite3_column_value(from.stmt_, col)) == SQLITE_OK;
+}
+
 bool Statement::bindText(int i, const QString& v) {
     // Short ASCII text (most keys) is converted on the stack; SQLite copies it.
     const qsizetype n = v.size();

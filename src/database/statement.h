@@ -34,6 +34,8 @@ class Statement {
     bool bindInt(int i, std::int64_t v);
     bool bindDouble(int i, double v);
     bool bindText(int i, const QString& v);
+    // Binds the value of column `col` of `from`'s current row as it is (no conversion).
+    bool bindColumn(int i, const Statement& from, int col);
     bool bindAll(const QVariantList& values);  // from parameter 1
     int parameterCount() const;
 

@@ -106,7 +106,7 @@ PlotOutcome RunQuickPlot(db::Database& db, CurrentPlotState& state, QuickPlot wh
     dropIfPresent(db, WorkbookStore::defTable(s));
     dropIfPresent(db, WorkbookStore::dataTable(s));
     db.catalogue().refresh();
-    if (!db::CreatePlotfileTable(db, s, db::readKeyWidths(db))) {
+    if (!db::CreatePlotfileTable(db, s, db::readKeyWidths(db), db::Catalogue::Storage::Scratch)) {
         prompter().message(db.lastError().description);
         return {};
     }

@@ -63,6 +63,11 @@ WorkbookStore::WorkbookStore(db::Database& db, CurrentPlotState& state, LoadColo
 
 bool WorkbookStore::createTables(const QString& name) {
     auto& cat = db_.catalogue();
+    // A plot the user has not kept stays outside the site file until it is kept.
+    const auto storage =
+        st_.origin == PlotOrigin::UnnamedWorkbook || st_.origin == PlotOrigin::Temporary
+            ? db::Catalogue::Storage::Scratch
+            : db::Catalogue::Storage::Site;
     const bool defOk = cat.createTable(
         defTable(name),
         {db::FieldDef::text(QStringLiteral("Subset Name"), 50).zeroLength(false),
@@ -77,7 +82,8 @@ bool WorkbookStore::createTables(const QString& name) {
         {index(QStringLiteral("SubSet Name"), QStringLiteral("Subset Name")),
          index(QStringLiteral("Nrecs"), QStringLiteral("N Records")),
          index(QStringLiteral("LastModified"), QStringLiteral("Last Modified Date")),
-         index(QStringLiteral("Color"), QStringLiteral("Plot Color"))});
+         index(QStringLiteral("Color"), QStringLiteral("Plot Color"))},
+        storage);
     if (!defOk) {
         cat.refresh();
         return false;
@@ -94,7 +100,8 @@ bool WorkbookStore::createTables(const QString& name) {
          db::FieldDef::number(QStringLiteral("z"), db::TypeSingle),
          db::FieldDef::number(QStringLiteral("suffix"), db::TypeSingle),
          db::FieldDef::number(QStringLiteral("plotfile"), db::TypeBoolean), counter,
-         db::FieldDef::number(QStringLiteral("Subset Number"), db::TypeInteger)});
+         db::FieldDef::number(QStringLiteral("Subset Number"), db::TypeInteger)},
+        {}, storage);
     cat.refresh();
     // The standard indexes are built after the first subset's rows are in (much faster
     // than maintaining them row by row); see LoadSubset.
@@ -356,6 +363,41 @@ bool WorkbookStore::LoadSubset(Mode mode, const QString& name, bool pasted, qint
     const QString def = jetIdent(defTable(st_.WorkbookName));
 
     db::Transaction tx(db_);
+    if (created) {
+        // A new data table: one ordered read of the query fills it and the point set.
+        qint64 rows = 0;
+        if (!fillNewTable(query, number, &rows)) {
+            const QString why = db_.lastError().description;
+            tx.rollback();
+            st_.subsets.pop_back();
+            st_.currentSubset = static_cast<int>(st_.subsets.size()) - 1;
+            prompter().message(why);
+            return false;
+        }
+        sub.first = rows > 0 ? 1 : 0;
+        sub.count = static_cast<std::int32_t>(rows);
+        if (rowsAdded) *rowsAdded = sub.count;
+        const bool ok = db_.execute(
+            QStringLiteral("INSERT INTO ") + def +
+                QStringLiteral(
+                    " ([Subset Name], [Subset Number], [Plot Color], [Starting Record], "
+                    "[N Records], Plotted, [Creation Date], [Last Modified Date], Query, "
+                    "Notes) VALUES (?, ?, -1, ?, ?, True, ?, ?, ?, ?)"),
+            {sub.name, number, sub.first, sub.count, now(), now(),
+             sub.circles ? QStringLiteral(" ") : (pasted ? QStringLiteral(" ") : query),
+             sub.circles ? QStringLiteral("Spatial Distribution Data") : QStringLiteral(" ")});
+        if (!ok || !tx.commit()) {
+            const QString why = db_.lastError().description;
+            if (ok) tx.rollback();
+            st_.subsets.pop_back();
+            st_.currentSubset = static_cast<int>(st_.subsets.size()) - 1;
+            st_.points.redim(0);
+            prompter().message(why);
+            return false;
+        }
+        st_.finishSubset(size_t(st_.currentSubset));
+        return true;
+    }
     if (mode == RefillSubset)
         db_.execute(
             QStringLiteral("DELETE FROM ") + data + QStringLiteral(" WHERE [Subset Number]=?"),
@@ -456,6 +498,73 @@ bool WorkbookStore::LoadSubset(Mode mode, const QString& name, bool pasted, qint
     return ReadWBdata(size_t(st_.currentSubset));
 }
 
+bool WorkbookStore::fillNewTable(const QString& query, int number, qint64* rows) {
+    *rows = 0;
+    db::Statement ins =
+        db_.prepare(QStringLiteral("INSERT INTO ") + db::quoteIdent(st_.WorkbookDataTable) +
+                    QStringLiteral(" (recordCounter, Unit, ID, x, y, z, suffix, \"Subset Number\") "
+                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+    if (!ins.isValid()) return false;
+    ins.bindInt(8, number);
+    PointSet& ps = st_.points;
+    ps.redim(0);
+    const Bgr colour = colours_.defaultPointColor;
+    Range seenX, seenY, seenZ;
+    bool numeric = true;  // text in a number column: the extents are read as SQL has them
+    std::int32_t rc = 0;
+    const bool ok = db_.forEachRow(
+        QStringLiteral("SELECT q.Unit, q.id, q.x, q.y, q.z, q.suffix FROM (") + query +
+            QStringLiteral(") AS q ORDER BY q.Unit, q.id, q.suffix"),
+        {}, [&](const db::Statement& row) {
+            if (rc == std::numeric_limits<std::int32_t>::max()) return false;
+            ++rc;
+            ins.bindInt(1, rc);
+            for (int c = 0; c < 6; ++c) ins.bindColumn(c + 2, row, c);
+            if (!ins.exec()) return false;
+            ins.reset();
+            if (rc > ps.maxRecordCounter())
+                ps.redimPreserve(std::max<std::int32_t>(rc, ps.maxRecordCounter() * 2 + 4096));
+            // Stored with the table's affinity: numbers stay numbers, text that reads as
+            // one is stored as the number.
+            auto num = [&](int c) -> std::optional<double> {
+                if (row.isNull(c)) return std::nullopt;
+                if (!row.isNumber(c)) numeric = false;
+                return row.doubleValue(c);
+            };
+            const auto x = num(2), y = num(3), z = num(4);
+            std::optional<std::int32_t> suffix;
+            if (!row.isNull(5)) suffix = static_cast<std::int32_t>(row.doubleValue(5));
+            int idBytes = 0;
+            const char* id = row.utf8Value(1, &idBytes);
+            ps.setRow(rc, x, y, z, suffix, colour, idIsNumberedUtf8(id, idBytes));
+            if (x) seenX.include(*x);
+            if (y) seenY.include(*y);
+            if (z) seenZ.include(*z);
+            return true;
+        });
+    if (!ok || !ins.ok()) {
+        if (ok) db_.setError(ins.lastError().number, ins.lastError().description);
+        ps.redim(0);
+        return false;
+    }
+    ps.redimPreserve(rc);
+    *rows = rc;
+    tableMax_ = tableRows_ = rc;
+    if (!numeric) {
+        reopenExtents();
+        return true;
+    }
+    st_.table = Box3{};
+    if (rc > 0) {
+        auto lo = [](const Range& r) { return r.empty() ? 0.0 : r.lo; };
+        auto hi = [](const Range& r) { return r.empty() ? 0.0 : r.hi; };
+        st_.table[Axis::X] = Range(lo(seenX), hi(seenX));
+        st_.table[Axis::Y] = Range(lo(seenY), hi(seenY));
+        st_.table[Axis::Z] = Range(lo(seenZ), hi(seenZ));
+    }
+    return true;
+}
+
 bool WorkbookStore::FixWorkbook(const QString& workbook) {
     const QString data = dataTable(workbook);
     const QString def = defTable(workbook);
@@ -547,15 +656,59 @@ void WorkbookStore::ClosePlot(const std::function<bool()>& askSave) {
         dropIfPresent(db_, defTable(name));
         dropIfPresent(db_, dataTable(name));
         db_.catalogue().refresh();
-    } else if (!name.isEmpty() && db_.catalogue().tableExists(dataTable(name)) &&
-               !db::IndexExists(db_, dataTable(name), QStringLiteral("SqidSuffixIndex"))) {
-        // A new workbook's data table gets its standard indexes once it is kept: building
-        // them while plotting would double the time of every plot, and temporary plots
-        // never need them.
-        db::EnsureIndexes(db_, dataTable(name));
-        db_.catalogue().refresh();
+    } else if (!name.isEmpty() && !keepTables(name)) {
+        prompter().message(QStringLiteral("The workbook ") + name +
+                           QStringLiteral(" could not be kept: ") + db_.lastError().description);
     }
     st_.reset();
+}
+
+bool WorkbookStore::keepTables(const QString& name) {
+    auto& cat = db_.catalogue();
+    if (!cat.tableExists(dataTable(name))) return true;
+    if (cat.isScratch(dataTable(name)) || cat.isScratch(defTable(name))) {
+        db::Transaction tx(db_);
+        if (!tx.ok() || !cat.keepTable(defTable(name)) || !cat.keepTable(dataTable(name)))
+            return false;
+        if (!tx.commit()) return false;
+    }
+    // A new workbook's data table gets its standard indexes once it is kept: building
+    // them while plotting would double the time of every plot, and temporary plots
+    // never need them.
+    if (!db::IndexExists(db_, dataTable(name), QStringLiteral("SqidSuffixIndex")))
+        db::EnsureIndexes(db_, dataTable(name));
+    cat.refresh();
+    return true;
+}
+
+bool WorkbookStore::KeepWorkbook(const QString& newName) {
+    const QString from = st_.WorkbookName;
+    const QString to = newName.trimmed().toLower();
+    if (from.isEmpty() || to.isEmpty()) return false;
+    auto& cat = db_.catalogue();
+    if (to.compare(from, Qt::CaseInsensitive) != 0) {
+        if (cat.tableExists(defTable(to)) || cat.tableExists(dataTable(to))) {
+            prompter().message(QStringLiteral("Duplicate File Name"));
+            return false;
+        }
+        db::Transaction tx(db_);
+        if (!tx.ok() || !cat.renameTable(defTable(from), defTable(to)) ||
+            !cat.renameTable(dataTable(from), dataTable(to)) || !tx.commit()) {
+            prompter().message(db_.lastError().description);
+            return false;
+        }
+        cat.refresh();
+        st_.WorkbookName = to;
+        if (st_.PlotTable.compare(st_.WorkbookDataTable, Qt::CaseInsensitive) == 0)
+            st_.PlotTable = dataTable(to);
+        st_.WorkbookDataTable = dataTable(to);
+    }
+    if (!keepTables(to)) {
+        prompter().message(db_.lastError().description);
+        return false;
+    }
+    st_.origin = PlotOrigin::Opened;
+    return true;
 }
 
 bool WorkbookStore::removeArea(const QString& hName, const QString& vName, const Range& h,

@@ -57,7 +57,12 @@ class WorkbookStore {
 
     // What closing the plot does to its tables by PlotOrigin: 5 and 8 delete them, 1 asks
     // "Save WorkBook?" through `askSave` (No deletes them), 2 keeps them. The state is reset.
+    // Kept tables that are still in the scratch database move into the site file.
     void ClosePlot(const std::function<bool()>& askSave = {});
+    // Keeps the open plot as the workbook `newName` (renamed when it differs): its tables
+    // move into the site file with their standard indexes and the plot counts as opened.
+    // A name in use is refused ("Duplicate File Name"); false with a message on failure.
+    bool KeepWorkbook(const QString& newName);
 
     // The "Subset Number" a new subset gets: the lowest from 1 not in use.
     static int nextSubsetNumber(const std::vector<Subset>& subsets);
@@ -67,6 +72,11 @@ class WorkbookStore {
 
   private:
     bool createTables(const QString& name);
+    bool keepTables(const QString& name);
+    // Fills the new, empty data table with `query`'s rows as subset `number` (record
+    // counters 1..rows in Unit, ID, Suffix order) and the point set with them in the same
+    // read; the table extents come from that read. Inside the caller's transaction.
+    bool fillNewTable(const QString& query, int number, qint64* rows);
     void reopenExtents();
     // ReadWBdata, also gathering the extents of the rows read when `seen` is given.
     bool readSubset(std::size_t k, TableExtents* seen);

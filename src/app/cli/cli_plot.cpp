@@ -5,6 +5,7 @@
 #include "database/site.h"
 #include "selection/newplot.h"
 #include "selection/plotcommands.h"
+#include "shell/prompter.h"
 
 namespace qx::cli {
 
@@ -63,8 +64,30 @@ bool loadPlotWord(db::Site& site, const QString& path, const QString& word, Curr
     return true;
 }
 
+bool takeKeepOption(QStringList& args, QString* name) {
+    name->clear();
+    const qsizetype k = args.indexOf(QStringLiteral("--keep"), 1);
+    if (k < 1) return true;
+    if (k + 1 >= args.size() || args[k + 1].trimmed().isEmpty()) return false;
+    *name = args[k + 1].trimmed();
+    args.remove(k, 2);
+    return true;
+}
+
+int keepPlotWord(db::Site& site, CurrentPlotState& state, const QString& name) {
+    ScriptedPrompter quiet;
+    PrompterGuard guard(&quiet);
+    if (!sel::WorkbookStore(site.db(), state).KeepWorkbook(name)) {
+        const auto& calls = quiet.calls();
+        err(calls.empty() ? QStringLiteral("cannot keep the plot as ") + name : calls.back().text);
+        return 1;
+    }
+    out(QStringLiteral("kept\t%1").arg(state.WorkbookName));
+    return 0;
+}
+
 void finishPlotWord(db::Site& site, CurrentPlotState& state) {
-    if (site.isOpen()) sel::WorkbookStore(site.db(), state).ClosePlot();
+    if (site.isOpen()) sel::WorkbookStore(site.db(), state).ClosePlot([] { return false; });
     site.release();
 }
 
@@ -91,28 +114,33 @@ namespace {
 
 int run(const QStringList& args) {
     using namespace qx;
-    if (args.size() != 2) {
-        cli::err(QStringLiteral(
-            "usage: quarrix-cli plot SITE.mdb all|last-import|imaged|since:N|where:CONDITION"));
+    QStringList rest = args;
+    QString keep;
+    if (!cli::takeKeepOption(rest, &keep) || rest.size() != 2) {
+        cli::err(
+            QStringLiteral("usage: quarrix-cli plot SITE.mdb "
+                           "all|last-import|imaged|since:N|where:CONDITION [--keep NAME]"));
         return 2;
     }
     db::Site site;
     CurrentPlotState state;
     QString error;
-    const bool ok = cli::loadPlotWord(site, args[0], args[1], state, &error);
+    const bool ok = cli::loadPlotWord(site, rest[0], rest[1], state, &error);
     if (!ok) {
         cli::err(error);
         return 1;
     }
     cli::printPlotCounts(state);
+    const int code = keep.isEmpty() ? 0 : cli::keepPlotWord(site, state, keep);
     cli::finishPlotWord(site, state);
-    return 0;
+    return code;
 }
 
 }  // namespace
 
 QX_CLI_COMMAND(
-    "plot", "plot SITE.mdb all|last-import|imaged|since:N|where:CONDITION",
+    "plot", "plot SITE.mdb all|last-import|imaged|since:N|where:CONDITION [--keep NAME]",
     "Run a plot command (N: 1, 2, 3, 7, 14 days or year; CONDITION: Jet SQL on the "
-    "joined Context and XYZ rows) and print records loaded, objects and the data extents",
+    "joined Context and XYZ rows) and print records loaded, objects and the data extents; "
+    "the site is left unchanged unless --keep keeps the plot as the workbook NAME",
     run);

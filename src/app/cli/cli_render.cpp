@@ -2,19 +2,23 @@
 
 #include "app/cli/cli.h"
 #include "app/cli/plotjob.h"
+#include "app/cli/plotword.h"
 #include "plot/decorations.h"
 #include "plot/plotoutput.h"
 
 namespace {
 
-int run(const QStringList& args) {
+int run(const QStringList& allArgs) {
     using namespace qx;
+    QStringList args = allArgs;
+    QString keep;
+    const bool keepOk = cli::takeKeepOption(args, &keep);
     const QString usage = QStringLiteral(
         "usage: quarrix-cli render SITE.mdb PLOT --view plan|side|front --size WxH "
         "--out FILE.png|.bmp|.pdf|.svg [--draw pixels|multipoint|suffix0|2shots] "
         "[--color-by TABLE.FIELD] [--overlay units|datums|grid|refits|NAME]... [--title TEXT] "
-        "[--labels FILE.lbl] [--scale] [--legend] [--density]");
-    if (args.size() < 2) {
+        "[--labels FILE.lbl] [--scale] [--legend] [--density] [--keep NAME]");
+    if (args.size() < 2 || !keepOk) {
         cli::err(usage);
         return 2;
     }
@@ -78,7 +82,7 @@ int run(const QStringList& args) {
         cli::err(saveError.isEmpty() ? QStringLiteral("cannot write ") + out : saveError);
         return 1;
     }
-    return 0;
+    return keep.isEmpty() ? 0 : cli::keepPlotWord(job.site, job.state, keep);
 }
 
 }  // namespace
@@ -87,11 +91,12 @@ QX_CLI_COMMAND("render",
                "render SITE.mdb PLOT --view plan|side|front --size WxH --out "
                "FILE.png|.bmp|.pdf|.svg [--draw pixels|multipoint|suffix0|2shots] [--color-by "
                "TABLE.FIELD] [--overlay units|datums|grid|refits|NAME]... [--title TEXT] "
-               "[--labels FILE.lbl] [--scale] [--legend] [--density]",
+               "[--labels FILE.lbl] [--scale] [--legend] [--density] [--keep NAME]",
                "Draw a plot (PLOT as for plot) headless exactly as the plot window does, coloured "
                "by a field's unique values, with overlays, a title and the labels of a label "
                "file when asked, a scale bar and the names of datums and units (--scale), a "
                "legend of the colouring (--legend, also printed as legend lines) and density "
                "shading; PDF and SVG are a page of the size at 96 pixels per inch; print "
-               "the records, objects and on-screen counts",
+               "the records, objects and on-screen counts; the site is left unchanged unless "
+               "--keep keeps the plot as the workbook NAME",
                run);

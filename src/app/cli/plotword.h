@@ -14,7 +14,17 @@ namespace qx::cli {
 bool loadPlotWord(db::Site& site, const QString& path, const QString& word, CurrentPlotState& state,
                   QString* error);
 
-// Closes the plot (its temporary tables go) and the site database.
+// Keeps the loaded plot as the workbook `name` as the plot window's "Save WorkBook?" does
+// and prints "kept<TAB>NAME"; a name in use is refused. Returns 0, or 1 with the reason on
+// standard error.
+// Takes "--keep NAME" out of `args` (anywhere after the site, args[0]) into `name`. False
+// when NAME is missing or blank.
+bool takeKeepOption(QStringList& args, QString* name);
+
+int keepPlotWord(db::Site& site, CurrentPlotState& state, const QString& name);
+
+// Closes the plot as if "Save WorkBook?" were answered No (tables not kept go) and the site
+// database.
 void finishPlotWord(db::Site& site, CurrentPlotState& state);
 
 }  // namespace qx::cli
