@@ -125,6 +125,7 @@ bool ErrorTableModel::setData(const QModelIndex& index, const QVariant& value, i
     QVariant v;
     if (!fit(f, value.toString(), &v)) {
         error_ = QStringLiteral("'%1' does not fit the field %2.").arg(value.toString(), f.name);
+        Q_EMIT refused(error_);
         return false;
     }
     Row& r = rows_[size_t(index.row())];
@@ -133,6 +134,7 @@ bool ErrorTableModel::setData(const QModelIndex& index, const QVariant& value, i
                                   QStringLiteral("=? WHERE rowid=?"));
     if (!s.isValid() || !s.bind(1, v) || !s.bindInt(2, r.rowid) || !s.exec()) {
         error_ = s.isValid() ? s.lastError().description : db_.lastError().description;
+        Q_EMIT refused(error_);
         return false;
     }
     r.values[index.column()] = v;

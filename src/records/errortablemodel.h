@@ -35,6 +35,10 @@ class ErrorTableModel : public QAbstractTableModel {
     // Deletes the rows shown at row..row+count-1, by row id, in one transaction.
     bool removeRows(int row, int count, const QModelIndex& parent = {}) override;
 
+  Q_SIGNALS:
+    // An edit was not written (the reason is lastError()).
+    void refused(const QString& why);
+
   private:
     struct Row {
         qint64 rowid = 0;
