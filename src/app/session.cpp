@@ -148,6 +148,7 @@ Session::Session(MDImain& main)
     wireExport();
     wireImages();
     wireLabels();
+    wireFinding();
 }
 
 Session::~Session() {
@@ -563,6 +564,10 @@ void Session::wireMenus() {
                      [this] {
                          auto* w = field::AddFieldCE::create(site_);
                          if (!w) return;
+                         connect(w, &field::AddFieldCE::editTableRequested, this,
+                                 [this](const QString& t) {
+                                     if (editTable) editTable(t);
+                                 });
                          QMdiSubWindow* sub = main_.mdiArea()->addSubWindow(w);
                          sub->setAttribute(Qt::WA_DeleteOnClose);
                          sub->show();
