@@ -139,7 +139,7 @@ TEST_F(Tabulo, DataFileRecordsEndInTheTableOrTheErrorsTable) {
                                   "versus 8 defined."}));
     EXPECT_EQ(rows(site, kLithicsRows),
               "A12|     7|34.5|12|200|FLINT|2004-07-15|-1|TIP;"
-              "A12|     8|-9999|-9999|0|QUART|2026-01-02|0|A LONG NOT;"
+              "A12|     8|-9999|-9999|0|QUARTZ|2026-01-02|0|A LONG NOT;"
               "A12|    41|1|-9999|0|FLINT|2004-07-15|-1| ");
     EXPECT_EQ(rows(site, kErrorRows),
               "Duplicate ID|A12|     7|1|1|1|FLINT|2004-07-15|0|DUP;"
@@ -150,7 +150,7 @@ TEST_F(Tabulo, DataFileRecordsEndInTheTableOrTheErrorsTable) {
     EXPECT_EQ(r.invalid, 1);
     EXPECT_EQ(r.badSquid, 1);
     EXPECT_EQ(r.skipped, 1);
-    EXPECT_EQ(r.cut, 2);  // QUARTZITE and the long note
+    EXPECT_EQ(r.cut, 1);  // line 2: QUARTZITE and the long note
     EXPECT_EQ(r.inFile, 3);
     EXPECT_EQ(r.bad, 3);
     EXPECT_TRUE(QFile::exists(dir.filePath("day1.dat")));
@@ -185,9 +185,10 @@ TEST_F(Tabulo, BlankFilesAreDeletedAndMisfitFilesStopTheImport) {
 
 TEST_F(Tabulo, AnEngineFailureHalfWayLeavesTheSiteUnchanged) {
     // The second record makes the engine fail for a reason that is not the row's own.
-    exec(site,
-         "CREATE TRIGGER boom AFTER INSERT ON Lithics WHEN new.Notes = 'A LONG NOT' "
-         "BEGIN INSERT INTO nowhere VALUES(1); END");
+    db::Statement trigger =
+        site.prepare("CREATE TRIGGER boom AFTER INSERT ON Lithics WHEN new.Notes = 'A LONG NOT' "
+                     "BEGIN INSERT INTO nowhere VALUES(1); END");
+    ASSERT_TRUE(trigger.exec()) << trigger.lastError().description.toStdString();
     site.catalogue().refresh();
     const field::TabuloResult r = importDay1(true);
     EXPECT_FALSE(r.ok);

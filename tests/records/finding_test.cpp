@@ -124,8 +124,8 @@ TEST_F(Finding, LastIdsPerUnitCountOnlyNumericIds) {
     ASSERT_TRUE(site.execute("INSERT INTO XYZ(Unit, ID, Suffix) VALUES('O''K', 'QWERTY', 0)"));
     QStringList lines;
     ASSERT_TRUE(rec::lastIdLines(site, &lines));
-    EXPECT_EQ(lines, QStringList({"A12-41", "A2X-17", "a_1-1", "AB2-7", "AX1-1", "B7-7", "c1-101",
-                                  "O'K-0"}));
+    // c1 and C1 are one unit, shown in one of its spellings.
+    EXPECT_EQ(lines.join(u' ').toUpper(), "A12-41 A2X-17 A_1-1 AB2-7 AX1-1 B7-7 C1-101 O'K-0");
 }
 
 TEST_F(Finding, DiscreteValuesAmongPlottedObjectsEvenOfTheTableItself) {
