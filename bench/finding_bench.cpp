@@ -42,7 +42,8 @@ void runFind(benchmark::State& state, const QStringList& patterns) {
     qint64 lines = 0;
     for (auto _ : state) {
         QProcess p;
-        p.start(QStringLiteral(QX_CLI_PATH), QStringList{QStringLiteral("find"), d.site} + patterns);
+        p.start(QStringLiteral(QX_CLI_PATH),
+                QStringList{QStringLiteral("find"), d.site} + patterns);
         if (!p.waitForFinished(-1) || p.exitCode() != 0) return state.SkipWithError("find failed");
         lines = p.readAllStandardOutput().count('\n');
     }

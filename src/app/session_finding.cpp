@@ -98,14 +98,17 @@ class FindingHost : public QObject {
             return;
         }
         if (values.isEmpty()) prompter().message(rec::kNoMatchingRecords);
-        const QString caption = QStringLiteral("[%1].[%2]")
-                                    .arg(site().db().catalogue().tableName(pick->table), pick->field);
+        const QString caption =
+            QStringLiteral("[%1].[%2]")
+                .arg(site().db().catalogue().tableName(pick->table), pick->field);
         show(new rec::ValueListWindow(caption, values));
     }
 
     void editTable(const QString& table) {
         if (!site().isOpen() || table.isEmpty()) return;
-        if (site().db().scalar(QStringLiteral("SELECT COUNT(*) FROM ") + db::jetIdent(table))
+        if (site()
+                .db()
+                .scalar(QStringLiteral("SELECT COUNT(*) FROM ") + db::jetIdent(table))
                 .toLongLong() == 0) {
             prompter().message(rec::kNoBadCases);
             return;
@@ -205,7 +208,8 @@ void Session::wireFinding() {
     main_.setHandler(QStringLiteral("Tools|Find On Partial"), [host] { host->findOnPartial(); });
     main_.setHandler(QStringLiteral("Tools|List Last ID's"), [host] { host->lastIds(); });
     main_.setHandler(QStringLiteral("Tools|Look for Records"), [host] { host->lookFor(); });
-    main_.setHandler(QStringLiteral("Tools|List Discrete Values"), [host] { host->discreteValues(); });
+    main_.setHandler(QStringLiteral("Tools|List Discrete Values"),
+                     [host] { host->discreteValues(); });
     main_.setHandler(QStringLiteral("Edit|Edit Bad Cases"), [host] { host->editBadCases(); });
     main_.setHandler(QStringLiteral("Edit|Edit Units"), [host] { host->editUnits({}, false); });
     main_.setHandler(QStringLiteral("Edit|Add Records"), [host] { host->manualEntry(); });

@@ -1,6 +1,9 @@
 #include "database/findqueries.h"
 
 #include <QStringList>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 
 #include "database/jetsql.h"
 #include "database/schema.h"
@@ -8,19 +11,6 @@
 namespace qx::db {
 
 namespace {
-
-// The condition matching `expr` against a Jet pattern: SQLite's own LIKE when the pattern
-// uses only * and ?, else the engine's full Jet matcher.
-QString likeTerm(const QString& expr, const QString& jetPattern, QVariantList* params) {
-    QString sqlite;
-    bool escape = false;
-    if (jet::simpleLikePattern(jetPattern, &sqlite, &escape)) {
-        *params << sqlite;
-        return expr + (escape ? QStringLiteral(" LIKE ? ESCAPE '\\'") : QStringLiteral(" LIKE ?"));
-    }
-    *params << jetPattern;
-    return QStringLiteral("jet_like(%1, ?)").arg(expr);
-}
 
 // The characters before the first wildcard of a Jet pattern.
 QString literalPrefix(const QString& jetPattern) {
@@ -60,59 +50,159 @@ long long numericId(const char* s, int n) {
 
 }  // namespace
 
-bool FindQueries::findShots(const ShotPatterns& p,
-                            const std::function<bool(const ShotRow&)>& row) {
-    error_ = {};
-    QStringList where;
-    QVariantList params;
-    auto any = [](const QString& pattern) {
-        return pattern.isEmpty() || pattern.count(u'*') == pattern.size();
-    };
-    if (!any(p.unit)) {
-        // The index range of units beginning with the pattern's literal characters.
-        const QString prefix = literalPrefix(p.unit);
-        if (!prefix.isEmpty()) {
-            where << QStringLiteral("\"Unit\" >= ? AND \"Unit\" < ?");
-            params << prefix << prefix + QString::fromUcs4(U"\U0010FFFF", 1);
-        }
-        where << likeTerm(QStringLiteral("\"Unit\""), p.unit, &params);
+namespace {
+
+// A Jet LIKE pattern matched against UTF-8 text: patterns of only * and ? run on the bytes
+// (ASCII letters compared without regard to case, "?" one character); others through the
+// engine's full Jet matcher. An empty or all-"*" pattern matches anything, Null included.
+struct Matcher {
+    bool any = true;
+    bool simple = true;
+    QByteArray pattern;  // upper-cased ASCII letters
+    QString jet;
+
+    explicit Matcher(const QString& p) {
+        any = p.isEmpty() || p.count(u'*') == p.size();
+        for (const QChar c : p)
+            if (c == u'#' || c == u'[') simple = false;
+        pattern = p.toUtf8();
+        for (char& c : pattern)
+            if (c >= 'a' && c <= 'z') c = char(c - 32);
+        jet = p;
     }
-    if (!any(p.id)) where << likeTerm(QStringLiteral("\"ID\""), p.id, &params);
-    const QString coords[3] = {p.x, p.y, p.z};
-    const char* names[3] = {"X", "Y", "Z"};
-    for (int i = 0; i < 3; ++i)
-        if (!any(coords[i]))
-            where << likeTerm(QStringLiteral("jet_str(\"%1\")").arg(QLatin1String(names[i])),
-                              coords[i], &params);
-    const QString sql = QStringLiteral("SELECT \"Unit\", \"ID\", \"Suffix\", \"X\", \"Y\", \"Z\" "
-                                       "FROM \"XYZ\"") +
-                        (where.isEmpty() ? QString()
-                                         : QStringLiteral(" WHERE ") +
-                                               where.join(QStringLiteral(" AND "))) +
-                        QStringLiteral(" ORDER BY \"Unit\", \"ID\", \"Suffix\"");
+
+    static char fold(char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; }
+    static int charLength(const char* s, int i, int n) {
+        int k = i + 1;
+        while (k < n && (static_cast<unsigned char>(s[k]) & 0xC0) == 0x80) ++k;
+        return k - i;
+    }
+
+    bool match(const char* s, int n) const {
+        if (any) return true;
+        if (!s) return false;
+        if (!simple) return jet::jetLike(QString::fromUtf8(s, n), jet);
+        const char* p = pattern.constData();
+        const int m = int(pattern.size());
+        int i = 0, j = 0, starJ = -1, starI = 0;
+        while (i < n) {
+            if (j < m && p[j] == '?') {
+                i += charLength(s, i, n);
+                ++j;
+            } else if (j < m && p[j] == '*') {
+                starJ = j++;
+                starI = i;
+            } else if (j < m && fold(s[i]) == p[j]) {
+                ++i;
+                ++j;
+            } else if (starJ >= 0) {
+                j = starJ + 1;
+                starI += charLength(s, starI, n);
+                i = starI;
+            } else {
+                return false;
+            }
+        }
+        while (j < m && p[j] == '*') ++j;
+        return j == m;
+    }
+};
+
+// Str of a number as the engine writes it (jet_str): a leading blank when not negative.
+QByteArray strOf(double d) {
+    char buf[64];
+    buf[0] = d >= 0 ? ' ' : '-';
+    const double a = std::fabs(d);
+    auto [end, ec] = std::to_chars(buf + 1, buf + sizeof buf, a);
+    int digits = 0;
+    bool exponent = false;
+    for (const char* c = buf + 1; c < end; ++c) {
+        if (*c >= '0' && *c <= '9') ++digits;
+        if (*c == 'e') exponent = true;
+    }
+    // Beyond 15 digits, or in exponent form, the engine's own text decides.
+    if (ec != std::errc() || exponent || digits > 15) {
+        const QString t = jetNumberText(d);
+        return (d >= 0 ? QByteArray(" ") : QByteArray()) + t.toUtf8();
+    }
+    return QByteArray(buf, int(end - buf));
+}
+
+int compareNoCase(const QString& a, const QString& b) {
+    const int n = int(std::min(a.size(), b.size()));
+    for (int i = 0; i < n; ++i) {
+        char16_t x = a[i].unicode(), y = b[i].unicode();
+        if (x >= 'a' && x <= 'z') x = char16_t(x - 32);
+        if (y >= 'a' && y <= 'z') y = char16_t(y - 32);
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+}
+
+}  // namespace
+
+bool FindQueries::findShots(const ShotPatterns& p, const std::function<bool(const ShotRow&)>& row) {
+    error_ = {};
     if (!db_.catalogue().tableExists(schema::kXYZ)) {
-        error_ = db_.catalogue().lastError();
-        if (!error_) error_ = {ErrNoSuchTable, QStringLiteral("The engine cannot find the input "
-                                                              "table or query 'XYZ'.")};
+        error_ = {ErrNoSuchTable,
+                  QStringLiteral("The engine cannot find the input table or query 'XYZ'.")};
         return false;
+    }
+    const Matcher unit(p.unit), id(p.id);
+    const Matcher coord[3] = {Matcher(p.x), Matcher(p.y), Matcher(p.z)};
+    // A literal beginning of the unit pattern: only that range of the Unit index is read.
+    QString sql =
+        QStringLiteral("SELECT \"Unit\", \"ID\", \"Suffix\", \"X\", \"Y\", \"Z\" FROM \"XYZ\"");
+    QVariantList params;
+    const QString prefix = unit.any ? QString() : literalPrefix(p.unit);
+    if (!prefix.isEmpty()) {
+        sql += QStringLiteral(" WHERE \"Unit\" >= ? AND \"Unit\" < ?");
+        params << prefix << prefix + QString::fromUcs4(U"\U0010FFFF", 1);
     }
     Statement s = db_.prepare(sql);
     if (!s.isValid() || !s.bindAll(params)) {
         error_ = s.isValid() ? s.lastError() : db_.lastError();
         return false;
     }
-    ShotRow r;
+    std::vector<ShotRow> found;
     while (s.next()) {
+        int n = 0;
+        const char* u = s.isNull(0) ? nullptr : s.utf8Value(0, &n);
+        if (!unit.match(u, n)) continue;
+        const char* i = s.isNull(1) ? nullptr : s.utf8Value(1, &n);
+        if (!id.match(i, n)) continue;
+        bool ok = true;
+        for (int c = 0; c < 3 && ok; ++c) {
+            if (coord[c].any) continue;
+            if (!s.isNumber(3 + c)) {
+                ok = false;
+                continue;
+            }
+            const QByteArray t = strOf(s.doubleValue(3 + c));
+            ok = coord[c].match(t.constData(), int(t.size()));
+        }
+        if (!ok) continue;
+        ShotRow r;
         r.unit = s.textValue(0);
         r.id = s.textValue(1);
         r.suffix = int(s.intValue(2));
         r.x = s.value(3);
         r.y = s.value(4);
         r.z = s.value(5);
-        if (!row(r)) return true;
+        found.push_back(std::move(r));
     }
-    if (!s.ok()) error_ = s.lastError();
-    return s.ok();
+    if (!s.ok()) {
+        error_ = s.lastError();
+        return false;
+    }
+    std::sort(found.begin(), found.end(), [](const ShotRow& a, const ShotRow& b) {
+        if (const int c = compareNoCase(a.unit, b.unit)) return c < 0;
+        if (const int c = compareNoCase(a.id, b.id)) return c < 0;
+        return a.suffix < b.suffix;
+    });
+    for (const ShotRow& r : found)
+        if (!row(r)) break;
+    return true;
 }
 
 bool FindQueries::lastIds(std::vector<LastId>* out) {
@@ -149,8 +239,8 @@ bool FindQueries::lastIds(std::vector<LastId>* out) {
     return s.ok();
 }
 
-bool FindQueries::distinctValues(const QString& source, const QString& table,
-                                 const QString& field, std::vector<QVariant>* out) {
+bool FindQueries::distinctValues(const QString& source, const QString& table, const QString& field,
+                                 std::vector<QVariant>* out) {
     error_ = {};
     out->clear();
     Catalogue& c = db_.catalogue();

@@ -26,7 +26,8 @@ bool isText(int type) {
 
 QString shown(const QVariant& v, int type) {
     if (v.isNull()) return {};
-    if (type == db::TypeBoolean) return v.toLongLong() != 0 ? QStringLiteral("True") : QStringLiteral("False");
+    if (type == db::TypeBoolean)
+        return v.toLongLong() != 0 ? QStringLiteral("True") : QStringLiteral("False");
     if (v.metaType().id() == QMetaType::Double) return db::jetNumberText(v.toDouble());
     return v.toString();
 }
@@ -151,10 +152,11 @@ EntrySave ManualEntry::save(const QString& unitText, const QString& idText,
         QVariant out;
         const Fit f = fitValue(row.field, v, &out);
         if (f != Fit::Ok) {
-            r.message = QStringLiteral("The value '%1' does not fit %2 %3")
-                            .arg(row.text, row.label().chopped(1),
-                                 f == Fit::Cut ? QStringLiteral("(too long); nothing was saved.")
-                                               : QStringLiteral("(wrong type); nothing was saved."));
+            r.message =
+                QStringLiteral("The value '%1' does not fit %2 %3")
+                    .arg(row.text, row.label().chopped(1),
+                         f == Fit::Cut ? QStringLiteral("(too long); nothing was saved.")
+                                       : QStringLiteral("(wrong type); nothing was saved."));
             return r;
         }
         (row.context ? ctxValues : xyzValues) << out;
@@ -189,10 +191,10 @@ EntrySave ManualEntry::save(const QString& unitText, const QString& idText,
         ok = insert(QStringLiteral("[Context]"), QStringList{"[Unit]", "[ID]"} + ctxCols,
                     QVariantList{unit, id} + ctxValues);
     if (ok)
-        ok = insert(QStringLiteral("[XYZ]"),
-                    QStringList{"[Unit]", "[ID]", "[Suffix]", "[X]", "[Y]", "[Z]"} + xyzCols,
-                    QVariantList{unit, id, suffix, boxNumber(x), boxNumber(y), boxNumber(z)} +
-                        xyzValues);
+        ok = insert(
+            QStringLiteral("[XYZ]"),
+            QStringList{"[Unit]", "[ID]", "[Suffix]", "[X]", "[Y]", "[Z]"} + xyzCols,
+            QVariantList{unit, id, suffix, boxNumber(x), boxNumber(y), boxNumber(z)} + xyzValues);
     if (ok) ok = tx.commit();
     if (!ok) {
         r.outcome = EntrySave::Failed;
@@ -222,8 +224,9 @@ EntryCopy ManualEntry::copyFrom(const QString& unitText, const QString& idText) 
         return c;
     }
     const QString id = db::JustifyID(checked.id, keys_.IDWidth);
-    db::Recordset ctx = db_.openRecordset(QStringLiteral("SELECT * FROM Context WHERE Unit = ? AND ID = ?"),
-                                          db::RecordsetType::Snapshot, {unit, id});
+    db::Recordset ctx =
+        db_.openRecordset(QStringLiteral("SELECT * FROM Context WHERE Unit = ? AND ID = ?"),
+                          db::RecordsetType::Snapshot, {unit, id});
     if (!ctx.isOpen() || ctx.eof()) {
         c.message = notFound + QStringLiteral(" not found in Context table.");
         return c;

@@ -37,8 +37,8 @@ struct EntrySave {
 struct EntryCopy {
     enum Outcome { Copied, ParityError, NotInContext, NotInXyz } outcome = NotInContext;
     QString message;
-    QString unit, id;   // the source as found (ID without check suffix, trimmed)
-    QString x, y, z;    // from the source's first shot (Copied)
+    QString unit, id;  // the source as found (ID without check suffix, trimmed)
+    QString x, y, z;   // from the source's first shot (Copied)
 };
 
 class ManualEntry {
@@ -61,12 +61,12 @@ class ManualEntry {
     QString letterId(const QString& unit);
 
     // Any of the boxes or rows empty ("Empty Fields.  Continue anyway?" is asked then).
-    bool anyEmpty(const QString& unit, const QString& id, const QString& suffix,
-                  const QString& x, const QString& y, const QString& z) const;
+    bool anyEmpty(const QString& unit, const QString& id, const QString& suffix, const QString& x,
+                  const QString& y, const QString& z) const;
 
     // Saves one shot: with suffix 0 also the object's Context row.
-    EntrySave save(const QString& unit, const QString& id, const QString& suffix,
-                   const QString& x, const QString& y, const QString& z);
+    EntrySave save(const QString& unit, const QString& id, const QString& suffix, const QString& x,
+                   const QString& y, const QString& z);
 
     // Copies the Context values of unit-id (a check suffix ".d" is verified) into the
     // Context rows and returns the coordinates of its suffix-0 shot.

@@ -126,27 +126,25 @@ bool TabuloSettings::read(const QString& iniFile, const QString& fileName) {
 }
 
 bool TabuloSettings::write(const QString& iniFile, const QString& fileName) const {
-    return WriteINI(iniFile, section(fileName),
-                    {{"CFGfile", cfgFile, {}},
-                     {"Datafile", dataFile, {}},
-                     {"Table", table, {}},
-                     {"DupCheck", iniBool(options.checkDups), {}},
-                     {"FieldCheck", iniBool(options.validate), {}},
-                     {"RightJustifyID", iniBool(options.justify), {}},
-                     {"SplitSquid", iniBool(options.splitSquid), {}},
-                     {"ArcPath", arcPath, {}},
-                     {"UpperCase", options.upperCase ? QStringLiteral("True")
-                                                     : QStringLiteral("false"),
-                      {}}});
+    return WriteINI(
+        iniFile, section(fileName),
+        {{"CFGfile", cfgFile, {}},
+         {"Datafile", dataFile, {}},
+         {"Table", table, {}},
+         {"DupCheck", iniBool(options.checkDups), {}},
+         {"FieldCheck", iniBool(options.validate), {}},
+         {"RightJustifyID", iniBool(options.justify), {}},
+         {"SplitSquid", iniBool(options.splitSquid), {}},
+         {"ArcPath", arcPath, {}},
+         {"UpperCase", options.upperCase ? QStringLiteral("True") : QStringLiteral("false"), {}}});
 }
 
 SquidParts splitSquid(const QString& value, SquidMode mode) {
     SquidParts p;
     int at = int(value.indexOf(u'-'));
     if (at < 0 && mode == SquidMode::DataFile) at = int(value.trimmed().indexOf(u' '));
-    const QString v = at >= 0 && mode == SquidMode::DataFile && value.indexOf(u'-') < 0
-                          ? value.trimmed()
-                          : value;
+    const QString v =
+        at >= 0 && mode == SquidMode::DataFile && value.indexOf(u'-') < 0 ? value.trimmed() : value;
     if (at >= 0) {
         p.ok = true;
         p.unit = v.left(at).trimmed();
@@ -163,8 +161,7 @@ SquidParts splitSquid(const QString& value, SquidMode mode) {
     return p;
 }
 
-QVariant convertTabuloValue(const FieldDef& f, const QString& text, const QDate& today,
-                            bool* cut) {
+QVariant convertTabuloValue(const FieldDef& f, const QString& text, const QDate& today, bool* cut) {
     if (cut) *cut = false;
     switch (f.type) {
         case db::TypeBoolean: {
@@ -331,17 +328,18 @@ bool TabuloImporter::prepareReceiving(const QString& table, QString* error) {
         if (findField(f, QString::fromLatin1(need)) < 0 ||
             (findField(site_.catalogue().fields(stored), QString::fromLatin1(need)) < 0 &&
              QLatin1String(need) != QLatin1String("Description"))) {
-            *error = QStringLiteral("The table %1 cannot take imported records: %2 has no field "
-                                    "%3.")
+            *error = QStringLiteral(
+                         "The table %1 cannot take imported records: %2 has no field "
+                         "%3.")
                          .arg(stored,
-                              QLatin1String(need) == QLatin1String("Description") ? errors
-                                                                                 : stored,
+                              QLatin1String(need) == QLatin1String("Description") ? errors : stored,
                               QString::fromLatin1(need));
             return false;
         }
     if (findField(site_.catalogue().fields(stored), QStringLiteral("Description")) >= 0) {
-        *error = QStringLiteral("The table %1 has a field Description, which its errors table "
-                                "keeps for the reason.")
+        *error = QStringLiteral(
+                     "The table %1 has a field Description, which its errors table "
+                     "keeps for the reason.")
                      .arg(stored);
         return false;
     }
@@ -354,16 +352,16 @@ bool TabuloImporter::hasDupIndex(const QString& table) {
 
 bool TabuloImporter::createDupIndex(const QString& table) {
     const QString stored = site_.catalogue().tableName(table);
-    const bool ok =
-        site_.catalogue().createIndex(stored, {stored, QStringLiteral("Unit;ID"), false, false, false});
+    const bool ok = site_.catalogue().createIndex(
+        stored, {stored, QStringLiteral("Unit;ID"), false, false, false});
     site_.catalogue().refresh();
     return ok;
 }
 
-QString TabuloImporter::badLineQuestion(int line, const QString& fileName, int count,
-                                        int defined) {
-    return QStringLiteral("Bad data line (line # %1 in file %2:%3 variables in line versus %4 "
-                          "defined.")
+QString TabuloImporter::badLineQuestion(int line, const QString& fileName, int count, int defined) {
+    return QStringLiteral(
+               "Bad data line (line # %1 in file %2:%3 variables in line versus %4 "
+               "defined.")
         .arg(line)
         .arg(fileName)
         .arg(count)
@@ -443,7 +441,8 @@ TabuloResult TabuloImporter::importFiles(const QStringList& cfgFields, const QSt
         }
         for (int t = 0; t < run.tableFields.size(); ++t) {
             const QString name = run.tableFields[t].name.toLower();
-            if (tableUsed[t] || run.tableFields[t].autoIncrement || name == u"unit" || name == u"id")
+            if (tableUsed[t] || run.tableFields[t].autoIncrement || name == u"unit" ||
+                name == u"id")
                 continue;
             r.unpairedTableFields << name;
         }
@@ -458,7 +457,8 @@ TabuloResult TabuloImporter::importFiles(const QStringList& cfgFields, const QSt
         Insert into, diverted;
         for (int i = 0; i < n; ++i)
             if (pairs[i] >= 0) into.columns << run.tableFields[pairs[i]];
-        diverted.columns << run.errorFields[findField(run.errorFields, QStringLiteral("Description"))];
+        diverted.columns
+            << run.errorFields[findField(run.errorFields, QStringLiteral("Description"))];
         QVector<int> errorCols(n, -1);  // converted value i -> its place in the errors row
         for (int i = 0; i < n; ++i) {
             if (pairs[i] < 0) continue;
@@ -495,8 +495,8 @@ TabuloResult TabuloImporter::importFiles(const QStringList& cfgFields, const QSt
             QStringList values = line.split(u',');
             for (QString& v : values) v.remove(u'"');
             if (values.size() != n) {
-                if (askBadLine && askBadLine(badLineQuestion(lineNo, shownName,
-                                                             int(values.size()), n))) {
+                if (askBadLine &&
+                    askBadLine(badLineQuestion(lineNo, shownName, int(values.size()), n))) {
                     ++r.skipped;
                     continue;
                 }
@@ -607,7 +607,8 @@ TabuloResult TabuloImporter::importTable(Database& source, const QString& source
     if (!run.open(table)) return r;
     const QVector<FieldDef> sf = source.catalogue().fields(src);
     const int squidAt = options.splitSquid ? findField(sf, QStringLiteral("squid")) : -1;
-    const int unitAt = findField(sf, QStringLiteral("Unit")), idAt = findField(sf, QStringLiteral("ID"));
+    const int unitAt = findField(sf, QStringLiteral("Unit")),
+              idAt = findField(sf, QStringLiteral("ID"));
     if (options.splitSquid && squidAt < 0) {
         r.error = QStringLiteral("Field squid not found in %1.").arg(src);
         return r;
@@ -650,9 +651,9 @@ TabuloResult TabuloImporter::importTable(Database& source, const QString& source
     }
     QStringList cols;
     for (const FieldDef& f : sf) cols << quoteIdent(f.name);
-    Statement read = source.prepare(QStringLiteral("SELECT ") + cols.join(u',') +
-                                    QStringLiteral(" FROM ") + quoteIdent(src) +
-                                    QStringLiteral(" ORDER BY rowid"));
+    Statement read =
+        source.prepare(QStringLiteral("SELECT ") + cols.join(u',') + QStringLiteral(" FROM ") +
+                       quoteIdent(src) + QStringLiteral(" ORDER BY rowid"));
     if (!read.isValid()) {
         r.error = source.lastError().description;
         return r;
@@ -753,7 +754,8 @@ TabuloResult TabuloImporter::importBadCases(const QString& table, const TabuloOp
     if (!run.open(table)) return r;
     const QVector<FieldDef>& ef = run.errorFields;
     const int descAt = findField(ef, QStringLiteral("Description"));
-    const int unitAt = findField(ef, QStringLiteral("Unit")), idAt = findField(ef, QStringLiteral("ID"));
+    const int unitAt = findField(ef, QStringLiteral("Unit")),
+              idAt = findField(ef, QStringLiteral("ID"));
     const int squidAt = options.splitSquid ? findField(ef, QStringLiteral("squid")) : -1;
 
     Insert into;
@@ -778,9 +780,9 @@ TabuloResult TabuloImporter::importBadCases(const QString& table, const TabuloOp
     // Read first: rows are deleted as they are appended.
     QStringList cols = {QStringLiteral("rowid")};
     for (const FieldDef& f : ef) cols << quoteIdent(f.name);
-    Statement all = site_.prepare(QStringLiteral("SELECT ") + cols.join(u',') +
-                                  QStringLiteral(" FROM ") + quoteIdent(run.errors) +
-                                  QStringLiteral(" ORDER BY rowid"));
+    Statement all =
+        site_.prepare(QStringLiteral("SELECT ") + cols.join(u',') + QStringLiteral(" FROM ") +
+                      quoteIdent(run.errors) + QStringLiteral(" ORDER BY rowid"));
     std::vector<QVector<QVariant>> rows;
     while (all.isValid() && all.next()) {
         QVector<QVariant> v(ef.size() + 1);
@@ -881,14 +883,14 @@ bool writeTableDump(Database& db, const QString& table, const QString& path, QSt
     const QVector<FieldDef> fields = db.catalogue().fields(stored);
     QStringList cols;
     for (const FieldDef& f : fields) cols << quoteIdent(f.name);
-    Statement s = db.prepare(QStringLiteral("SELECT ") + cols.join(u',') +
-                             QStringLiteral(" FROM ") + quoteIdent(stored) +
-                             QStringLiteral(" ORDER BY rowid"));
+    Statement s =
+        db.prepare(QStringLiteral("SELECT ") + cols.join(u',') + QStringLiteral(" FROM ") +
+                   quoteIdent(stored) + QStringLiteral(" ORDER BY rowid"));
     QSaveFile out(path);
     if (stored.isEmpty() || !s.isValid() || !out.open(QIODevice::WriteOnly)) {
         if (error)
-            *error = stored.isEmpty() || !s.isValid() ? db.lastError().description
-                                                      : out.errorString();
+            *error =
+                stored.isEmpty() || !s.isValid() ? db.lastError().description : out.errorString();
         return false;
     }
     while (s.next()) {

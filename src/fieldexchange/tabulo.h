@@ -95,8 +95,8 @@ struct TabuloResult {
     QStringList doneFiles;   // committed, in order
     QStringList unpairedCfgFields, unpairedTableFields;  // lower case
     QStringList unmatchedSourceFields;  // table source: fields the receiving table lacks
-    qint64 inFile = 0;  // rows of the receiving table afterwards
-    qint64 bad = 0;     // rows of the errors table afterwards
+    qint64 inFile = 0;                  // rows of the receiving table afterwards
+    qint64 bad = 0;                     // rows of the errors table afterwards
 
     qint64 diverted() const { return duplicate + invalid + badSquid + invalidSquid + refused; }
     // The source rows may be deleted only when every one reached a table unchanged.
@@ -132,13 +132,14 @@ class TabuloImporter {
     // a file holding only blank lines is deleted.
     TabuloResult importFiles(const QStringList& cfgFields, const QStringList& files,
                              const QString& table, const TabuloOptions& options,
-                             const BadLineQuestion& askBadLine, Progress& progress = silentProgress());
+                             const BadLineQuestion& askBadLine,
+                             Progress& progress = silentProgress());
 
     // Imports every row of `sourceTable` of another database in one transaction, after
     // writing them as text to `dumpPath` (when not empty).
-    TabuloResult importTable(db::Database& source, const QString& sourceTable,
-                             const QString& table, const TabuloOptions& options,
-                             const QString& dumpPath, Progress& progress = silentProgress());
+    TabuloResult importTable(db::Database& source, const QString& sourceTable, const QString& table,
+                             const TabuloOptions& options, const QString& dumpPath,
+                             Progress& progress = silentProgress());
 
     // Appends the rows of the errors table whose description is blank and whose key passes
     // the checks; a row whose check fails keeps the reason. One transaction.

@@ -59,8 +59,9 @@ bool load(Database& db, const QString& name, Table* t) {
     t->fields = db.catalogue().fields(t->name);
     QStringList cols = {QStringLiteral("rowid")};
     for (const FieldDef& f : t->fields) cols << quoteIdent(f.name);
-    Statement s = db.prepare(QStringLiteral("SELECT ") + cols.join(u',') + QStringLiteral(" FROM ") +
-                             quoteIdent(t->name) + QStringLiteral(" ORDER BY rowid"));
+    Statement s =
+        db.prepare(QStringLiteral("SELECT ") + cols.join(u',') + QStringLiteral(" FROM ") +
+                   quoteIdent(t->name) + QStringLiteral(" ORDER BY rowid"));
     while (s.isValid() && s.next()) {
         t->rowids.push_back(s.intValue(0));
         QVector<QVariant> v(t->fields.size());
@@ -73,8 +74,8 @@ bool load(Database& db, const QString& name, Table* t) {
 // Writes row `r` of `src` into `dst` by field name: a new row when `rowid` < 0, else that
 // row. Counters are never written; a value that does not fit its field is written as Null
 // and noted.
-bool writeByName(Database& db, QStringList& notes, const Table& dst, qint64 rowid,
-                 const Table& src, int r) {
+bool writeByName(Database& db, QStringList& notes, const Table& dst, qint64 rowid, const Table& src,
+                 int r) {
     QStringList cols;
     QVariantList vals;
     for (const FieldDef& f : dst.fields) {
@@ -83,7 +84,8 @@ bool writeByName(Database& db, QStringList& notes, const Table& dst, qint64 rowi
         if (c < 0) continue;
         QVariant v;
         if (fitValue(f, src.rows[size_t(r)][c], &v) == Fit::Bad)
-            notes << QStringLiteral("Value '%1' not stored in %2.%3: not a valid value; left empty.")
+            notes << QStringLiteral(
+                         "Value '%1' not stored in %2.%3: not a valid value; left empty.")
                          .arg(src.rows[size_t(r)][c].toString(), dst.name, f.name);
         cols << quoteIdent(f.name);
         vals << v;
@@ -185,8 +187,8 @@ bool UnitsEditor::idTooLongForUnits(const QString& id) const {
 }
 
 bool UnitsEditor::overlaps(const UnitDef& a, double minX, double minY, double maxX, double maxY) {
-    return a.shape == UnitShape::Rectangle && *a.x1 < maxX && *a.x2 > minX && *a.y1 < maxY &&
-           *a.y2 > minY;
+    return a.shape == UnitShape::Rectangle && *a.x1<maxX&& * a.x2> minX &&
+           *a.y1<maxY&& * a.y2> minY;
 }
 
 bool UnitsEditor::exists(const QString& unit) {
@@ -238,8 +240,9 @@ UnitOutcome UnitsEditor::add(UnitDef u) {
                            return !clash;
                        });
         if (clash) {
-            o.message = QStringLiteral("Unit boundaries overlap with another unit.  Re-enter "
-                                       "coordinates.");
+            o.message = QStringLiteral(
+                "Unit boundaries overlap with another unit.  Re-enter "
+                "coordinates.");
             return o;
         }
     }
@@ -250,8 +253,8 @@ UnitOutcome UnitsEditor::add(UnitDef u) {
     values += shapeValues(u);
     const bool ok =
         tx.ok() &&
-        (!replace || db_.execute(QStringLiteral("DELETE FROM [Sighter_Units] WHERE Unit = ?"),
-                                 {u.unit})) &&
+        (!replace ||
+         db_.execute(QStringLiteral("DELETE FROM [Sighter_Units] WHERE Unit = ?"), {u.unit})) &&
         db_.execute(QStringLiteral("INSERT INTO [Sighter_Units](Unit, ID, MinX, MinY, MaxX, "
                                    "MaxY, CenterX, CenterY, Radius, SUFFIX) "
                                    "VALUES(?,?,?,?,?,?,?,?,?,0)"),
@@ -292,9 +295,9 @@ UnitOutcome UnitsEditor::remove(const QString& unit) {
         o.message = QStringLiteral("Unit not found.");
         return o;
     }
-    if (prompter().message(QStringLiteral("Permanently remove unit ") + unit.trimmed() +
-                               QStringLiteral("?"),
-                           Buttons::YesNo) != Answer::Yes) {
+    if (prompter().message(
+            QStringLiteral("Permanently remove unit ") + unit.trimmed() + QStringLiteral("?"),
+            Buttons::YesNo) != Answer::Yes) {
         o.declined = true;
         return o;
     }
@@ -313,8 +316,8 @@ UnitOutcome UnitsEditor::lookupLastId(const QString& unit, long long* value) {
         o.message = QStringLiteral("Select or enter a unit name first.");
         return o;
     }
-    const QVariant stored =
-        db_.scalar(QStringLiteral("SELECT ID FROM [Sighter_Units] WHERE Unit = ?"), {unit.trimmed()});
+    const QVariant stored = db_.scalar(
+        QStringLiteral("SELECT ID FROM [Sighter_Units] WHERE Unit = ?"), {unit.trimmed()});
     *value = std::max(dataLastId(unit), idNumber(stored));
     if (exists(unit.trimmed()) &&
         !db_.execute(QStringLiteral("UPDATE [Sighter_Units] SET ID = ? WHERE Unit = ?"),
@@ -340,18 +343,19 @@ UnitOutcome UnitsEditor::updateLastId(const QString& unit, const QString& text) 
         o.message = QStringLiteral("Last ID too long.");
         return o;
     }
-    const QString justified = db::JustifyID(text.trimmed().isEmpty() ? QStringLiteral("0") : text,
-                                            keys_.IDWidth);
-    const QVariant stored =
-        db_.scalar(QStringLiteral("SELECT ID FROM [Sighter_Units] WHERE Unit = ?"), {unit.trimmed()});
+    const QString justified =
+        db::JustifyID(text.trimmed().isEmpty() ? QStringLiteral("0") : text, keys_.IDWidth);
+    const QVariant stored = db_.scalar(
+        QStringLiteral("SELECT ID FROM [Sighter_Units] WHERE Unit = ?"), {unit.trimmed()});
     if (stored.toString() == justified) {
         o.ok = true;
         return o;
     }
     const long long typed = idNumber(justified), used = dataLastId(unit);
     if (typed < used) {
-        o.message = QStringLiteral("Last ID %1 is below %2, the highest ID already used in unit "
-                                   "%3: new finds would get the numbers of existing ones.")
+        o.message = QStringLiteral(
+                        "Last ID %1 is below %2, the highest ID already used in unit "
+                        "%3: new finds would get the numbers of existing ones.")
                         .arg(typed)
                         .arg(used)
                         .arg(unit.trimmed());
@@ -394,7 +398,8 @@ OutputUnitsResult OutputUnitData(Database& site, const QString& fieldDatabase,
         return r;
     }
     const bool haveUnits = load(field, QStringLiteral("Sighter_Units"), &fu);
-    if (!haveUnits) r.notes << QStringLiteral("Units not sent: the field database has no Sighter_Units table.");
+    if (!haveUnits)
+        r.notes << QStringLiteral("Units not sent: the field database has no Sighter_Units table.");
     const bool haveDatums = datums && load(site, QStringLiteral("Sighter_Datums"), &sd) &&
                             load(field, QStringLiteral("Sighter_Datums"), &fd);
     if (datums && !haveDatums)
@@ -424,8 +429,9 @@ OutputUnitsResult OutputUnitData(Database& site, const QString& fieldDatabase,
             continue;
         }
         const int frow = fu.find(QStringLiteral("Unit"), unit);
-        long long last = std::max(db::lastNumericId(site, QStringLiteral("Context"), unit.trimmed()),
-                                  idNumber(su.rows[size_t(row)][sId]));
+        long long last =
+            std::max(db::lastNumericId(site, QStringLiteral("Context"), unit.trimmed()),
+                     idNumber(su.rows[size_t(row)][sId]));
         if (frow >= 0 && fId >= 0) {
             const long long inField = idNumber(fu.rows[size_t(frow)][fId]);
             if (inField > last)

@@ -43,7 +43,7 @@ UnitShape shapeOf(const QVariant& minX, const QVariant& radius);
 
 struct UnitOutcome {
     bool ok = false;
-    QString message;  // the refusal or failure shown to the user (empty when ok)
+    QString message;        // the refusal or failure shown to the user (empty when ok)
     bool declined = false;  // the user answered No to the overwrite question
 };
 

@@ -23,8 +23,10 @@ bool fit(const db::FieldDef& f, const QString& text, QVariant* out) {
     switch (f.type) {
         case db::TypeBoolean: {
             const QString t = text.trimmed().toLower();
-            if (t == u"true" || t == u"yes") *out = -1;
-            else if (t == u"false" || t == u"no") *out = 0;
+            if (t == u"true" || t == u"yes")
+                *out = -1;
+            else if (t == u"false" || t == u"no")
+                *out = 0;
             else {
                 const double d = t.toDouble(&ok);
                 *out = d != 0 ? -1 : 0;
@@ -37,10 +39,14 @@ bool fit(const db::FieldDef& f, const QString& text, QVariant* out) {
         case db::TypeLong:
         case db::TypeBigInt: {
             const qint64 v = text.trimmed().toLongLong(&ok);
-            const qint64 lo = f.type == db::TypeByte ? 0 : f.type == db::TypeInteger ? -32768
-                              : f.type == db::TypeLong ? -2147483648LL : LLONG_MIN;
-            const qint64 hi = f.type == db::TypeByte ? 255 : f.type == db::TypeInteger ? 32767
-                              : f.type == db::TypeLong ? 2147483647LL : LLONG_MAX;
+            const qint64 lo = f.type == db::TypeByte      ? 0
+                              : f.type == db::TypeInteger ? -32768
+                              : f.type == db::TypeLong    ? -2147483648LL
+                                                          : LLONG_MIN;
+            const qint64 hi = f.type == db::TypeByte      ? 255
+                              : f.type == db::TypeInteger ? 32767
+                              : f.type == db::TypeLong    ? 2147483647LL
+                                                          : LLONG_MAX;
             *out = v;
             return ok && v >= lo && v <= hi;
         }
@@ -74,9 +80,9 @@ bool ErrorTableModel::load(const QString& table) {
     if (ok) {
         QStringList cols = {QStringLiteral("rowid")};
         for (const db::FieldDef& f : fields_) cols << quoteIdent(f.name);
-        db::Statement s = db_.prepare(QStringLiteral("SELECT ") + cols.join(u',') +
-                                      QStringLiteral(" FROM ") + quoteIdent(table_) +
-                                      QStringLiteral(" ORDER BY rowid"));
+        db::Statement s =
+            db_.prepare(QStringLiteral("SELECT ") + cols.join(u',') + QStringLiteral(" FROM ") +
+                        quoteIdent(table_) + QStringLiteral(" ORDER BY rowid"));
         while (s.isValid() && s.next()) {
             Row r;
             r.rowid = s.intValue(0);
@@ -129,9 +135,9 @@ bool ErrorTableModel::setData(const QModelIndex& index, const QVariant& value, i
         return false;
     }
     Row& r = rows_[size_t(index.row())];
-    db::Statement s = db_.prepare(QStringLiteral("UPDATE ") + quoteIdent(table_) +
-                                  QStringLiteral(" SET ") + quoteIdent(f.name) +
-                                  QStringLiteral("=? WHERE rowid=?"));
+    db::Statement s =
+        db_.prepare(QStringLiteral("UPDATE ") + quoteIdent(table_) + QStringLiteral(" SET ") +
+                    quoteIdent(f.name) + QStringLiteral("=? WHERE rowid=?"));
     if (!s.isValid() || !s.bind(1, v) || !s.bindInt(2, r.rowid) || !s.exec()) {
         error_ = s.isValid() ? s.lastError().description : db_.lastError().description;
         Q_EMIT refused(error_);

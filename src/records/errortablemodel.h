@@ -20,7 +20,9 @@ class ErrorTableModel : public QAbstractTableModel {
     // Reads the table; false (lastError) when it cannot be read.
     bool load(const QString& table);
     QString table() const { return table_; }
-    qint64 rowIdAt(int row) const { return row >= 0 && size_t(row) < rows_.size() ? rows_[size_t(row)].rowid : -1; }
+    qint64 rowIdAt(int row) const {
+        return row >= 0 && size_t(row) < rows_.size() ? rows_[size_t(row)].rowid : -1;
+    }
     const QString& lastError() const { return error_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;

@@ -162,8 +162,8 @@ bool setLookupTable(db::Site& site, const QString& table, const QString& shown, 
     const QString stored = db.catalogue().tableName(table);
     if (stored.isEmpty()) {
         if (error)
-            *error = QStringLiteral("The engine cannot find the input table or query '%1'.")
-                         .arg(table);
+            *error =
+                QStringLiteral("The engine cannot find the input table or query '%1'.").arg(table);
         return false;
     }
     if (!db::IndexExists(db, stored, QStringLiteral("SqidIndex"))) {

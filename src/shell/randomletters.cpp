@@ -4,8 +4,7 @@
 
 namespace qx {
 
-QString RandomLetters(int length, const std::function<bool(const QString&)>& inUse,
-                      int maxDraws) {
+QString RandomLetters(int length, const std::function<bool(const QString&)>& inUse, int maxDraws) {
     for (int draw = 0; draw < maxDraws; ++draw) {
         QString code;
         code.reserve(length);

@@ -45,22 +45,27 @@ TEST_F(Manual, RowsAndNextIdsSkipLetterCodesAndWaitingErrors) {
     EXPECT_TRUE(site.catalogue().tableExists("Field Errors"));
     QStringList labels;
     for (const field::EntryRow& r : m.rows()) labels << r.label();
-    EXPECT_EQ(labels, QStringList({"[Context].[Level]:", "[Context].[Code]:",
-                                   "[Context].[WordCode]:", "[Context].[Weight]:",
-                                   "[Context].[Found]:", "[xyz].[Shooter]:"}));
+    EXPECT_EQ(labels,
+              QStringList({"[Context].[Level]:", "[Context].[Code]:", "[Context].[WordCode]:",
+                           "[Context].[Weight]:", "[Context].[Found]:", "[xyz].[Shooter]:"}));
     EXPECT_EQ(m.units(), QStringList({"A12", "B3"}));
     // A12 holds 41, "12A", "QWERTY"; an unjustified "7" must not win as text would.
     exec(site, "INSERT INTO Context(Unit, ID) VALUES('A12', '7')");
     EXPECT_EQ(m.nextId("A12"), 42);
-    exec(site, "INSERT INTO [Field Errors](Description, Unit, ID) VALUES('Dup in xyz', 'A12', '    45')");
+    exec(site,
+         "INSERT INTO [Field Errors](Description, Unit, ID) VALUES('Dup in xyz', 'A12', '    45')");
     EXPECT_EQ(m.nextId("a12 "), 46);
     EXPECT_EQ(m.nextId("Q9"), 1);
     const QString code = m.letterId("A12");
     EXPECT_EQ(code.size(), 6);
     for (const QChar c : code) EXPECT_TRUE(c >= u'A' && c <= u'Z') << code.toStdString();
     // Letter codes drawn again while in use; none free within the draws: empty.
-    EXPECT_EQ(RandomLetters(1, [](const QString& c) { return c != "Q"; }, 100000), "Q");
-    EXPECT_EQ(RandomLetters(2, [](const QString&) { return true; }, 5), "");
+    EXPECT_EQ(RandomLetters(
+                  1, [](const QString& c) { return c != "Q"; }, 100000),
+              "Q");
+    EXPECT_EQ(RandomLetters(
+                  2, [](const QString&) { return true; }, 5),
+              "");
 }
 
 TEST_F(Manual, SavesWriteBothTablesOrNothing) {
@@ -80,8 +85,9 @@ TEST_F(Manual, SavesWriteBothTablesOrNothing) {
     s = m.save(" a12", "43 ", "0", "-12.5", ".", "99");
     ASSERT_EQ(s.outcome, field::EntrySave::Saved) << s.message.toStdString();
     const QString today = QDate::currentDate().toString(Qt::ISODate);
-    EXPECT_EQ(rows(site, "SELECT Unit, ID, Level, Code, Weight, Found FROM Context WHERE ID = '    43'"),
-              "A12|    43|B| |\\N|" + today);
+    EXPECT_EQ(
+        rows(site, "SELECT Unit, ID, Level, Code, Weight, Found FROM Context WHERE ID = '    43'"),
+        "A12|    43|B| |\\N|" + today);
     EXPECT_EQ(rows(site, "SELECT Unit, ID, Suffix, X, Y, Z, Shooter FROM XYZ WHERE ID = '    43'"),
               "A12|    43|0|-12.5|0|99| ");
     // The same object again: caught whatever blanks surround the ID.

@@ -51,11 +51,11 @@ class Tabulo : public ::testing::Test {
     void SetUp() override {
         fixture::makeSite(site, dir.filePath("cave7.mdb"));
         ASSERT_TRUE(site.catalogue().createTable(
-            "Lithics", {fd("Unit", db::TypeText, 6), fd("ID", db::TypeText, 6),
-                        fd("Length", db::TypeSingle), fd("Width", db::TypeInteger),
-                        fd("Weight", db::TypeByte), fd("Material", db::TypeText, 6),
-                        fd("DateRec", db::TypeDate), fd("Burnt", db::TypeBoolean),
-                        fd("Notes", db::TypeText, 10)}));
+            "Lithics",
+            {fd("Unit", db::TypeText, 6), fd("ID", db::TypeText, 6), fd("Length", db::TypeSingle),
+             fd("Width", db::TypeInteger), fd("Weight", db::TypeByte),
+             fd("Material", db::TypeText, 6), fd("DateRec", db::TypeDate),
+             fd("Burnt", db::TypeBoolean), fd("Notes", db::TypeText, 10)}));
         site.catalogue().refresh();
         qxtest::writeAll(dir.filePath("lithics.cfg"), kCfg);
         qxtest::writeAll(dir.filePath("day1.dat"), kDay1);
@@ -124,8 +124,8 @@ TEST(TabuloValues, SquidsSplitByModeAndValuesConvertByType) {
     };
     for (const auto& v : values) {
         bool cut = false;
-        const QVariant got = field::convertTabuloValue(
-            db::FieldDef::typed("F", v.type, v.size), QString::fromLatin1(v.text), kToday, &cut);
+        const QVariant got = field::convertTabuloValue(db::FieldDef::typed("F", v.type, v.size),
+                                                       QString::fromLatin1(v.text), kToday, &cut);
         EXPECT_EQ(got.toString(), v.expected.toString()) << v.type << " " << v.text;
         EXPECT_EQ(cut, v.cut) << v.text;
     }
@@ -169,7 +169,8 @@ TEST_F(Tabulo, CancelAtABadLineKeepsWhatWasReadBefore) {
 
 TEST_F(Tabulo, BlankFilesAreDeletedAndMisfitFilesStopTheImport) {
     qxtest::writeAll(dir.filePath("blank.dat"), "\r\n  \r\n");
-    qxtest::writeAll(dir.filePath("short.dat"), "\"A12-1\",1,2,3,4\r\n\"A12-2\",1,1,1,\"f\",,0,\"\"\r\n");
+    qxtest::writeAll(dir.filePath("short.dat"),
+                     "\"A12-1\",1,2,3,4\r\n\"A12-2\",1,1,1,\"f\",,0,\"\"\r\n");
     field::TabuloImporter imp(site);
     const field::TabuloResult r =
         imp.importFiles(kCfgFields, {dir.filePath("blank.dat"), dir.filePath("short.dat")},
@@ -185,9 +186,9 @@ TEST_F(Tabulo, BlankFilesAreDeletedAndMisfitFilesStopTheImport) {
 
 TEST_F(Tabulo, AnEngineFailureHalfWayLeavesTheSiteUnchanged) {
     // The second record makes the engine fail for a reason that is not the row's own.
-    db::Statement trigger =
-        site.prepare("CREATE TRIGGER boom AFTER INSERT ON Lithics WHEN new.Notes = 'A LONG NOT' "
-                     "BEGIN INSERT INTO nowhere VALUES(1); END");
+    db::Statement trigger = site.prepare(
+        "CREATE TRIGGER boom AFTER INSERT ON Lithics WHEN new.Notes = 'A LONG NOT' "
+        "BEGIN INSERT INTO nowhere VALUES(1); END");
     ASSERT_TRUE(trigger.exec()) << trigger.lastError().description.toStdString();
     site.catalogue().refresh();
     const field::TabuloResult r = importDay1(true);
@@ -249,8 +250,11 @@ TEST_F(Tabulo, BadCasesTakeOnlyClearedRowsWithTheKeyTheyWereCheckedBy) {
     ASSERT_TRUE(imp.prepareReceiving("Lithics", &error)) << error.toStdString();
     const struct {
         const char *desc, *unit, *id;
-    } bad[] = {{"", "A12", "8 "}, {"", "A12", "     7"}, {"Invalid ID", "A12", "     1"},
-               {"", "b3", "5"},   {"", "A12", "   999"}};
+    } bad[] = {{"", "A12", "8 "},
+               {"", "A12", "     7"},
+               {"Invalid ID", "A12", "     1"},
+               {"", "b3", "5"},
+               {"", "A12", "   999"}};
     for (const auto& b : bad)
         exec(site, "INSERT INTO [Lithics Errors](Description, Unit, ID, Notes) VALUES(?,?,?,'N')",
              {QString::fromLatin1(b.desc), QString::fromLatin1(b.unit), QString::fromLatin1(b.id)});

@@ -50,11 +50,11 @@ TEST_F(Units, OverlapRefusesOnlyIntersectingRectangles) {
         Rect unit;
         bool accepted;
     } cases[] = {
-        {rect("D1", 101, 200, 102, 201), true},         // beside, sharing an edge
-        {rect("D2", 100, 500, 101, 501), true},         // same X range, far away in Y
-        {rect("D3", 100.5, 500, 101.5, 501), true},     // overlapping X only
-        {rect("D4", 100, 200, 101, 201), false},        // identical
-        {rect("D5", 99, 199, 102, 202), false},         // containing A12
+        {rect("D1", 101, 200, 102, 201), true},           // beside, sharing an edge
+        {rect("D2", 100, 500, 101, 501), true},           // same X range, far away in Y
+        {rect("D3", 100.5, 500, 101.5, 501), true},       // overlapping X only
+        {rect("D4", 100, 200, 101, 201), false},          // identical
+        {rect("D5", 99, 199, 102, 202), false},           // containing A12
         {rect("D6", 100.5, 200.5, 101.5, 201.5), false},  // a corner inside
         {rect("D7", 109.9, 209.9, 110.1, 210.1), true},   // over the circle B3
     };
@@ -83,14 +83,16 @@ TEST_F(Units, ShapesReadBackAsSavedAndRefusedOverwriteKeepsTheOldUnit) {
     EXPECT_EQ(ed.read("E7")->shape, field::UnitShape::Circle);
     u.shape = field::UnitShape::NoLimits;
     ASSERT_TRUE(ed.update(u).ok);
-    EXPECT_EQ(rows(site, "SELECT Unit, ID, SUFFIX, MinX, MinY, MaxX, MaxY, CenterX, CenterY, "
-                         "Radius FROM Sighter_Units WHERE Unit = 'E7'"),
+    EXPECT_EQ(rows(site,
+                   "SELECT Unit, ID, SUFFIX, MinX, MinY, MaxX, MaxY, CenterX, CenterY, "
+                   "Radius FROM Sighter_Units WHERE Unit = 'E7'"),
               "E7|     3|0|-99999|-99999|-99999|-99999|\\N|\\N|\\N");
     EXPECT_EQ(ed.read("e7")->shape, field::UnitShape::NoLimits);
     u.shape = field::UnitShape::Rectangle;
     ASSERT_TRUE(ed.update(u).ok);
-    EXPECT_EQ(rows(site, "SELECT MinX, MinY, MaxX, MaxY, Radius FROM Sighter_Units WHERE Unit "
-                         "= 'E7'"),
+    EXPECT_EQ(rows(site,
+                   "SELECT MinX, MinY, MaxX, MaxY, Radius FROM Sighter_Units WHERE Unit "
+                   "= 'E7'"),
               "120|220|121|221|\\N");
 
     // "Yes" to the overwrite, then the overlap refusal: A12 stays as it was.
@@ -143,8 +145,9 @@ TEST_F(Units, OutputUnitDataCopiesByNameAndKeepsNewerFieldData) {
         field::OutputUnitData(site, dir.filePath("field.mdb"), {"B3", "A12", "Z9"}, true, true);
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     ASSERT_TRUE(field.open(dir.filePath("field.mdb")));
-    EXPECT_EQ(rows(field, "SELECT unit, minx, maxx, miny, maxy, id, centerx, centery, radius "
-                          "FROM Sighter_units ORDER BY unit"),
+    EXPECT_EQ(rows(field,
+                   "SELECT unit, minx, maxx, miny, maxy, id, centerx, centery, radius "
+                   "FROM Sighter_units ORDER BY unit"),
               "A12|100|101|200|201|    41|\\N|\\N|\\N;B3|\\N|\\N|\\N|\\N|    42|110|210|0.5;"
               "E7|120|121|220|221|     3|\\N|\\N|\\N");
     EXPECT_EQ(rows(site, "SELECT ID FROM Sighter_Units WHERE Unit IN ('A12', 'B3') ORDER BY Unit"),

@@ -13,7 +13,8 @@ using namespace qx;
 using qxtest::fd;
 
 QString rows(db::Database& d) {
-    return qxtest::rowsText(d, "SELECT Description, Unit, ID, Weight FROM [Foo Errors] ORDER BY rowid",
+    return qxtest::rowsText(d,
+                            "SELECT Description, Unit, ID, Weight FROM [Foo Errors] ORDER BY rowid",
                             [](const db::Error& e) { return "ERROR " + e.description; });
 }
 
@@ -28,7 +29,8 @@ TEST(ErrorTableModel, EditsAndDeletionsReachOnlyTheRowShown) {
     ASSERT_TRUE(d.catalogue().createTable("Field Errors", {fd("Description", db::TypeText, 20)}));
     ASSERT_TRUE(d.catalogue().createTable("Errorsome", {fd("Unit", db::TypeText, 6)}));
     for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(d.execute("INSERT INTO [Foo Errors] VALUES('Dup in xyz', 'A12', '     7', 1.5)"));
+        ASSERT_TRUE(
+            d.execute("INSERT INTO [Foo Errors] VALUES('Dup in xyz', 'A12', '     7', 1.5)"));
     EXPECT_EQ(rec::errorTables(d), QStringList({"Field Errors", "Foo Errors"}));
 
     rec::ErrorTableModel m(d);

@@ -28,15 +28,15 @@ class Finding : public ::testing::Test {
             int suffix;
             QVariant x;
         };
-        const S shots[] = {{"A12", "41", 0, 123.456}, {"A12", "41", 1, 123.5},
-                           {"AB2", "7", 0, 13.4},     {"A2X", "17", 0, 103.4},
-                           {"B7", "7", 0, 0.5},       {"a_1", "1", 0, -12.5},
+        const S shots[] = {{"A12", "41", 0, 123.456},  {"A12", "41", 1, 123.5},
+                           {"AB2", "7", 0, 13.4},      {"A2X", "17", 0, 103.4},
+                           {"B7", "7", 0, 0.5},        {"a_1", "1", 0, -12.5},
                            {"AX1", "1", 0, QVariant()}};
         for (const S& s : shots)
-            ASSERT_TRUE(site.execute(
-                "INSERT INTO XYZ(Unit, ID, Suffix, X, Y, Z) VALUES(?,?,?,?,200.25,10)",
-                {QString::fromLatin1(s.unit), db::JustifyID(QString::fromLatin1(s.id), 6),
-                 s.suffix, s.x}));
+            ASSERT_TRUE(
+                site.execute("INSERT INTO XYZ(Unit, ID, Suffix, X, Y, Z) VALUES(?,?,?,?,200.25,10)",
+                             {QString::fromLatin1(s.unit),
+                              db::JustifyID(QString::fromLatin1(s.id), 6), s.suffix, s.x}));
     }
 
     // The shots found, "unit-id/suffix" joined by blanks.
@@ -167,7 +167,8 @@ TEST_F(Finding, CliListsShotsOrSaysNothingWasFound) {
     };
     for (const auto& r : runs) {
         QProcess p;
-        p.start(QStringLiteral(QX_CLI_PATH), QStringList{"find", dir.filePath("find.mdb")} + r.args);
+        p.start(QStringLiteral(QX_CLI_PATH),
+                QStringList{"find", dir.filePath("find.mdb")} + r.args);
         ASSERT_TRUE(p.waitForFinished(60000));
         EXPECT_EQ(p.exitCode(), r.code) << r.args.join(' ').toStdString();
         EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()), r.out);

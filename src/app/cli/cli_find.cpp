@@ -43,7 +43,8 @@ int run(const QStringList& args) {
     const db::KeyWidths keys = db::readKeyWidths(site);
     rec::PartialFind f;
     if (!rec::unitBoxes(positional[1], keys.UnitWidth, &f.unit)) {
-        cli::err(QStringLiteral("The unit pattern has more than %1 positions.").arg(keys.UnitWidth));
+        cli::err(
+            QStringLiteral("The unit pattern has more than %1 positions.").arg(keys.UnitWidth));
         return 2;
     }
     if (!rec::idBoxes(positional[2], keys.IDWidth, &f.id)) {
@@ -53,8 +54,9 @@ int run(const QStringList& args) {
     QStringList* boxes[3] = {&f.x, &f.y, &f.z};
     for (int c = 0; c < 3; ++c)
         if (!rec::coordinateBoxes(coords[c], boxes[c])) {
-            cli::err(QStringLiteral("A coordinate pattern has at most three positions on each "
-                                    "side of \".\"."));
+            cli::err(
+                QStringLiteral("A coordinate pattern has at most three positions on each "
+                               "side of \".\"."));
             return 2;
         }
     qint64 found = 0;

@@ -55,7 +55,8 @@ int run(const QStringList& args) {
     }
     const field::FieldConfig config = field::ReadFieldConfig(cfg);
     if (config.errorCode != 0) {
-        cli::err(QStringLiteral("CFG file error %1: %2").arg(config.errorCode).arg(config.errorText));
+        cli::err(
+            QStringLiteral("CFG file error %1: %2").arg(config.errorCode).arg(config.errorText));
         return 1;
     }
     QStringList names;

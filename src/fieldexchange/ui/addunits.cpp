@@ -117,7 +117,8 @@ AddUnits::AddUnits(db::Database& site, QWidget* parent) : QDialog(parent), edito
         changed();
     });
     connect(size_, &QLineEdit::textEdited, this, [this] { sizeChanged(); });
-    for (QLineEdit* e : {x2_, y2_, cx_, cy_, radius_}) connect(e, &QLineEdit::textEdited, this, [this] { changed(); });
+    for (QLineEdit* e : {x2_, y2_, cx_, cy_, radius_})
+        connect(e, &QLineEdit::textEdited, this, [this] { changed(); });
     connect(unit_->lineEdit(), &QLineEdit::textEdited, this, [this] {
         updating_ = false;
         add_->setText(QStringLiteral("Add"));

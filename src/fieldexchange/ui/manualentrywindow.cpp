@@ -58,7 +58,8 @@ ManualEntryWindow::ManualEntryWindow(db::Database& site, QWidget* parent)
     txtID_ = new QLineEdit(idBox);
     Command1_ = new QPushButton(QStringLiteral("S"), idBox);
     txtSuffix_ = new QLineEdit(QStringLiteral("0"), idBox);
-    txtSuffix_->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), txtSuffix_));
+    txtSuffix_->setValidator(
+        new QRegularExpressionValidator(QRegularExpression("[0-9]*"), txtSuffix_));
     il->addWidget(new QLabel(QStringLiteral("Unit:"), idBox), 0, 0);
     il->addWidget(txtSquare_, 0, 1);
     il->addWidget(new QLabel(QStringLiteral("ID:"), idBox), 0, 2);
@@ -134,7 +135,8 @@ ManualEntryWindow::ManualEntryWindow(db::Database& site, QWidget* parent)
         unitConfirmed_ = false;
         next_->setDefault(true);
     });
-    connect(txtSquare_->lineEdit(), &QLineEdit::editingFinished, this, &ManualEntryWindow::confirmUnit);
+    connect(txtSquare_->lineEdit(), &QLineEdit::editingFinished, this,
+            &ManualEntryWindow::confirmUnit);
     connect(Command1_, &QPushButton::clicked, this, &ManualEntryWindow::toggleIdMode);
     connect(next_, &QPushButton::clicked, this, [this] { saveAndContinue(true); });
     connect(same_, &QPushButton::clicked, this, [this] { saveAndContinue(false); });

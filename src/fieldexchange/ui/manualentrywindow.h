@@ -2,8 +2,8 @@
 // "Manual Field Entry" (ManualEntry): a thin window over field::ManualEntry. Clicks on the
 // plot reach it through plotClicked() while it is open.
 
-#include <QWidget>
 #include <QVector>
+#include <QWidget>
 
 #include "fieldexchange/manualentry.h"
 

@@ -64,9 +64,9 @@ OutputUnits::OutputUnits(db::Database& site, const QString& iniFile, QWidget* pa
 }
 
 void OutputUnits::browse() {
-    const QString f = prompter().openFile(QStringLiteral("Select Sighter cd database file"),
-                                          QFileInfo(file_->text()).absolutePath(),
-                                          QStringLiteral("*.mdb"));
+    const QString f =
+        prompter().openFile(QStringLiteral("Select Sighter cd database file"),
+                            QFileInfo(file_->text()).absolutePath(), QStringLiteral("*.mdb"));
     if (f.isEmpty()) return;
     file_->setText(f);
     WriteINI(ini_, kTransfer, {{QStringLiteral("Datafile"), f, {}}});

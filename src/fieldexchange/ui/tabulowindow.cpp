@@ -129,7 +129,8 @@ TabuloWindow::TabuloWindow(db::Database& site, const QString& dataPath, const QS
         if (!f.isEmpty()) listCfgFiles(f);
     });
     connect(dataBrowse, &QPushButton::clicked, this, [this] {
-        const QString f = prompter().folder(QStringLiteral("Data files"), QFileInfo(dataPattern_).path());
+        const QString f =
+            prompter().folder(QStringLiteral("Data files"), QFileInfo(dataPattern_).path());
         if (!f.isEmpty()) listDataFiles(QDir(f).filePath(QStringLiteral("*.dat")));
     });
     connect(all, &QPushButton::clicked, dataList_, &QListWidget::selectAll);
@@ -145,7 +146,8 @@ TabuloWindow::TabuloWindow(db::Database& site, const QString& dataPath, const QS
         if (s.read(ini_, f)) applySettings(s);
         openSourceDatabase(f);
     });
-    connect(openDb, &QPushButton::clicked, this, [this] { openSourceDatabase(sourceBox_->text()); });
+    connect(openDb, &QPushButton::clicked, this,
+            [this] { openSourceDatabase(sourceBox_->text()); });
     connect(tableList_, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row >= 0) chooseSourceTable(tableList_->item(row)->text());
     });
@@ -201,9 +203,8 @@ void TabuloWindow::showCounts() {
                          .toLongLong()
                    : 0;
     };
-    counters_->setText(QStringLiteral("In File: %1   Bad: %2")
-                           .arg(rows(t))
-                           .arg(rows(importer_.errorsTable(t))));
+    counters_->setText(
+        QStringLiteral("In File: %1   Bad: %2").arg(rows(t)).arg(rows(importer_.errorsTable(t))));
 }
 
 void TabuloWindow::chooseReceiving(const QString& table) {
@@ -222,8 +223,8 @@ void TabuloWindow::chooseReceiving(const QString& table) {
 void TabuloWindow::listCfgFiles(const QString& folder) {
     cfgFolder_ = folder;
     cfgList_->clear();
-    const QStringList files =
-        QDir(folder).entryList({QStringLiteral("*.cfg")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    const QStringList files = QDir(folder).entryList({QStringLiteral("*.cfg")}, QDir::Files,
+                                                     QDir::Name | QDir::IgnoreCase);
     for (const QString& f : files) {
         auto* item = new QListWidgetItem(f.toLower(), cfgList_);
         item->setData(Qt::UserRole, QDir(folder).filePath(f));  // the real name
@@ -263,7 +264,8 @@ void TabuloWindow::listDataFiles(const QString& folderAndPattern) {
     dataPattern_ = folderAndPattern;
     dataList_->clear();
     const QFileInfo fi(folderAndPattern);
-    for (const QString& f : QDir(fi.path()).entryList({fi.fileName()}, QDir::Files, QDir::Name | QDir::IgnoreCase)) {
+    for (const QString& f :
+         QDir(fi.path()).entryList({fi.fileName()}, QDir::Files, QDir::Name | QDir::IgnoreCase)) {
         auto* item = new QListWidgetItem(f.toLower(), dataList_);
         item->setData(Qt::UserRole, QDir(fi.path()).filePath(f));
     }
@@ -300,7 +302,8 @@ void TabuloWindow::chooseSourceTable(const QString& table) {
     }
     const QString errors = importer_.errorsTable(recv);
     for (const db::FieldDef& f : sourceDb_->catalogue().fields(table)) {
-        if (options().splitSquid && f.name.compare(QLatin1String("squid"), Qt::CaseInsensitive) == 0)
+        if (options().splitSquid &&
+            f.name.compare(QLatin1String("squid"), Qt::CaseInsensitive) == 0)
             continue;
         if (!db::FieldExists(site_, recv, f.name)) {
             prompter().message(QStringLiteral("Field ") + f.name +
@@ -343,7 +346,8 @@ void TabuloWindow::import() {
             prompter().message(QStringLiteral("Select CFG file"));
             return;
         }
-        for (QListWidgetItem* i : dataList_->selectedItems()) files << i->data(Qt::UserRole).toString();
+        for (QListWidgetItem* i : dataList_->selectedItems())
+            files << i->data(Qt::UserRole).toString();
         if (files.isEmpty()) {
             prompter().message(QStringLiteral("Select Data files containing new data"));
             return;
@@ -379,7 +383,8 @@ void TabuloWindow::import() {
         }
     }
     import_->setEnabled(true);
-    for (const QString& f : r.emptyFiles) prompter().message(kEmptyDataFile + u' ' + QFileInfo(f).fileName());
+    for (const QString& f : r.emptyFiles)
+        prompter().message(kEmptyDataFile + u' ' + QFileInfo(f).fileName());
     for (const QString& f : r.doneFiles + r.emptyFiles)
         for (int i = dataList_->count() - 1; i >= 0; --i)
             if (dataList_->item(i)->data(Qt::UserRole).toString() == f) delete dataList_->item(i);
@@ -400,9 +405,10 @@ void TabuloWindow::import() {
     prompter().message(r.ok ? summary + QStringLiteral("\nDone.") : r.error);
     if (r.ok && source_ == Source::Table) {
         if (!r.sourceMayBeDeleted()) {
-            prompter().message(QStringLiteral("The rows of %1 are kept: not every row reached a table "
-                                              "unchanged.")
-                                   .arg(sourceTable_));
+            prompter().message(
+                QStringLiteral("The rows of %1 are kept: not every row reached a table "
+                               "unchanged.")
+                    .arg(sourceTable_));
         } else if (prompter().message(QStringLiteral("Delete data from table ") + sourceTable_ +
                                           QStringLiteral("?"),
                                       Buttons::YesNo) == Answer::Yes) {
@@ -424,15 +430,15 @@ void TabuloWindow::archive() {
         prompter().message(QStringLiteral("Select Data files containing new data"));
         return;
     }
-    const QString folder = arcPath_->text().trimmed().isEmpty() ? dataPath_ : arcPath_->text().trimmed();
+    const QString folder =
+        arcPath_->text().trimmed().isEmpty() ? dataPath_ : arcPath_->text().trimmed();
     QStringList sources;
     if (table) sources << sourceTable_;
     for (QListWidgetItem* i : chosen) sources << i->data(Qt::UserRole).toString();
     for (const QString& s : sources) {
         const QString base = table ? s : QFileInfo(s).completeBaseName();
-        const QString path = prompter().saveFile(QStringLiteral("Archive"),
-                                                 MakeArchiveName(folder, base).path,
-                                                 QStringLiteral("*.txt"));
+        const QString path = prompter().saveFile(
+            QStringLiteral("Archive"), MakeArchiveName(folder, base).path, QStringLiteral("*.txt"));
         if (path.isEmpty()) return;
         arcPath_->setText(QFileInfo(path).absolutePath());
         WriteINI(ini_, QStringLiteral("[Field Transfer]"),
@@ -452,7 +458,8 @@ void TabuloWindow::editBadCases() {
     if (recv.isEmpty()) return;
     const QString errors = importer_.errorsTable(recv);
     if (!site_.catalogue().tableExists(errors) ||
-        site_.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + db::jetIdent(errors)).toLongLong() == 0) {
+        site_.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + db::jetIdent(errors)).toLongLong() ==
+            0) {
         prompter().message(QStringLiteral("No bad cases in this table"));
         return;
     }

@@ -159,11 +159,12 @@ LookingDialog::LookingDialog(db::Site& site, QWidget* parent) : QDialog(parent),
     l->addWidget(new QLabel(QStringLiteral("Select table containing Unit-IDs"), this));
     list_ = new QListWidget(this);
     for (const LookupEntry& e : lookupTables(site.db())) {
-        auto* item = new QListWidgetItem(e.workbook ? e.shown + QStringLiteral(" (workbook)") : e.shown,
-                                         list_);
+        auto* item = new QListWidgetItem(
+            e.workbook ? e.shown + QStringLiteral(" (workbook)") : e.shown, list_);
         item->setData(Qt::UserRole, e.table);
         item->setData(Qt::UserRole + 1, e.shown);
-        if (e.shown.compare(site.LookupTableName, Qt::CaseInsensitive) == 0) item->setSelected(true);
+        if (e.shown.compare(site.LookupTableName, Qt::CaseInsensitive) == 0)
+            item->setSelected(true);
     }
     l->addWidget(list_);
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
@@ -181,7 +182,8 @@ bool LookingDialog::apply() {
     const QList<QListWidgetItem*> chosen = list_->selectedItems();
     QString error;
     const QString table = chosen.isEmpty() ? QString() : chosen[0]->data(Qt::UserRole).toString();
-    const QString shown = chosen.isEmpty() ? QString() : chosen[0]->data(Qt::UserRole + 1).toString();
+    const QString shown =
+        chosen.isEmpty() ? QString() : chosen[0]->data(Qt::UserRole + 1).toString();
     if (!setLookupTable(site_, table, shown, &error)) {
         prompter().message(error);
         return false;
@@ -213,9 +215,9 @@ EditBad::EditBad(db::Database& db, const QString& table, QWidget* parent) : QDia
     view_->setSelectionBehavior(QAbstractItemView::SelectRows);
     const QFontMetrics fm = view_->fontMetrics();
     for (int c = 0; c < model_->columnCount(); ++c)
-        view_->setColumnWidth(c, fm.horizontalAdvance(
-                                     QStringLiteral("WWWW") +
-                                     model_->headerData(c, Qt::Horizontal).toString().toUpper()));
+        view_->setColumnWidth(
+            c, fm.horizontalAdvance(QStringLiteral("WWWW") +
+                                    model_->headerData(c, Qt::Horizontal).toString().toUpper()));
     l->addWidget(view_);
     auto* h = new QHBoxLayout;
     auto* add = new QPushButton(QStringLiteral("Add Row"), this);
