@@ -132,8 +132,9 @@ int compareNoCase(const QString& a, const QString& b) {
     const int n = int(std::min(a.size(), b.size()));
     for (int i = 0; i < n; ++i) {
         char16_t x = a[i].unicode(), y = b[i].unicode();
-        if (x >= 'a' && x <= 'z') x = char16_t(x - 32);
-        if (y >= 'a' && y <= 'z') y = char16_t(y - 32);
+        // As NOCASE: upper-case ASCII letters folded to lower case ("_" sorts before "b").
+        if (x >= 'A' && x <= 'Z') x = char16_t(x + 32);
+        if (y >= 'A' && y <= 'Z') y = char16_t(y + 32);
         if (x != y) return x < y ? -1 : 1;
     }
     return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
