@@ -151,9 +151,22 @@ bool FindQueries::findShots(const ShotPatterns& p, const std::function<bool(cons
     }
     const Matcher unit(p.unit), id(p.id);
     const Matcher coord[3] = {Matcher(p.x), Matcher(p.y), Matcher(p.z)};
-    // A literal beginning of the unit pattern: only that range of the Unit index is read.
-    QString sql =
-        QStringLiteral("SELECT \"Unit\", \"ID\", \"Suffix\", \"X\", \"Y\", \"Z\" FROM \"XYZ\"");
+    // The keys are read through the Unit-ID index when the unit or the ID is known in part
+    // (the shot's row is read only for keys that match); with only coordinates known, the
+    // table is read once. A literal beginning of the unit pattern narrows the index range.
+    bool anyCoord = false;
+    for (const Matcher& m : coord) anyCoord = anyCoord || !m.any;
+    auto literal = [](const QString& pattern) {
+        for (const QChar c : pattern)
+            if (c != u'*' && c != u'?') return true;
+        return false;
+    };
+    const bool keysFirst = !anyCoord || literal(p.unit) || literal(p.id);
+    QString sql = keysFirst
+                      ? QStringLiteral("SELECT \"Unit\", \"ID\", \"Suffix\", rowid FROM \"XYZ\"")
+                      : QStringLiteral(
+                            "SELECT \"Unit\", \"ID\", \"Suffix\", rowid, \"X\", "
+                            "\"Y\", \"Z\" FROM \"XYZ\"");
     QVariantList params;
     const QString prefix = unit.any ? QString() : literalPrefix(p.unit);
     if (!prefix.isEmpty()) {
@@ -161,8 +174,10 @@ bool FindQueries::findShots(const ShotPatterns& p, const std::function<bool(cons
         params << prefix << prefix + QString::fromUcs4(U"\U0010FFFF", 1);
     }
     Statement s = db_.prepare(sql);
-    if (!s.isValid() || !s.bindAll(params)) {
-        error_ = s.isValid() ? s.lastError() : db_.lastError();
+    Statement shot =
+        db_.prepare(QStringLiteral("SELECT \"X\", \"Y\", \"Z\" FROM \"XYZ\" WHERE rowid = ?"));
+    if (!s.isValid() || !shot.isValid() || !s.bindAll(params)) {
+        error_ = s.isValid() && shot.isValid() ? s.lastError() : db_.lastError();
         return false;
     }
     std::vector<ShotRow> found;
@@ -172,14 +187,29 @@ bool FindQueries::findShots(const ShotPatterns& p, const std::function<bool(cons
         if (!unit.match(u, n)) continue;
         const char* i = s.isNull(1) ? nullptr : s.utf8Value(1, &n);
         if (!id.match(i, n)) continue;
+        const Statement* xyz = &s;
+        int first = 4;
+        if (keysFirst) {
+            shot.reset();
+            shot.bindInt(1, s.intValue(3));
+            if (!shot.next()) {
+                if (!shot.ok()) {
+                    error_ = shot.lastError();
+                    return false;
+                }
+                continue;
+            }
+            xyz = &shot;
+            first = 0;
+        }
         bool ok = true;
         for (int c = 0; c < 3 && ok; ++c) {
             if (coord[c].any) continue;
-            if (!s.isNumber(3 + c)) {
+            if (!xyz->isNumber(first + c)) {
                 ok = false;
                 continue;
             }
-            const QByteArray t = strOf(s.doubleValue(3 + c));
+            const QByteArray t = strOf(xyz->doubleValue(first + c));
             ok = coord[c].match(t.constData(), int(t.size()));
         }
         if (!ok) continue;
@@ -187,9 +217,9 @@ bool FindQueries::findShots(const ShotPatterns& p, const std::function<bool(cons
         r.unit = s.textValue(0);
         r.id = s.textValue(1);
         r.suffix = int(s.intValue(2));
-        r.x = s.value(3);
-        r.y = s.value(4);
-        r.z = s.value(5);
+        r.x = xyz->value(first);
+        r.y = xyz->value(first + 1);
+        r.z = xyz->value(first + 2);
         found.push_back(std::move(r));
     }
     if (!s.ok()) {
