@@ -148,6 +148,7 @@ Session::Session(MDImain& main)
     wireExport();
     wireImages();
     wireLabels();
+    wireFinding();
 }
 
 Session::~Session() {
@@ -559,14 +560,17 @@ void Session::wireMenus() {
         OptimizeWindow progress(&main_);
         sel::OptimizePerformance(*site_.MainDB, overlayTables(), progress);
     });
-    main_.setHandler(QStringLiteral("File|Import|Field Data (Sighter Windows or SighterCE)"),
-                     [this] {
-                         auto* w = field::AddFieldCE::create(site_);
-                         if (!w) return;
-                         QMdiSubWindow* sub = main_.mdiArea()->addSubWindow(w);
-                         sub->setAttribute(Qt::WA_DeleteOnClose);
-                         sub->show();
-                     });
+    main_.setHandler(
+        QStringLiteral("File|Import|Field Data (Sighter Windows or SighterCE)"), [this] {
+            auto* w = field::AddFieldCE::create(site_);
+            if (!w) return;
+            connect(w, &field::AddFieldCE::editTableRequested, this, [this](const QString& t) {
+                if (editTable) editTable(t);
+            });
+            QMdiSubWindow* sub = main_.mdiArea()->addSubWindow(w);
+            sub->setAttribute(Qt::WA_DeleteOnClose);
+            sub->show();
+        });
 }
 
 }  // namespace qx::app

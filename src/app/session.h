@@ -48,6 +48,10 @@ class Session : public QObject {
     // Opens the units editor modally with a new unit filled in (the field-label window's
     // "Begin a new Unit?"); returns when it has closed. Not set: the unit is only taken.
     std::function<void(const QString& unit)> openUnitsEditor;
+    // Opens the error-table grid on `table` (the import windows' "Edit Bad Cases").
+    std::function<void(const QString& table)> editTable;
+    // Reloads the units drawn on the plot after the units table changed.
+    std::function<void()> reloadUnits;
     // After "All Imaged Points" has plotted: opens the plotted artifact image browser.
     std::function<void()> onImagedPointsPlotted;
 
@@ -75,6 +79,8 @@ class Session : public QObject {
     // Label sheets, label printing and the tray inventory (session_labels.cpp).
     void wireLabels();
     void wirePlotWindowOutput(plot::frmPlot* w);
+    // Finding records, units, Tabulo import and manual entry (session_finding.cpp).
+    void wireFinding();
     // DXF, Surfer and Amira export (session_export.cpp).
     void wireExport();
     void setPlotOutputItems(bool on);

@@ -261,6 +261,10 @@ void Session::wireOverlays() {
         main_.setHandler(QStringLiteral("Overlays|Overlay%1").arg(i + 1),
                          [host, i] { host->toggleOverlay(i); });
     main_.setHandler(QStringLiteral("Overlays|Units"), [host] { host->toggleUnits(); });
+    reloadUnits = [host] {
+        if (db::Database* db = host->database()) host->scene.units = plot::loadUnits(*db);
+        host->repaint();
+    };
     if (QAction* a = main_.action(QStringLiteral("View|Plot Datums"))) a->setCheckable(true);
     main_.setHandler(QStringLiteral("View|Plot Datums"), [host] { host->toggleDatums(); });
     main_.setHandler(QStringLiteral("View|Color by ..."), [host] { host->colorBy(); });

@@ -28,8 +28,8 @@ check() {
     fi
 }
 
-check "quarrix-cli im" "images import-field"
-check "quarrix-cli imp" "import-field"
+check "quarrix-cli im" "images import-field import-tabulo"
+check "quarrix-cli imp" "import-field import-tabulo"
 check "quarrix-cli images s.mdb re" "resume"
 check "quarrix-cli --v" "--version"
 check "quarrix-cli import-field $T/a.mdb --a" "--archive"
