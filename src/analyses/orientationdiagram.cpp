@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <cmath>
 
 namespace qx::analyses {
@@ -217,6 +218,120 @@ QImage netImage(const std::vector<Orientation>& v, const NetOptions& o, int side
     }
     p.end();
     return img;
+}
+
+namespace {
+
+// A painter on a black square picture whose world runs over `window` with north up.
+struct WorldPainter {
+    QImage img;
+    QPainter p;
+    QTransform world;
+    WorldPainter(int side, const QRectF& window) : img(side, side, QImage::Format_RGB32) {
+        img.fill(Qt::black);
+        p.begin(&img);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        const double s = side / std::max(window.width(), window.height());
+        world.translate(-window.left() * s, window.bottom() * s);
+        world.scale(s, -s);
+        p.setTransform(world);
+        QPen pen(Qt::white);
+        pen.setCosmetic(true);
+        p.setPen(pen);
+    }
+    void polygon(const std::vector<Point2>& pts, bool filled) {
+        QPolygonF poly;
+        for (const Point2& q : pts) poly << QPointF(q.x, q.y);
+        p.setBrush(filled ? QBrush(Qt::white) : QBrush(Qt::NoBrush));
+        p.drawPolygon(poly);
+    }
+    void text(double x, double y, const QString& t) {
+        const QPointF at = world.map(QPointF(x, y));
+        p.save();
+        p.resetTransform();
+        p.drawText(at, t);
+        p.restore();
+    }
+};
+
+}  // namespace
+
+QImage roseImage(Rose kind, const RoseCounts& c, const OrientationSummary& s, int side) {
+    const QRectF window = kind == Rose::Bearings ? QRectF(-10, -120, 130, 240)
+                          : kind == Rose::Trends ? QRectF(-120, -120, 240, 240)
+                                                 : QRectF(-10, -120, 130, 130);
+    WorldPainter w(side, window);
+    const double from = kind == Rose::Plunges ? 90 : 0;
+    const double to = kind == Rose::Bearings ? 180 : kind == Rose::Trends ? 360 : 180;
+    for (double b = from; b <= to - (kind == Rose::Trends ? 10 : 0); b += 10) {
+        const Point2 a = onRing(b, 100), e = onRing(b, 103);
+        w.p.drawLine(QPointF(a.x, a.y), QPointF(e.x, e.y));
+    }
+    if (kind == Rose::Trends) {
+        w.p.setBrush(Qt::NoBrush);
+        w.p.drawEllipse(QPointF(0, 0), 100, 100);
+    } else {
+        w.polygon(wedgeOutline(from, to, 100), false);
+    }
+    std::size_t classes = 0, first = 0;
+    std::int64_t largest = 0;
+    const std::int64_t* counts = nullptr;
+    switch (kind) {
+        case Rose::Bearings:
+            classes = 18, counts = c.bearing.data(), largest = c.largestBearing();
+            w.text(105, 3, QStringLiteral("90"));
+            w.text(-2, 110, QStringLiteral("0"));
+            w.text(-3, -107, QStringLiteral("180"));
+            break;
+        case Rose::Trends:
+            classes = 36, counts = c.trend.data(), largest = c.largestTrend();
+            w.text(105, 3, QStringLiteral("90"));
+            w.text(-120, 3, QStringLiteral("270"));
+            w.text(-3, 110, QStringLiteral("0"));
+            w.text(-5, -106, QStringLiteral("180"));
+            break;
+        case Rose::Plunges:
+            classes = 9, counts = c.plunge.data(), largest = c.largestPlunge(), first = 9;
+            w.text(105, 3, QStringLiteral("0"));
+            w.text(-3, -105, QStringLiteral("90"));
+            w.text(30, -112,
+                   s.count > 0
+                       ? QStringLiteral("Avg. Dip = ") + QString::number(s.meanPlunge, 'f', 2)
+                       : QStringLiteral("Avg. Dip = n/a"));
+            break;
+    }
+    if (largest > 0)
+        for (std::size_t k = 0; k < classes; ++k) {
+            if (counts[k] == 0) continue;
+            const double b = 10.0 * double(first + k);
+            w.polygon(wedgeOutline(b, b + 10, 100.0 * double(counts[k]) / double(largest)), true);
+        }
+    w.p.end();
+    return w.img;
+}
+
+Point2 bennPosition(double isotropy, double elongation) {
+    const double i = std::clamp(isotropy, 0.0, 1.0), e = std::clamp(elongation, 0.0, 1.0);
+    // Barycentric weights: isotropic I, cluster (1 - I) E, girdle (1 - I)(1 - E).
+    const double wIso = i, wCluster = (1 - i) * e;
+    return {wCluster * 1.0 + wIso * 0.5, wIso * std::sqrt(3.0) / 2};
+}
+
+QImage bennImage(const OrientationSummary& s, int side) {
+    WorldPainter w(side, QRectF(-0.15, -0.15, 1.3, 1.3));
+    const double h = std::sqrt(3.0) / 2;
+    w.polygon({{0, 0}, {1, 0}, {0.5, h}}, false);
+    w.text(0.38, h + 0.05, QStringLiteral("Isotropic"));
+    w.text(-0.12, -0.1, QStringLiteral("Girdle"));
+    w.text(0.85, -0.1, QStringLiteral("Cluster"));
+    if (s.count > 0) {
+        const Point2 q = bennPosition(s.isotropy, s.elongation);
+        w.p.setBrush(QColor(255, 255, 0));
+        w.p.setPen(Qt::NoPen);
+        w.p.drawEllipse(QPointF(q.x, q.y), 0.025, 0.025);
+    }
+    w.p.end();
+    return w.img;
 }
 
 }  // namespace qx::analyses

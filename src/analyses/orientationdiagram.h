@@ -60,4 +60,18 @@ Diagram netDiagram(const std::vector<Orientation>& v, const NetOptions& o);
 // rose and the quadrant counts), `side` pixels square.
 QImage netImage(const std::vector<Orientation>& v, const NetOptions& o, int side = 600);
 
+// The three roses of the histogram window, white on black, north up: the axial bearings
+// over the half circle through east, the trends over the full circle, the plunges over the
+// quarter from east (0) down to south (90) with the mean plunge ("Avg. Dip = n/a" without
+// pairs). Wedges are filled; a rose whose largest class is empty shows its frame only.
+enum class Rose { Bearings, Trends, Plunges };
+QImage roseImage(Rose kind, const RoseCounts& counts, const OrientationSummary& s, int side = 300);
+
+// The isotropy and elongation indices on Benn's ternary diagram (apexes isotropic, cluster,
+// girdle), `side` pixels wide; an empty triangle without pairs.
+QImage bennImage(const OrientationSummary& s, int side = 240);
+// Position of (isotropy, elongation) in the unit triangle: girdle (0, 0), cluster (1, 0),
+// isotropic (0.5, sqrt(3) / 2).
+Point2 bennPosition(double isotropy, double elongation);
+
 }  // namespace qx::analyses
