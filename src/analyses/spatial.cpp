@@ -267,6 +267,10 @@ std::optional<double> StatisticAccumulator::valueAbove(int minimum) const {
     return value();
 }
 
+// Cells with a finite value, in ascending k, with their radii rescaled.
+void finishCells(const SpatialGrid& grid, const std::vector<std::optional<double>>& values,
+                 SpatialResult& r);
+
 SpatialResult binStatistic(const SpatialGrid& grid, Statistic s,
                            const std::vector<SpatialShot>& shots) {
     SpatialResult r;
@@ -281,9 +285,34 @@ SpatialResult binStatistic(const SpatialGrid& grid, Statistic s,
         if (shot.values) cells[size_t(k - 1)].add(*shot.values);
     }
     const int minimum = definitionOf(s).minimum;
+    std::vector<std::optional<double>> values(cells.size());
+    for (std::size_t i = 0; i < cells.size(); ++i) values[i] = cells[i].valueAbove(minimum);
+    finishCells(grid, values, r);
+    return r;
+}
+
+SpatialResult binHighestZ(const SpatialGrid& grid, const std::vector<SpatialShot>& shots) {
+    SpatialResult r;
+    std::vector<std::optional<double>> values(size_t(grid.cellCount()));
+    for (const SpatialShot& shot : shots) {
+        const int k = grid.cellOf(shot.x, shot.y);
+        if (k == 0) {
+            ++r.shotsOutside;
+            continue;
+        }
+        ++r.shotsInside;
+        std::optional<double>& v = values[size_t(k - 1)];
+        if (shot.z && std::isfinite(*shot.z) && (!v || *shot.z > *v)) v = shot.z;
+    }
+    finishCells(grid, values, r);
+    return r;
+}
+
+void finishCells(const SpatialGrid& grid, const std::vector<std::optional<double>>& values,
+                 SpatialResult& r) {
     double lo = 0, hi = 0;
     for (int k = 1; k <= grid.cellCount(); ++k) {
-        const auto v = cells[size_t(k - 1)].valueAbove(minimum);
+        const auto& v = values[size_t(k - 1)];
         if (!v || !std::isfinite(*v)) continue;
         SpatialCell c;
         c.k = k;
@@ -297,7 +326,6 @@ SpatialResult binStatistic(const SpatialGrid& grid, Statistic s,
     // Radii from 0 (smallest) to a full cell (largest); equal values all fill their cells.
     for (SpatialCell& c : r.cells)
         c.radius = hi > lo ? grid.halfCell() * (c.value - lo) / (hi - lo) : grid.halfCell();
-    return r;
 }
 
 QString spatialTitle(const QStringList& levels, const StatisticDef& d) {

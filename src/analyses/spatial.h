@@ -119,6 +119,7 @@ std::optional<double> cortexFraction(const QString& text);
 // the object is in neither analysis table and counts nowhere).
 struct SpatialShot {
     double x = 0, y = 0;
+    std::optional<double> z;  // the shot's elevation (Null: none)
     const ObjectValues* values = nullptr;
 };
 
@@ -137,6 +138,11 @@ struct SpatialResult {
 
 SpatialResult binStatistic(const SpatialGrid& grid, Statistic s,
                            const std::vector<SpatialShot>& shots);
+
+// "Highest Z": the highest elevation of each cell's shots, whatever their objects; a cell
+// gets a value when one of its shots has an elevation (at any height, below -100 too).
+SpatialResult binHighestZ(const SpatialGrid& grid, const std::vector<SpatialShot>& shots);
+inline constexpr const char* kHighestZLabel = "HighestZ";
 
 // "Spatial-Level 3, 4: Burned".
 QString spatialTitle(const QStringList& levels, const StatisticDef& d);

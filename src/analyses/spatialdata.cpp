@@ -113,7 +113,8 @@ bool loadSpatialData(db::Database& db, const QString& databaseIni, const QString
         in += i ? QStringLiteral(",?") : QStringLiteral("?");
     db::Statement st = db.prepare(
         QStringLiteral(
-            "SELECT x.\"X\", x.\"Y\", c.\"Unit\", c.\"ID\" FROM \"Context\" AS c JOIN \"XYZ\" AS x "
+            "SELECT x.\"X\", x.\"Y\", c.\"Unit\", c.\"ID\", x.\"Z\" FROM \"Context\" AS c JOIN "
+            "\"XYZ\" AS x "
             "ON x.\"Unit\" = c.\"Unit\" COLLATE NOCASE AND x.\"ID\" = c.\"ID\" COLLATE NOCASE "
             "WHERE c.\"LEVEL\" COLLATE NOCASE IN (%1) AND x.\"X\" IS NOT NULL AND x.\"Y\" IS NOT "
             "NULL")
@@ -126,6 +127,7 @@ bool loadSpatialData(db::Database& db, const QString& databaseIni, const QString
         SpatialShot s;
         s.x = st.doubleValue(0);
         s.y = st.doubleValue(1);
+        if (!st.isNull(4)) s.z = st.doubleValue(4);
         shots.emplace_back(s, it == index.constEnd() ? qsizetype(-1) : it.value());
     }
     if (!st.ok()) return fail(st.lastError().description);

@@ -7,11 +7,13 @@
 #include "analyses/surface.h"
 #include "analyses/ui/chartwindow.h"
 #include "analyses/ui/orientationwindows.h"
+#include "analyses/ui/spatialwindow.h"
 #include "app/mdimain.h"
 #include "app/orientationoutput.h"
 #include "app/session.h"
 #include "plot/overlays.h"
 #include "records/ui/tablesfields.h"
+#include "selection/plotcommands.h"
 #include "shell/prompter.h"
 
 namespace qx::app {
@@ -136,6 +138,34 @@ void Session::wireAnalyses() {
         analyses::frmChart* w = chart();
         w->showCounts(QStringLiteral("Breakdown of ") + picked->field,
                       analyses::chartRows(std::move(counts)));
+        w->show();
+        w->raise();
+    });
+    main_.setHandler(QStringLiteral("Analyses|Spatial Analysis"), [this] {
+        if (!site_.isOpen()) return;
+        auto* w =
+            openWindow<analyses::frmSpatialAnalysis>(main_, QStringLiteral("frmSpatialAnalysis"));
+        if (!w) {
+            w = new analyses::frmSpatialAnalysis(site_, &main_);
+            w->setAttribute(Qt::WA_DeleteOnClose);
+            // The bubble map: the cells as a subset drawn as circles whose radius is the
+            // rescaled value, zoomed out twice.
+            w->plotTable = [this](const QString& title) {
+                runPlot([title](db::Database& db, CurrentPlotState& st) {
+                    sel::PlotRequest req;
+                    req.sql = QStringLiteral("Select Unit, id, x, y, z, suffix from [") +
+                              QString::fromLatin1(analyses::kSpatialTable) + u']';
+                    req.title = title;
+                    sel::PlotOutcome out = sel::PlotValuesPlot(db, st, req);
+                    if (out.ok && !st.subsets.empty()) st.subsets.back().circles = true;
+                    return out;
+                });
+                if (window_) {
+                    window_->controller().refresh();
+                    window_->controller().zoomOut(2);
+                }
+            };
+        }
         w->show();
         w->raise();
     });

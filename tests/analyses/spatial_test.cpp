@@ -110,15 +110,16 @@ TEST(SpatialBinning, CellsMinimumCountsOutsideShotsAndRadii) {
     const ObjectValues burned = val("burned"), clean = val("unburned");
     std::vector<SpatialShot> shots;
     // Cell 1: 11 shots on its upper corner, 4 burned -> a row.
-    for (int i = 0; i < 11; ++i) shots.push_back({1000.0, 1001.0, i < 4 ? &burned : &clean});
+    for (int i = 0; i < 11; ++i)
+        shots.push_back({1000.0, 1001.0, std::nullopt, i < 4 ? &burned : &clean});
     // Cell 96: exactly 10 shots -> no row for a minimum of 10.
-    for (int i = 0; i < 10; ++i) shots.push_back({1006.6, 1011.6, &burned});
+    for (int i = 0; i < 10; ++i) shots.push_back({1006.6, 1011.6, std::nullopt, &burned});
     // Cell 13: 12 shots, all burned; one object in no table counts nowhere.
-    for (int i = 0; i < 12; ++i) shots.push_back({1000.2, 1000.2, &burned});
-    shots.push_back({1000.2, 1000.2, nullptr});
+    for (int i = 0; i < 12; ++i) shots.push_back({1000.2, 1000.2, std::nullopt, &burned});
+    shots.push_back({1000.2, 1000.2, std::nullopt, nullptr});
     // Outside: on the lower edge and beyond the far edge.
-    shots.push_back({999.0, 1000.5, &burned});
-    shots.push_back({1008.0, 1005.0, &burned});
+    shots.push_back({999.0, 1000.5, std::nullopt, &burned});
+    shots.push_back({1008.0, 1005.0, std::nullopt, &burned});
     const SpatialResult r = binStatistic(g, Statistic::PercentBurned, shots);
     EXPECT_EQ(r.shotsOutside, 2);
     EXPECT_EQ(r.shotsInside, 11 + 10 + 13);
@@ -136,6 +137,21 @@ TEST(SpatialBinning, CellsMinimumCountsOutsideShotsAndRadii) {
     ASSERT_EQ(single.cells.size(), 1u);
     EXPECT_EQ(single.cells[0].radius, 0.5);
     EXPECT_EQ(binStatistic(g, Statistic::PercentBurned, {}).cells.size(), 0u);
+}
+
+TEST(SpatialBinning, HighestZBelowMinus100AndNullElevations) {
+    const SpatialGrid g(GridExtents{}, 0.5);
+    std::vector<SpatialShot> shots = {{999.5, 1000.5, -150.0, nullptr},
+                                      {999.6, 1000.4, -150.25, nullptr},
+                                      {999.5, 1001.5, std::nullopt, nullptr},
+                                      {1006.5, 1011.5, -180.0, nullptr}};
+    const SpatialResult r = binHighestZ(g, shots);
+    ASSERT_EQ(r.cells.size(), 2u);
+    EXPECT_EQ(r.cells[0].k, 1);
+    EXPECT_EQ(r.cells[0].value, -150.0);
+    EXPECT_EQ(r.cells[0].radius, 0.5);
+    EXPECT_EQ(r.cells[1].k, 96);
+    EXPECT_EQ(r.cells[1].radius, 0);
 }
 
 TEST(SpatialBinning, TitleAndCaptions) {
