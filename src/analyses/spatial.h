@@ -164,6 +164,15 @@ GridExtents readGridExtents(const QString& databaseIni);
 // Whether the site has both analysis tables ("lithics", "lithic Inventory").
 QStringList missingAnalysisTables(db::Database& db);
 
+// The key of an object in the look-ups: trimmed, lower-case Unit and ID.
+QString objectKey(const QString& unit, const QString& id);
+// Every object's values for a statistic, read once: "lithics" first, then the objects of
+// "lithic Inventory" not in it; the value field's missing codes come from the settings
+// file's "[Missing values]" key. `index` maps objectKey to a position in `objects`.
+bool loadObjectValues(db::Database& db, const QString& databaseIni, const StatisticDef& d,
+                      std::vector<ObjectValues>* objects, QHash<QString, qsizetype>* index,
+                      QString* error);
+
 // The shots of the picked levels (Context.LEVEL, case ignored, bound values) with the
 // values of their objects' analysis records: "lithics" first, then "lithic Inventory"; the
 // missing codes come from the settings file's "[Missing values]" key of the value field.

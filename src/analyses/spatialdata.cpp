@@ -20,11 +20,11 @@ namespace {
 const QString kLithics = QStringLiteral("lithics");
 const QString kInventory = QStringLiteral("lithic Inventory");
 
+}  // namespace
+
 QString objectKey(const QString& unit, const QString& id) {
     return unit.trimmed().toLower() + QChar(0x1f) + id.trimmed().toLower();
 }
-
-}  // namespace
 
 GridExtents readGridExtents(const QString& databaseIni) {
     GridExtents e;
@@ -65,10 +65,11 @@ QStringList contextLevels(db::Database& db) {
     return out;
 }
 
-bool loadSpatialData(db::Database& db, const QString& databaseIni, const QStringList& levels,
-                     const StatisticDef& d, SpatialData* out, QString* error) {
-    out->objects.clear();
-    out->shots.clear();
+bool loadObjectValues(db::Database& db, const QString& databaseIni, const StatisticDef& d,
+                      std::vector<ObjectValues>* objects, QHash<QString, qsizetype>* index,
+                      QString* error) {
+    objects->clear();
+    index->clear();
     auto fail = [&](const QString& e) {
         if (error) *error = e;
         return false;
@@ -81,7 +82,6 @@ bool loadSpatialData(db::Database& db, const QString& databaseIni, const QString
 
     // Every object's values once, from "lithics" and then, for objects not there, from
     // "lithic Inventory".
-    QHash<QString, qsizetype> index;
     const QString extra[3] = {QString::fromLatin1(d.classField), QString::fromLatin1(d.thirdField),
                               QString::fromLatin1(d.fourthField)};
     for (const QString& table : {kLithics, kInventory}) {
@@ -95,17 +95,31 @@ bool loadSpatialData(db::Database& db, const QString& databaseIni, const QString
         if (!st.isValid()) return fail(st.lastError().description);
         while (st.next()) {
             const QString key = objectKey(st.textValue(0), st.textValue(1));
-            if (index.contains(key)) continue;
+            if (index->contains(key)) continue;
             ObjectValues v;
             v.value = codes.apply(st.isNull(2) ? QString() : st.textValue(2));
             v.cls = st.isNull(3) ? QString() : st.textValue(3).trimmed().toLower();
             v.third = st.isNull(4) ? QString() : st.textValue(4).trimmed();
             v.fourth = st.isNull(5) ? QString() : st.textValue(5).trimmed();
-            index.insert(key, qsizetype(out->objects.size()));
-            out->objects.push_back(std::move(v));
+            index->insert(key, qsizetype(objects->size()));
+            objects->push_back(std::move(v));
         }
         if (!st.ok()) return fail(st.lastError().description);
     }
+
+    return true;
+}
+
+bool loadSpatialData(db::Database& db, const QString& databaseIni, const QStringList& levels,
+                     const StatisticDef& d, SpatialData* out, QString* error) {
+    out->objects.clear();
+    out->shots.clear();
+    auto fail = [&](const QString& e) {
+        if (error) *error = e;
+        return false;
+    };
+    QHash<QString, qsizetype> index;
+    if (!loadObjectValues(db, databaseIni, d, &out->objects, &index, error)) return false;
 
     // One pass over the shots of the picked levels (shots, not objects, are counted).
     QString in;

@@ -5,6 +5,7 @@
 
 #include "analyses/orientation.h"
 #include "analyses/surface.h"
+#include "analyses/ui/calculatewindow.h"
 #include "analyses/ui/chartwindow.h"
 #include "analyses/ui/orientationwindows.h"
 #include "analyses/ui/spatialwindow.h"
@@ -164,6 +165,26 @@ void Session::wireAnalyses() {
                     window_->controller().refresh();
                     window_->controller().zoomOut(2);
                 }
+            };
+        }
+        w->show();
+        w->raise();
+    });
+    main_.setHandler(QStringLiteral("Analyses|Calculate Values"), [this, needPlot, chart] {
+        if (!needPlot() || !site_.isOpen()) return;
+        const QStringList missing = analyses::missingAnalysisTables(site_.db());
+        for (int i = 0; i < missing.size(); ++i)
+            prompter().message(QStringLiteral("This database is not set up for this analysis"));
+        if (!missing.isEmpty()) return;
+        auto* w = openWindow<analyses::frmCalculate>(main_, QStringLiteral("frmCalculate"));
+        if (!w) {
+            w = new analyses::frmCalculate(site_, plot_, &main_);
+            w->setAttribute(Qt::WA_DeleteOnClose);
+            w->showChart = [chart](const QString& caption, std::vector<analyses::ChartBar> bars) {
+                analyses::frmChart* c = chart();
+                c->showValues(caption, std::move(bars));
+                c->show();
+                c->raise();
             };
         }
         w->show();
