@@ -9,9 +9,11 @@
 #include "analyses/ui/chartwindow.h"
 #include "analyses/ui/orientationwindows.h"
 #include "analyses/ui/spatialwindow.h"
+#include "analyses/ui/surfacewindow.h"
 #include "app/mdimain.h"
 #include "app/orientationoutput.h"
 #include "app/session.h"
+#include "export/surfer.h"
 #include "plot/overlays.h"
 #include "records/ui/tablesfields.h"
 #include "selection/plotcommands.h"
@@ -30,6 +32,15 @@ T* openWindow(QWidget& main, const QString& name) {
 analyses::Orientation pairOf(const PointSet& ps, std::int32_t a, std::int32_t b,
                              analyses::Direction d) {
     return analyses::orientationOf({ps.x(a), ps.y(a), ps.z(a)}, {ps.x(b), ps.y(b), ps.z(b)}, d);
+}
+
+bool writeSurfaceFile(const QString& path, const std::vector<analyses::SurfacePoint>& cells,
+                      QString* error) {
+    std::vector<xport::XyzRecord> records;
+    records.reserve(cells.size());
+    for (const analyses::SurfacePoint& c : cells)
+        records.push_back({float(c.x), float(c.y), float(c.z)});
+    return xport::writeXyzFile(path, records, error);
 }
 
 }  // namespace
@@ -186,6 +197,17 @@ void Session::wireAnalyses() {
                 c->show();
                 c->raise();
             };
+        }
+        w->show();
+        w->raise();
+    });
+    main_.setHandler(QStringLiteral("Analyses|Compute Surface"), [this, needPlot] {
+        if (!needPlot()) return;
+        auto* w = openWindow<analyses::frmSurface>(main_, QStringLiteral("frmSurface"));
+        if (!w) {
+            w = new analyses::frmSurface(plot_, &main_);
+            w->setAttribute(Qt::WA_DeleteOnClose);
+            w->writeFile = writeSurfaceFile;
         }
         w->show();
         w->raise();
