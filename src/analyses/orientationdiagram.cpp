@@ -23,12 +23,14 @@ void ticks(Diagram& d, int fromBearing, int toBearing) {
     for (int b = fromBearing; b <= toBearing; b += 10) d.line(kFrame, onRing(b, 90), onRing(b, 92));
 }
 
-// One wedge per class with a count, radius 90 x count / largest; none when nothing counts.
+// One wedge per class with a count, radius 90 x count / largest (an empty class would be a
+// degenerate polyline of zero radius); none when nothing counts.
 template <std::size_t N>
 void roseWedges(Diagram& d, const std::array<std::int64_t, N>& counts, std::size_t classes,
                 std::int64_t largest, double firstBearing) {
     if (largest <= 0) return;
     for (std::size_t k = 0; k < classes && k < N; ++k) {
+        if (counts[k] == 0) continue;
         const double from = firstBearing + 10.0 * double(k);
         d.wedge(kRose, 90.0 * double(counts[k]) / double(largest), from, from + 10);
     }

@@ -64,7 +64,7 @@ TEST_F(CliOrientation, HearthH1HasAPreferredBearingAndTheRestNone) {
 
     // One Unit, ID, plunge, trend, bearing line per pair, one decimal, in range.
     static const QRegularExpression pairLine(
-        QStringLiteral("^[K-T]2[0-7]\\t +\\d+\\t(\\d+\\.\\d)\\t(\\d+\\.\\d)\\t(\\d+\\.\\d)$"));
+        QStringLiteral("^[K-T]2[0-7]\\t\\d+\\t(\\d+\\.\\d)\\t(\\d+\\.\\d)\\t(\\d+\\.\\d)$"));
     int lines = 0;
     for (const QString& l : h1.out.split(u'\n')) {
         const auto m = pairLine.match(l);
