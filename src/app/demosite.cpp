@@ -496,7 +496,6 @@ bool writeDemoSite(const QString& dir, const DemoOptions& opt, DemoSummary* summ
             filled = feat.exec() && filled;
             feat.reset();
         }
-        if (filled && !demo::writeLithicTables(db, objs, opt.seed, unitName, error)) return false;
         if (!filled) {
             *error = QStringLiteral("The demo's reference tables could not be filled: ") +
                      db.lastError().description;
@@ -508,6 +507,7 @@ bool writeDemoSite(const QString& dir, const DemoOptions& opt, DemoSummary* summ
         }
     }
     for (const QString& t : db.catalogue().tables()) db::EnsureIndexes(db, t);
+    if (!demo::writeLithicTables(db, opt.seed, error)) return false;
     db.catalogue().refresh();
     db.close();
     progress.end();

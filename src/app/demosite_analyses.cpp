@@ -8,6 +8,8 @@
 #include "database/coretables.h"
 #include "database/dbtypes.h"
 #include "database/engine.h"
+#include "database/statement.h"
+#include "database/transaction.h"
 
 namespace qx::app::demo {
 
@@ -23,7 +25,7 @@ db::FieldDef fieldOf(const char* name, int type, int size = 0) {
     return f;
 }
 
-// Picks one of `n` texts by cumulative shares (the last takes the rest).
+// Picks one of `N` shares by a uniform draw (the last takes the rest).
 template <std::size_t N>
 std::size_t pick(double u, const double (&shares)[N]) {
     for (std::size_t i = 0; i + 1 < N; ++i) {
@@ -61,11 +63,12 @@ void shapeFeatures(std::vector<Obj>& objs, const std::vector<Hearth>& hearths, s
     }
 }
 
-bool writeLithicTables(db::Database& db, const std::vector<Obj>& objs, std::uint64_t seed,
-                       QString (*unitName)(int, int), QString* error) {
+bool writeLithicTables(db::Database& db, std::uint64_t seed, QString* error) {
+    db::Transaction tx(db);
     const QString tables[2] = {QStringLiteral("lithics"), QStringLiteral("lithic Inventory")};
     for (const QString& t : tables) {
-        if (!db.catalogue().createTable(
+        if (!tx.ok() ||
+            !db.catalogue().createTable(
                 t, {fieldOf("Unit", db::TypeText, 15), fieldOf("ID", db::TypeText, 15),
                     fieldOf("dataclass", db::TypeText, 12), fieldOf("Alteration", db::TypeText, 12),
                     fieldOf("edgedamage", db::TypeText, 12), fieldOf("technique", db::TypeText, 12),
@@ -76,114 +79,98 @@ bool writeLithicTables(db::Database& db, const std::vector<Obj>& objs, std::uint
             return false;
         }
     }
-
-    static const char* const classes[] = {"compflake", "proxflake", "distflake", "medflake",
-                                          "comptool",  "proxtool",  "disttool",  "medtool",
-                                          "core",      "corefrag",  "shatter"};
-    static const double classShares[] = {0.40, 0.14, 0.08, 0.05, 0.06, 0.03,
-                                         0.02, 0.01, 0.05, 0.05, 0.11};
-    static const char* const cortexTexts[] = {"0%",     "1-10%",  "10-40%", "40-60%",
-                                              "60-90%", "90-99%", "100%"};
-    static const double cortexShares[] = {0.55, 0.15, 0.1, 0.08, 0.06, 0.03, 0.03};
-    QString classText[11], cortexText[7];
-    for (std::size_t i = 0; i < 11; ++i) classText[i] = QString::fromLatin1(classes[i]);
-    for (std::size_t i = 0; i < 7; ++i) cortexText[i] = QString::fromLatin1(cortexTexts[i]);
-    const QString burned = QStringLiteral("burned"), unburned = QStringLiteral("unburned"),
-                  rolled = QStringLiteral("rolled"), fresh = QStringLiteral("fresh"),
-                  leval = QStringLiteral("leval"), blade = QStringLiteral("blade"),
-                  normal = QStringLiteral("normal");
-
-    // Multi-row inserts of kBatch rows per statement, a single-row statement for the tail.
-    constexpr int kFields = 12, kBatch = 64;
-    auto insertSql = [&](const QString& table, int rows) {
-        QString row = QStringLiteral("(?");
-        for (int i = 1; i < kFields; ++i) row += QStringLiteral(",?");
-        row += u')';
-        QString sql = QStringLiteral(
-                          "INSERT INTO %1(\"Unit\",\"ID\",\"dataclass\",\"Alteration\","
-                          "\"edgedamage\",\"technique\",\"cortex\",\"length\",\"width\","
-                          "\"weight\",\"fbtype1\",\"fbtype2\") VALUES ")
-                          .arg(db::quoteIdent(table));
-        for (int r = 0; r < rows; ++r) sql += (r ? QStringLiteral(",") : QString()) + row;
-        return sql;
-    };
-    struct Target {
-        db::Statement batch, one;
-        int pending = 0;
-    };
-    Target target[2] = {
-        {db.prepare(insertSql(tables[0], kBatch)), db.prepare(insertSql(tables[0], 1)), 0},
-        {db.prepare(insertSql(tables[1], kBatch)), db.prepare(insertSql(tables[1], 1)), 0}};
-    for (const Target& t : target)
-        if (!t.batch.isValid() || !t.one.isValid()) {
+    // A thousand attribute profiles drawn from the seed; every lithic of Context takes the
+    // profile its hashed row number names, its burning by whether it lies in a hearth and its
+    // rolling by whether it lies in level 1. Three in ten lithics are analysed in detail
+    // ("lithics"), three more only inventoried, the rest not yet catalogued. Copying from a
+    // small keyed table keeps the demo's cost per find low.
+    {
+        db::Statement create = db.prepare(QStringLiteral(
+            "CREATE TEMP TABLE \"demo lithic profiles\" (h INTEGER PRIMARY KEY, dataclass TEXT, "
+            "burnedHearth TEXT, burnedElse TEXT, rolledTop TEXT, rolledElse TEXT, technique TEXT, "
+            "cortex TEXT, length REAL, width REAL, weight REAL, fbtype1 INTEGER, fbtype2 "
+            "INTEGER)"));
+        if (!create.isValid() || !create.exec()) {
+            *error = create.isValid() ? create.lastError().description : db.lastError().description;
+            return false;
+        }
+    }
+    {
+        static const char* const classes[] = {"compflake", "proxflake", "distflake", "medflake",
+                                              "comptool",  "proxtool",  "disttool",  "medtool",
+                                              "core",      "corefrag",  "shatter"};
+        static const double classShares[] = {0.40, 0.14, 0.08, 0.05, 0.06, 0.03,
+                                             0.02, 0.01, 0.05, 0.05, 0.11};
+        static const char* const cortexTexts[] = {"0%",     "1-10%",  "10-40%", "40-60%",
+                                                  "60-90%", "90-99%", "100%"};
+        static const double cortexShares[] = {0.55, 0.15, 0.1, 0.08, 0.06, 0.03, 0.03};
+        std::mt19937_64 rng(seed * 0x2545F4914F6CDD1DULL + 11);
+        std::uniform_real_distribution<double> uni(0.0, 1.0);
+        auto text = [](const char* t) { return QString::fromLatin1(t); };
+        db::Statement ins = db.prepare(QStringLiteral(
+            "INSERT INTO temp.\"demo lithic profiles\" VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+        for (int h = 0; h < 1000 && ins.isValid(); ++h) {
+            const std::size_t cls = pick(uni(rng), classShares);
+            const bool core = cls == 8 || cls == 9;
+            const double u1 = uni(rng), u2 = uni(rng), u3 = uni(rng), u4 = uni(rng);
+            const double length =
+                std::round((core ? 35 + 40 * uni(rng) : 8 + 50 * uni(rng)) * 10) / 10;
+            const double width =
+                std::round((core ? 25 + 30 * uni(rng) : 4 + 30 * uni(rng)) * 10) / 10;
+            const double weight =
+                std::round(length * width * (core ? 0.5 : 0.08) * (0.5 + uni(rng))) / 10;
+            const double t = uni(rng);
+            ins.bindAll({h, text(classes[cls]), text(u1 < 0.55 ? "burned" : "unburned"),
+                         text(u2 < 0.07 ? "burned" : "unburned"),
+                         text(u3 < 0.2 ? "rolled" : "fresh"), text(u4 < 0.04 ? "rolled" : "fresh"),
+                         text(t < 0.15   ? "leval"
+                              : t < 0.32 ? "blade"
+                                         : "normal"),
+                         text(cortexTexts[pick(uni(rng), cortexShares)]), length, width, weight,
+                         1 + int(uni(rng) * 63), uni(rng) < 0.1 ? 64 : 0});
+            if (!ins.exec()) break;
+            ins.reset();
+        }
+        if (!ins.isValid() || !ins.ok()) {
+            *error = ins.isValid() ? ins.lastError().description : db.lastError().description;
+            return false;
+        }
+    }
+    const QString columns = QStringLiteral(
+        "(\"Unit\",\"ID\",\"dataclass\",\"Alteration\",\"edgedamage\",\"technique\","
+        "\"cortex\",\"length\",\"width\",\"weight\",\"fbtype1\",\"fbtype2\")");
+    const QString select = QStringLiteral(
+        "SELECT c.\"Unit\", c.\"ID\", p.dataclass, CASE WHEN c.\"FEATURE\" <> '' THEN "
+        "p.burnedHearth ELSE p.burnedElse END, CASE WHEN c.\"LEVEL\" = '1' THEN p.rolledTop ELSE "
+        "p.rolledElse END, p.technique, p.cortex, p.length, p.width, p.weight, p.fbtype1, "
+        "p.fbtype2 FROM \"Context\" AS c JOIN temp.\"demo lithic profiles\" AS p ON p.h = "
+        "(c.rowid * 2654435761) % 4294967291 % 1000 WHERE c.\"CODE\" = 'LITHIC' AND %1");
+    const QString split[2] = {QStringLiteral("c.rowid % 10 < 3"),
+                              QStringLiteral("c.rowid % 10 BETWEEN 3 AND 5")};
+    for (int t = 0; t < 2; ++t) {
+        db::Statement st =
+            db.prepare(QStringLiteral("INSERT INTO %1%2 ").arg(db::quoteIdent(tables[t]), columns) +
+                       select.arg(split[t]));
+        if (!st.isValid() || !st.exec()) {
+            *error = st.isValid() ? st.lastError().description : db.lastError().description;
+            return false;
+        }
+    }
+    db::Statement drop = db.prepare(QStringLiteral("DROP TABLE temp.\"demo lithic profiles\""));
+    if (drop.isValid()) drop.exec();
+    // The analyses read both tables through their (Unit, ID) index.
+    for (const QString& t : tables) {
+        db::IndexDef ix;
+        ix.name = QStringLiteral("SqidIndex");
+        ix.fields = QStringLiteral("Unit;ID");
+        if (!db.catalogue().createIndex(t, ix)) {
             *error = db.lastError().description;
             return false;
         }
-
-    std::mt19937_64 rng(seed * 0x2545F4914F6CDD1DULL + 11);
-    std::uniform_real_distribution<double> uni(0.0, 1.0);
-    struct Row {
-        const Obj* o;
-        std::size_t cls, cortex;
-        bool burned, rolled;
-        int technique;
-        double length, width, weight;
-        int fb1, fb2;
-    };
-    std::vector<Row> rows[2];
-    for (const Obj& o : objs) {
-        if (o.code != u"LITHIC") continue;
-        Row r;
-        r.o = &o;
-        r.cls = pick(uni(rng), classShares);
-        const bool core = r.cls == 8 || r.cls == 9;
-        // Burning near the hearths, rolling in the upper levels.
-        r.burned = uni(rng) < (o.feature ? 0.55 : 0.07);
-        r.rolled = uni(rng) < (o.level == u"1" ? 0.2 : 0.04);
-        r.technique = uni(rng) < 0.15 ? 0 : (uni(rng) < 0.2 ? 1 : 2);
-        r.cortex = pick(uni(rng), cortexShares);
-        r.length = std::round((core ? 35 + 40 * uni(rng) : 8 + 50 * uni(rng)) * 10) / 10;
-        r.width = std::round((core ? 25 + 30 * uni(rng) : 4 + 30 * uni(rng)) * 10) / 10;
-        r.weight = std::round(r.length * r.width * (core ? 0.5 : 0.08) * (0.5 + uni(rng))) / 10;
-        r.fb1 = 1 + int(uni(rng) * 63);
-        r.fb2 = uni(rng) < 0.1 ? 64 : 0;
-        rows[uni(rng) < 0.3 ? 0 : 1].push_back(r);
     }
-    for (int t = 0; t < 2; ++t) {
-        const auto bindRow = [&](db::Statement& s, int base, const Row& r) {
-            s.bindText(base + 1, unitName(r.o->col, r.o->row));
-            s.bindText(base + 2, db::JustifyID(QString::number(r.o->id), 15));
-            s.bindText(base + 3, classText[r.cls]);
-            s.bindText(base + 4, r.burned ? burned : unburned);
-            s.bindText(base + 5, r.rolled ? rolled : fresh);
-            s.bindText(base + 6, r.technique == 0 ? leval : r.technique == 1 ? blade : normal);
-            s.bindText(base + 7, cortexText[r.cortex]);
-            s.bindDouble(base + 8, r.length);
-            s.bindDouble(base + 9, r.width);
-            s.bindDouble(base + 10, r.weight);
-            s.bindInt(base + 11, r.fb1);
-            s.bindInt(base + 12, r.fb2);
-        };
-        const std::vector<Row>& rs = rows[t];
-        std::size_t i = 0;
-        for (; i + kBatch <= rs.size(); i += kBatch) {
-            db::Statement& s = target[t].batch;
-            for (int k = 0; k < kBatch; ++k) bindRow(s, k * kFields, rs[i + size_t(k)]);
-            if (!s.exec()) {
-                *error = s.lastError().description;
-                return false;
-            }
-            s.reset();
-        }
-        for (; i < rs.size(); ++i) {
-            db::Statement& s = target[t].one;
-            bindRow(s, 0, rs[i]);
-            if (!s.exec()) {
-                *error = s.lastError().description;
-                return false;
-            }
-            s.reset();
-        }
+    if (!tx.commit()) {
+        *error = db.lastError().description;
+        return false;
     }
     return true;
 }

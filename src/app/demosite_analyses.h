@@ -21,9 +21,10 @@ void shapeFeatures(std::vector<Obj>& objs, const std::vector<Hearth>& hearths, s
 // The text stored in Context.FEATURE: "H1".."H3", or empty.
 const QString& featureText(std::uint8_t feature);
 
-// Creates and fills "lithics" (a share of the lithics, analysed in detail) and
-// "lithic Inventory" (the others), keyed by Unit and ID, inside the caller's transaction.
-bool writeLithicTables(db::Database& db, const std::vector<Obj>& objs, std::uint64_t seed,
-                       QString (*unitName)(int, int), QString* error);
+// Creates and fills "lithics" (about three in ten lithics of Context, analysed in detail)
+// and "lithic Inventory" (three more in ten), keyed by Unit and ID with the index
+// "SqidIndex", in a transaction of their own. Context must hold its rows with CODE, LEVEL
+// and FEATURE. The attributes are drawn from `seed`.
+bool writeLithicTables(db::Database& db, std::uint64_t seed, QString* error);
 
 }  // namespace qx::app::demo
