@@ -3,7 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include "analyses/spatial.h"
+#include "database/catalogue.h"
+#include "database/coretables.h"
+#include "database/database.h"
 
 using namespace qx::analyses;
 
@@ -163,6 +169,90 @@ TEST(SpatialBinning, TitleAndCaptions) {
               Statistic::ScrapersToFlake);
     for (std::size_t i = 0; i < statistics().size(); ++i)
         EXPECT_EQ(std::size_t(statistics()[i].id), i);
+}
+
+}  // namespace
+
+namespace {
+
+// A site with Context levels, shots and both analysis tables: an object in both tables takes
+// the values of "lithics"; levels are matched without regard to case and bound as values.
+TEST(SpatialData, LevelsLookupsMissingCodesAndTheScratchTable) {
+    QTemporaryDir dir;
+    qx::db::Database d;
+    ASSERT_TRUE(d.create(dir.filePath(QStringLiteral("s.mdb"))));
+    ASSERT_TRUE(qx::db::CreateSiteTables(d, qx::db::KeyWidths{}, false));
+    ASSERT_TRUE(d.catalogue().addField(QStringLiteral("Context"),
+                                       qx::db::FieldDef::text(QStringLiteral("LEVEL"), 10)));
+    for (const char* t : {"lithics", "lithic Inventory"})
+        ASSERT_TRUE(d.execute(QStringLiteral("CREATE TABLE [%1] (Unit TEXT(15), ID TEXT(15), "
+                                             "Alteration TEXT(12), weight DOUBLE, dataclass "
+                                             "TEXT(12))")
+                                  .arg(QLatin1String(t))));
+    struct Obj {
+        const char* unit;
+        const char* id;
+        const char* level;
+        double x, y;
+    };
+    const Obj objs[] = {{"A1", "1", "3", 999.5, 1000.5},
+                        {"a1", "2", "3b", 999.5, 1000.5},
+                        {"A1", "3", "O'Neil", 999.5, 1000.5},
+                        {"A1", "4", "3B", 1000.5, 1000.5},
+                        {"A1", "5", "3", 1010.0, 1000.5}};
+    for (const Obj& o : objs) {
+        ASSERT_TRUE(
+            d.execute(QStringLiteral("INSERT INTO Context (Unit, ID, [LEVEL]) VALUES (?, ?, ?)"),
+                      {QString::fromLatin1(o.unit), QString::fromLatin1(o.id),
+                       QString::fromLatin1(o.level)}));
+        ASSERT_TRUE(d.execute(
+            QStringLiteral("INSERT INTO XYZ (Unit, ID, Suffix, X, Y, Z) VALUES (?, ?, 0, ?, ?, 1)"),
+            {QString::fromLatin1(o.unit), QString::fromLatin1(o.id), o.x, o.y}));
+    }
+    ASSERT_TRUE(d.execute(
+        QStringLiteral("INSERT INTO lithics VALUES ('A1', '1', 'Burned', 2.5, 'compflake')")));
+    ASSERT_TRUE(d.execute(QStringLiteral(
+        "INSERT INTO [lithic Inventory] VALUES ('A1', '1', 'unburned', 9, 'core')")));
+    ASSERT_TRUE(d.execute(QStringLiteral(
+        "INSERT INTO [lithic Inventory] VALUES ('A1', '2', 'n/a', 0.5, 'compflake')")));
+    ASSERT_TRUE(d.execute(QStringLiteral(
+        "INSERT INTO [lithic Inventory] VALUES ('A1', '4', 'burned', 3, 'compflake')")));
+    const QString ini = dir.filePath(QStringLiteral("s.ini"));
+    {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(
+            "[Missing values]\r\nAlteration=unknown, N/A\r\n"
+            "[Spatial Analysis]\r\nMinX=999\r\nMinY=1000\r\nMaxX=1001\r\nMaxY=1002\r\n");
+    }
+    SpatialData data;
+    QString error;
+    ASSERT_TRUE(loadSpatialData(d, ini, {QStringLiteral("3"), QStringLiteral("3B")},
+                                definitionOf(Statistic::PercentBurned), &data, &error))
+        << error.toStdString();
+    ASSERT_EQ(data.shots.size(), 4u);  // A1-3 (level O'Neil) is not picked
+    const SpatialGrid grid(readGridExtents(ini), 0.5);
+    EXPECT_EQ(grid.cellCount(), 4 * 4);
+    StatisticAccumulator cell1(Statistic::PercentBurned);
+    int outside = 0, unknown = 0;
+    for (const SpatialShot& s : data.shots) {
+        if (grid.cellOf(s.x, s.y) == 0) ++outside;
+        if (!s.values) ++unknown;
+        if (grid.cellOf(s.x, s.y) == 1 && s.values) cell1.add(*s.values);
+    }
+    EXPECT_EQ(outside, 1);
+    EXPECT_EQ(unknown, 1);  // A1-5 is in neither table
+    // A1-1 from "lithics" (burned), A1-2's "n/a" is a missing code: 1 of 1.
+    EXPECT_EQ(cell1.j(), 1);
+    EXPECT_EQ(*cell1.value(), 1.0);
+
+    const SpatialResult r = binStatistic(grid, Statistic::PercentBurned, data.shots);
+    EXPECT_EQ(r.shotsOutside, 1);
+    ASSERT_TRUE(writeSpatialTable(d, qx::db::KeyWidths{}, r, &error)) << error.toStdString();
+    ASSERT_TRUE(writeSpatialTable(d, qx::db::KeyWidths{}, r, &error)) << error.toStdString();
+    EXPECT_TRUE(d.catalogue().tableExists(QString::fromLatin1(kSpatialTable)));
+    EXPECT_EQ(readGridExtents(dir.filePath(QStringLiteral("none.ini"))).maxY, 1012);
+    EXPECT_TRUE(missingAnalysisTables(d).isEmpty());
 }
 
 }  // namespace
