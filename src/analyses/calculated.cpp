@@ -1,6 +1,5 @@
 #include "analyses/calculated.h"
 
-#include <QHash>
 #include <algorithm>
 
 #include "database/database.h"
@@ -58,7 +57,7 @@ QString valueText(const std::optional<double>& v) {
 bool loadRecordValues(db::Database& db, const QString& databaseIni, const QString& plotTable,
                       std::int32_t maxRecordCounter, const StatisticDef& d, RecordValues* out,
                       QString* error) {
-    QHash<QString, qsizetype> index;
+    ObjectIndex index;
     if (!loadObjectValues(db, databaseIni, d, &out->objects, &index, error)) return false;
     out->byRecord.assign(size_t(std::max(0, maxRecordCounter) + 1), nullptr);
     db::Statement st =
@@ -71,8 +70,11 @@ bool loadRecordValues(db::Database& db, const QString& databaseIni, const QStrin
     while (st.next()) {
         const std::int64_t rc = st.intValue(0);
         if (rc < 1 || rc > maxRecordCounter) continue;
-        const auto it = index.constFind(objectKey(st.textValue(1), st.textValue(2)));
-        if (it != index.constEnd()) out->byRecord[size_t(rc)] = &out->objects[size_t(it.value())];
+        int nu = 0, ni = 0;
+        const char* u = st.utf8Value(1, &nu);
+        const char* i = st.utf8Value(2, &ni);
+        const auto it = index.find(objectKey(u ? u : "", nu, i ? i : "", ni));
+        if (it != index.end()) out->byRecord[size_t(rc)] = &out->objects[size_t(it->second)];
     }
     if (!st.ok()) {
         if (error) *error = st.lastError().description;

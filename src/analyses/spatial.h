@@ -4,11 +4,12 @@
 // cx - h < X <= cx + h and cy - h < Y <= cy + h, the bounds as decimals rounded to 1e-6 so
 // that a shot typed on a boundary stays on its side. Every sum is a double.
 
-#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace qx::analyses {
@@ -164,14 +165,18 @@ GridExtents readGridExtents(const QString& databaseIni);
 // Whether the site has both analysis tables ("lithics", "lithic Inventory").
 QStringList missingAnalysisTables(db::Database& db);
 
-// The key of an object in the look-ups: trimmed, lower-case Unit and ID.
-QString objectKey(const QString& unit, const QString& id);
+// The key of an object in the look-ups, from the UTF-8 texts of Unit and ID: both trimmed
+// of blanks and with ASCII letters in lower case (the engine's NOCASE rule).
+std::string objectKey(const char* unit, int unitBytes, const char* id, int idBytes);
+using ObjectIndex = std::unordered_map<std::string, std::int64_t>;
 // Every object's values for a statistic, read once: "lithics" first, then the objects of
 // "lithic Inventory" not in it; the value field's missing codes come from the settings
-// file's "[Missing values]" key. `index` maps objectKey to a position in `objects`.
+// file's "[Missing values]" key. `index` maps objectKey to a position in `objects`. With
+// `only`, just the objects already keyed in `index` are read (their positions set there;
+// the others keep -1).
 bool loadObjectValues(db::Database& db, const QString& databaseIni, const StatisticDef& d,
-                      std::vector<ObjectValues>* objects, QHash<QString, qsizetype>* index,
-                      QString* error);
+                      std::vector<ObjectValues>* objects, ObjectIndex* index, QString* error,
+                      bool only = false);
 
 // The shots of the picked levels (Context.LEVEL, case ignored, bound values) with the
 // values of their objects' analysis records: "lithics" first, then "lithic Inventory"; the

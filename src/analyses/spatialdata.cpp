@@ -1,6 +1,5 @@
 // The spatial analysis's reads and writes on the site database.
 
-#include <QHash>
 #include <cmath>
 
 #include "analyses/spatial.h"
@@ -22,8 +21,35 @@ const QString kInventory = QStringLiteral("lithic Inventory");
 
 }  // namespace
 
-QString objectKey(const QString& unit, const QString& id) {
-    return unit.trimmed().toLower() + QChar(0x1f) + id.trimmed().toLower();
+namespace {
+
+void appendKeyPart(std::string& key, const char* p, int n) {
+    int a = 0, b = n;
+    while (a < b && (p[a] == ' ' || p[a] == '\t')) ++a;
+    while (b > a && (p[b - 1] == ' ' || p[b - 1] == '\t')) --b;
+    for (int i = a; i < b; ++i) {
+        const char c = p[i];
+        key.push_back(c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c);
+    }
+}
+
+// The key of the current row's Unit and ID columns.
+std::string rowKey(const db::Statement& st, int unitColumn, int idColumn) {
+    int nu = 0, ni = 0;
+    const char* u = st.utf8Value(unitColumn, &nu);
+    const char* i = st.utf8Value(idColumn, &ni);
+    return objectKey(u ? u : "", nu, i ? i : "", ni);
+}
+
+}  // namespace
+
+std::string objectKey(const char* unit, int unitBytes, const char* id, int idBytes) {
+    std::string key;
+    key.reserve(std::size_t(unitBytes + idBytes + 1));
+    appendKeyPart(key, unit, unitBytes);
+    key.push_back('\x1f');
+    appendKeyPart(key, id, idBytes);
+    return key;
 }
 
 GridExtents readGridExtents(const QString& databaseIni) {
@@ -66,10 +92,10 @@ QStringList contextLevels(db::Database& db) {
 }
 
 bool loadObjectValues(db::Database& db, const QString& databaseIni, const StatisticDef& d,
-                      std::vector<ObjectValues>* objects, QHash<QString, qsizetype>* index,
-                      QString* error) {
+                      std::vector<ObjectValues>* objects, ObjectIndex* index, QString* error,
+                      bool only) {
     objects->clear();
-    index->clear();
+    if (!only) index->clear();
     auto fail = [&](const QString& e) {
         if (error) *error = e;
         return false;
@@ -93,15 +119,39 @@ bool loadObjectValues(db::Database& db, const QString& databaseIni, const Statis
         db::Statement st =
             db.prepare(QStringLiteral("SELECT %1 FROM %2").arg(cols, db::quoteIdent(stored)));
         if (!st.isValid()) return fail(st.lastError().description);
+        // The few distinct texts of a column are converted once (QString copies share).
+        std::unordered_map<std::string, QString> cache[4];
+        auto text = [&](int column, auto convert) -> QString {
+            if (st.isNull(column)) return convert(QString());
+            int n = 0;
+            const char* p = st.utf8Value(column, &n);
+            std::string raw(p ? p : "", std::size_t(n));
+            auto& c = cache[column - 2];
+            const auto it = c.find(raw);
+            if (it != c.end()) return it->second;
+            QString v = convert(QString::fromUtf8(raw.data(), qsizetype(raw.size())));
+            if (c.size() < 4096) c.emplace(std::move(raw), v);
+            return v;
+        };
         while (st.next()) {
-            const QString key = objectKey(st.textValue(0), st.textValue(1));
-            if (index->contains(key)) continue;
+            std::string key = rowKey(st, 0, 1);
+            std::int64_t* slot = nullptr;
+            if (only) {
+                const auto it = index->find(key);
+                if (it == index->end() || it->second >= 0) continue;
+                slot = &it->second;
+            } else if (index->count(key)) {
+                continue;
+            }
             ObjectValues v;
-            v.value = codes.apply(st.isNull(2) ? QString() : st.textValue(2));
-            v.cls = st.isNull(3) ? QString() : st.textValue(3).trimmed().toLower();
-            v.third = st.isNull(4) ? QString() : st.textValue(4).trimmed();
-            v.fourth = st.isNull(5) ? QString() : st.textValue(5).trimmed();
-            index->insert(key, qsizetype(objects->size()));
+            v.value = text(2, [&](const QString& t) { return codes.apply(t); });
+            v.cls = text(3, [](const QString& t) { return t.trimmed().toLower(); });
+            v.third = text(4, [](const QString& t) { return t.trimmed(); });
+            v.fourth = text(5, [](const QString& t) { return t.trimmed(); });
+            if (slot)
+                *slot = std::int64_t(objects->size());
+            else
+                index->emplace(std::move(key), std::int64_t(objects->size()));
             objects->push_back(std::move(v));
         }
         if (!st.ok()) return fail(st.lastError().description);
@@ -118,31 +168,44 @@ bool loadSpatialData(db::Database& db, const QString& databaseIni, const QString
         if (error) *error = e;
         return false;
     };
-    QHash<QString, qsizetype> index;
-    if (!loadObjectValues(db, databaseIni, d, &out->objects, &index, error)) return false;
-
-    // One pass over the shots of the picked levels (shots, not objects, are counted).
+    // The objects of the picked levels (bound values, case ignored); then the values of
+    // just those objects (-1: in neither analysis table).
     QString in;
     for (qsizetype i = 0; i < levels.size(); ++i)
         in += i ? QStringLiteral(",?") : QStringLiteral("?");
-    db::Statement st = db.prepare(
-        QStringLiteral(
-            "SELECT x.\"X\", x.\"Y\", c.\"Unit\", c.\"ID\", x.\"Z\" FROM \"Context\" AS c JOIN "
-            "\"XYZ\" AS x "
-            "ON x.\"Unit\" = c.\"Unit\" COLLATE NOCASE AND x.\"ID\" = c.\"ID\" COLLATE NOCASE "
-            "WHERE c.\"LEVEL\" COLLATE NOCASE IN (%1) AND x.\"X\" IS NOT NULL AND x.\"Y\" IS NOT "
-            "NULL")
-            .arg(in));
+    ObjectIndex picked;
+    {
+        db::Statement st =
+            db.prepare(QStringLiteral("SELECT \"Unit\", \"ID\" FROM \"Context\" WHERE \"LEVEL\" "
+                                      "COLLATE NOCASE IN (%1)")
+                           .arg(in));
+        if (!st.isValid()) return fail(st.lastError().description);
+        for (qsizetype i = 0; i < levels.size(); ++i) st.bindText(int(i + 1), levels[i]);
+        while (st.next()) picked.emplace(rowKey(st, 0, 1), -1);
+        if (!st.ok()) return fail(st.lastError().description);
+    }
+    if (!loadObjectValues(db, databaseIni, d, &out->objects, &picked, error, true)) return false;
+
+    // One pass over the shots (shots, not objects, are counted): a hash look-up per shot
+    // instead of a join, so the shots are read in their stored order.
+    db::Statement st = db.prepare(QStringLiteral(
+        "SELECT \"Unit\", \"ID\", \"X\", \"Y\", \"Z\" FROM \"XYZ\" WHERE \"X\" IS NOT "
+        "NULL AND \"Y\" IS NOT NULL"));
     if (!st.isValid()) return fail(st.lastError().description);
-    for (qsizetype i = 0; i < levels.size(); ++i) st.bindText(int(i + 1), levels[i]);
-    std::vector<std::pair<SpatialShot, qsizetype>> shots;
+    std::vector<std::pair<SpatialShot, std::int64_t>> shots;
+    std::string key;
     while (st.next()) {
-        const auto it = index.constFind(objectKey(st.textValue(2), st.textValue(3)));
+        int nu = 0, ni = 0;
+        const char* u = st.utf8Value(0, &nu);
+        const char* i = st.utf8Value(1, &ni);
+        key = objectKey(u ? u : "", nu, i ? i : "", ni);
+        const auto it = picked.find(key);
+        if (it == picked.end()) continue;
         SpatialShot s;
-        s.x = st.doubleValue(0);
-        s.y = st.doubleValue(1);
+        s.x = st.doubleValue(2);
+        s.y = st.doubleValue(3);
         if (!st.isNull(4)) s.z = st.doubleValue(4);
-        shots.emplace_back(s, it == index.constEnd() ? qsizetype(-1) : it.value());
+        shots.emplace_back(s, it->second);
     }
     if (!st.ok()) return fail(st.lastError().description);
     // Pointers only now that `objects` no longer grows.

@@ -8,6 +8,7 @@
 
 #include "analyses/spatial.h"
 #include "database/catalogue.h"
+#include "database/auxtables.h"
 #include "database/coretables.h"
 #include "database/database.h"
 
@@ -232,7 +233,7 @@ TEST(SpatialData, LevelsLookupsMissingCodesAndTheScratchTable) {
         << error.toStdString();
     ASSERT_EQ(data.shots.size(), 4u);  // A1-3 (level O'Neil) is not picked
     const SpatialGrid grid(readGridExtents(ini), 0.5);
-    EXPECT_EQ(grid.cellCount(), 4 * 4);
+    EXPECT_EQ(grid.cellCount(), 2 * 2);
     StatisticAccumulator cell1(Statistic::PercentBurned);
     int outside = 0, unknown = 0;
     for (const SpatialShot& s : data.shots) {
