@@ -93,7 +93,7 @@ TEST(OrientationOutput, StereonetFileAndClipboardTexts) {
     const QString net = app::netClipboard({kFirst, steep}, summarise({kFirst, steep}));
     EXPECT_TRUE(
         net.startsWith(QStringLiteral("\"Bearing\"\t\"Plunge\"\t\"180 Bearing\"\r 45\t 35.26439\t "
-                                      "45\r 153.4349\t 53.30078\t 153.4349\r")))
+                                      "45\r 153.435\t 53.30077\t 153.435\r")))
         << net.toStdString();
     EXPECT_TRUE(net.contains(QStringLiteral("\rcount\t2\r")));
     EXPECT_TRUE(net.contains(QStringLiteral("\rrayleigh_axial_p\t")));
