@@ -1,5 +1,7 @@
 #include "app/demosite.h"
 
+#include "app/demosite_analyses.h"
+
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -52,19 +54,8 @@ double mm(double v) {
     return std::round(v * 1000.0) / 1000.0;
 }
 
-struct Obj {
-    int col = 0, row = 0;
-    QString code, level, excavator;
-    QDate date;
-    double x = 0, y = 0, z = 0;
-    int shots = 1;
-    double dx = 0, dy = 0, dz = 0;  // second-shot offset of an elongated find
-    int id = 0;
-};
-
-struct Hearth {
-    double x, y, depth, radius;
-};
+using demo::Hearth;
+using demo::Obj;
 
 // A small artifact image folder: photographs of a few finds on the processing background,
 // named by the image rules. Their rows and thumbnails are left to the folder update.
@@ -248,8 +239,9 @@ bool writeDemoSite(const QString& dir, const DemoOptions& opt, DemoSummary* summ
         const double r = uni(rng);
         double x, y, depth;
         if (r < 0.18) {
-            const Hearth& h =
-                hearths[static_cast<size_t>(uni(rng) * hearths.size()) % hearths.size()];
+            o.hearth =
+                static_cast<int>(static_cast<size_t>(uni(rng) * hearths.size()) % hearths.size());
+            const Hearth& h = hearths[static_cast<size_t>(o.hearth)];
             x = h.x + gauss(rng) * h.radius;
             y = h.y + gauss(rng) * h.radius;
             depth = h.depth + gauss(rng) * 0.06;
@@ -301,6 +293,7 @@ bool writeDemoSite(const QString& dir, const DemoOptions& opt, DemoSummary* summ
         objs.push_back(o);
         shotCount += o.shots;
     }
+    demo::shapeFeatures(objs, hearths, opt.seed);
 
     // Object numbers grow with time within each unit, as they are issued in the field.
     std::stable_sort(objs.begin(), objs.end(), [](const Obj& a, const Obj& b) {
@@ -338,7 +331,7 @@ bool writeDemoSite(const QString& dir, const DemoOptions& opt, DemoSummary* summ
     date.name = QStringLiteral("DATE");
     date.type = db::TypeDate;
     if (!addText("CODE", 20) || !addText("LEVEL", 10) || !addText("EXCAVATOR", 20) ||
-        !db.catalogue().addField(QStringLiteral("Context"), date)) {
+        !db.catalogue().addField(QStringLiteral("Context"), date) || !addText("FEATURE", 10)) {
         *error = db.lastError().description;
         return false;
     }
@@ -349,8 +342,8 @@ bool writeDemoSite(const QString& dir, const DemoOptions& opt, DemoSummary* summ
             "INSERT INTO \"XYZ\"(\"Unit\",\"ID\",\"Suffix\",\"Prism\",\"X\",\"Y\",\"Z\") "
             "VALUES(?,?,?,?,?,?,?)"));
         db::Statement ctx = db.prepare(QStringLiteral(
-            "INSERT INTO \"Context\"(\"Unit\",\"ID\",\"CODE\",\"LEVEL\",\"EXCAVATOR\",\"DATE\") "
-            "VALUES(?,?,?,?,?,?)"));
+            "INSERT INTO \"Context\"(\"Unit\",\"ID\",\"CODE\",\"LEVEL\",\"EXCAVATOR\",\"DATE\","
+            "\"FEATURE\") VALUES(?,?,?,?,?,?,?)"));
         if (!tx.ok() || !xyz.isValid() || !ctx.isValid()) {
             *error = db.lastError().description;
             return false;
@@ -365,6 +358,7 @@ bool writeDemoSite(const QString& dir, const DemoOptions& opt, DemoSummary* summ
             ctx.bindText(4, o.level);
             ctx.bindText(5, o.excavator);
             ctx.bindText(6, o.date.toString(Qt::ISODate));
+            ctx.bindText(7, demo::featureText(o.feature));
             if (!ctx.exec()) {
                 *error = ctx.lastError().description;
                 return false;
@@ -513,6 +507,7 @@ bool writeDemoSite(const QString& dir, const DemoOptions& opt, DemoSummary* summ
         }
     }
     for (const QString& t : db.catalogue().tables()) db::EnsureIndexes(db, t);
+    if (!demo::writeLithicTables(db, opt.seed, error)) return false;
     db.catalogue().refresh();
     db.close();
     progress.end();
@@ -546,6 +541,12 @@ bool writeDemoSite(const QString& dir, const DemoOptions& opt, DemoSummary* summ
             WriteINI(iniPath, QStringLiteral("[editfields]"),
                      {{QStringLiteral("context"), QStringLiteral("code,level,excavator,date"), {}},
                       {QStringLiteral("xyz"), QStringLiteral("prism,x,y,z"), {}}});
+    // The spatial-analysis grid over the excavated area (x 1000..1010, y 2000..2008).
+    iniOk = iniOk && WriteINI(iniPath, QStringLiteral("[Spatial Analysis]"),
+                              {{QStringLiteral("MinX"), QString::number(kX0), {}},
+                               {QStringLiteral("MinY"), QString::number(kY0), {}},
+                               {QStringLiteral("MaxX"), QString::number(kX0 + kCols), {}},
+                               {QStringLiteral("MaxY"), QString::number(kY0 + kRows), {}}});
     iniOk = iniOk && WriteINI(iniPath, QStringLiteral("[OverLays]"),
                               {{QStringLiteral("Overlay1"), QStringLiteral("Features,True"), {}},
                                {QStringLiteral("Units"), QStringLiteral("True"), {}}});

@@ -146,6 +146,7 @@ Session::Session(MDImain& main)
     wireOverlays();
     wirePlotOutput();
     wireExport();
+    wireAnalyses();
     wireImages();
     wireLabels();
     wireFinding();

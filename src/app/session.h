@@ -83,6 +83,8 @@ class Session : public QObject {
     void wireFinding();
     // DXF, Surfer and Amira export (session_export.cpp).
     void wireExport();
+    // Orientation windows, charts and surfaces (session_analyses.cpp).
+    void wireAnalyses();
     void setPlotOutputItems(bool on);
     void copyPlotData();
     void openGrid();

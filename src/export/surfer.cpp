@@ -29,6 +29,23 @@ void lineHeader(TextSink& out, std::size_t n) {
 
 }  // namespace
 
+bool writeXyzFile(const QString& path, const std::vector<XyzRecord>& records, QString* error) {
+    TextSink out(path);
+    if (out.open()) {
+        for (const XyzRecord& r : records) {
+            out.num(writePlainSingle, r.x);
+            out.put(',');
+            out.num(writePlainSingle, r.y);
+            out.put(',');
+            out.num(writePlainSingle, r.z);
+            out.endLine();
+        }
+        if (out.commit()) return true;
+    }
+    if (error) *error = out.errorString();
+    return false;
+}
+
 bool SurferExport::start(TextSink& out) {
     error_.clear();
     records_ = 0;

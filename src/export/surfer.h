@@ -20,6 +20,14 @@
 
 namespace qx::xport {
 
+// Scattered X,Y,Z records of single-precision values (the surface of a layer for a
+// contouring program): one CR LF record per point, each number the shortest decimal that
+// reads back as its float. False with `error` set when the file cannot be written.
+struct XyzRecord {
+    float x = 0, y = 0, z = 0;
+};
+bool writeXyzFile(const QString& path, const std::vector<XyzRecord>& records, QString* error);
+
 class SurferExport {
   public:
     explicit SurferExport(const PlotScene& scene) : scene_(scene) {}
