@@ -61,9 +61,7 @@ void paintPlot(QPainter& p, const QRectF& target, PlotController& c, double imag
     p.drawImage(target, layer);
     p.translate(target.topLeft());
     p.scale(target.width() / client.width(), target.height() / client.height());
-    if (OverlayScene* s = c.overlays(); s && !s->empty())
-        drawOverlays(p, c.viewport(), c.view().plane, *s, st.points, c.colors, c.options.pointSize,
-                     true);
+    c.paintOverlays(p, true);
     c.paintAnnotations(p);
     p.restore();
     if (frame) {
