@@ -91,10 +91,9 @@ void PlotController::renderCache() {
     counters_ = render(image_, state_.points, state_.subsets, renderRequest());
     const bool lineOnPlan =
         !projected() && view_.plane == ViewPlane::Plan && sectionUsed_ && showSectionOnPlan;
-    if ((overlays_ && !overlays_->empty()) || lineOnPlan) {
+    if ((overlays_ && !overlays_->empty()) || lineOnPlan || kind_ == ViewKind::Orbit) {
         QPainter p(&image_);
         paintOverlays(p, false);
-        if (lineOnPlan) paintSectionOnPlan(p);
     }
     index_.invalidate();
     status(3, QStringLiteral("Records ") + QString::number(state_.points.recordsLoaded));

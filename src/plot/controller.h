@@ -281,6 +281,7 @@ class PlotController {
     void fitProjected();
     void orbitTo(QPointF pos);
     void paintSectionOnPlan(QPainter& p) const;
+    void paintOrbitBox(QPainter& p) const;
 
     enum class Replot { Refresh, Zooming, ChangingScale };
     void plotAll(Replot how, bool sizeToData = false);

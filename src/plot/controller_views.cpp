@@ -34,6 +34,9 @@ RenderRequest PlotController::renderRequest() const {
 }
 
 void PlotController::paintOverlays(QPainter& p, bool printing) const {
+    if (kind_ == ViewKind::Orbit) paintOrbitBox(p);
+    if (!projected() && view_.plane == ViewPlane::Plan && sectionUsed_ && showSectionOnPlan)
+        paintSectionOnPlan(p);
     if (!overlays_ || overlays_->empty()) return;
     if (!projected()) {
         drawOverlays(p, vp_, view_.plane, *overlays_, state_.points, colors, options.pointSize,
@@ -189,6 +192,36 @@ QString PlotController::axesAsColumnsRefusal() const {
             "Not available in the 3-D view: its axes are not columns of the data. Return to "
             "the plan, side or front view first.");
     return {};
+}
+
+void PlotController::paintOrbitBox(QPainter& p) const {
+    // The edges of the data's box, so the 3-D view reads as a block from any side.
+    const ViewProjector& pj = projection_.projector();
+    const Box3& b = state_.data;
+    if (b.empty()) return;
+    const double xs[2] = {b[Axis::X].lo, b[Axis::X].hi}, ys[2] = {b[Axis::Y].lo, b[Axis::Y].hi},
+                 zs[2] = {b[Axis::Z].lo, b[Axis::Z].hi};
+    QPointF corner[8];
+    bool shown[8];
+    for (int k = 0; k < 8; ++k) {
+        const ViewProjector::Hvd q = pj.project(xs[k & 1], ys[(k >> 1) & 1], zs[k >> 2]);
+        corner[k] = vp_.toDevice(q.h, q.v);
+        shown[k] = q.shown;
+    }
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    QPen pen(toQColor(colors.grid), 1, Qt::DotLine);
+    pen.setCosmetic(true);
+    p.setPen(pen);
+    const QRectF box(-8, -8, vp_.client.width() + 16, vp_.client.height() + 16);
+    for (int k = 0; k < 8; ++k)
+        for (int bit = 1; bit < 8; bit <<= 1) {
+            const int j = k | bit;
+            if (j == k || !shown[k] || !shown[j]) continue;
+            QPointF a = corner[k], c = corner[j];
+            if (clipSegment(a, c, box)) p.drawLine(a, c);
+        }
+    p.restore();
 }
 
 void PlotController::beginSectionLine() {
