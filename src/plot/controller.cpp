@@ -78,7 +78,7 @@ void PlotController::plotAll(Replot how, bool sizeToData) {
 void PlotController::renderCache() {
     vp_.e = view_.screen;
     if (!view_.fitted || vp_.client.isEmpty()) return;
-    if (projected()) rebuildProjection();
+    if (projected()) rebuildProjection(false);
     if (kind_ == ViewKind::Orbit) {
         // Turning the view moves every point across the picture: the clip box follows the
         // screen, and every depth stays.
@@ -89,9 +89,10 @@ void PlotController::renderCache() {
                             std::numeric_limits<double>::infinity())};
     }
     counters_ = render(image_, state_.points, state_.subsets, renderRequest());
+    paintUnderlay(image_, vp_);
     const bool lineOnPlan =
         !projected() && view_.plane == ViewPlane::Plan && sectionUsed_ && showSectionOnPlan;
-    if ((overlays_ && !overlays_->empty()) || lineOnPlan || kind_ == ViewKind::Orbit) {
+    if ((overlays_ && !overlays_->empty()) || lineOnPlan) {
         QPainter p(&image_);
         paintOverlays(p, false);
     }

@@ -267,6 +267,9 @@ class PlotController {
     // Overlays, units, datums and refits over the points in the current view, in client
     // pixels of vp (thicker lines when printing).
     void paintOverlays(QPainter& p, bool printing) const;
+    // What the view draws under the points into an image just rendered for vp (the 3-D
+    // view's box).
+    void paintUnderlay(QImage& img, const Viewport& vp) const;
 
   private:
     // The world box (ViewMin/Max) of the view: the point set's in a plane, the projection's
@@ -277,11 +280,10 @@ class PlotController {
     double hOf(std::int32_t rc) const;
     double vOf(std::int32_t rc) const;
     double dOf(std::int32_t rc) const;
-    void rebuildProjection();
+    void rebuildProjection(bool withExtents);
     void fitProjected();
     void orbitTo(QPointF pos);
     void paintSectionOnPlan(QPainter& p) const;
-    void paintOrbitBox(QPainter& p) const;
 
     enum class Replot { Refresh, Zooming, ChangingScale };
     void plotAll(Replot how, bool sizeToData = false);

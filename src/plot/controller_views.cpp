@@ -34,7 +34,6 @@ RenderRequest PlotController::renderRequest() const {
 }
 
 void PlotController::paintOverlays(QPainter& p, bool printing) const {
-    if (kind_ == ViewKind::Orbit) paintOrbitBox(p);
     if (!projected() && view_.plane == ViewPlane::Plan && sectionUsed_ && showSectionOnPlan)
         paintSectionOnPlan(p);
     if (!overlays_ || overlays_->empty()) return;
@@ -64,17 +63,18 @@ double PlotController::dOf(std::int32_t rc) const {
                                                                : state_.points.coord(axes().d, rc);
 }
 
-void PlotController::rebuildProjection() {
+void PlotController::rebuildProjection(bool withExtents) {
     if (kind_ == ViewKind::Section)
-        projection_.build(state_.points, ViewProjector::section(section_));
+        projection_.build(state_.points, ViewProjector::section(section_), withExtents);
     else if (kind_ == ViewKind::Orbit)
-        projection_.build(state_.points, ViewProjector::orbit(orbit_, orbitCentre_, orbitExtent_));
+        projection_.build(state_.points, ViewProjector::orbit(orbit_, orbitCentre_, orbitExtent_),
+                          withExtents);
 }
 
 Box3 PlotController::dataWorld() {
     state_.recomputeDataExtents();
     if (!projected()) return state_.data;
-    rebuildProjection();
+    rebuildProjection(true);
     Box3 b = projection_.extents();
     if (kind_ == ViewKind::Section) {
         // A band without points still shows the line's length at the plot's depths.
@@ -194,8 +194,10 @@ QString PlotController::axesAsColumnsRefusal() const {
     return {};
 }
 
-void PlotController::paintOrbitBox(QPainter& p) const {
-    // The edges of the data's box, so the 3-D view reads as a block from any side.
+void PlotController::paintUnderlay(QImage& img, const Viewport& vp) const {
+    if (kind_ != ViewKind::Orbit || img.format() != QImage::Format_RGB32) return;
+    // The edges of the data's box, dotted, on background pixels only: the 3-D view reads as a
+    // block from any side and no point is covered.
     const ViewProjector& pj = projection_.projector();
     const Box3& b = state_.data;
     if (b.empty()) return;
@@ -205,23 +207,28 @@ void PlotController::paintOrbitBox(QPainter& p) const {
     bool shown[8];
     for (int k = 0; k < 8; ++k) {
         const ViewProjector::Hvd q = pj.project(xs[k & 1], ys[(k >> 1) & 1], zs[k >> 2]);
-        corner[k] = vp_.toDevice(q.h, q.v);
+        corner[k] = vp.toDevice(q.h, q.v);
         shown[k] = q.shown;
     }
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing, false);
-    QPen pen(toQColor(colors.grid), 1, Qt::DotLine);
-    pen.setCosmetic(true);
-    p.setPen(pen);
-    const QRectF box(-8, -8, vp_.client.width() + 16, vp_.client.height() + 16);
+    const std::uint32_t bg = bgrToPixel(colors.background), ink = bgrToPixel(colors.grid);
+    const QRectF box(0, 0, img.width(), img.height());
     for (int k = 0; k < 8; ++k)
         for (int bit = 1; bit < 8; bit <<= 1) {
             const int j = k | bit;
             if (j == k || !shown[k] || !shown[j]) continue;
             QPointF a = corner[k], c = corner[j];
-            if (clipSegment(a, c, box)) p.drawLine(a, c);
+            if (!clipSegment(a, c, box)) continue;
+            const double len = std::max(std::abs(c.x() - a.x()), std::abs(c.y() - a.y()));
+            const int steps = int(std::ceil(len));
+            for (int s = 0; s <= steps; s += 3) {
+                const double t = steps ? double(s) / steps : 0;
+                const int x = int(a.x() + (c.x() - a.x()) * t),
+                          y = int(a.y() + (c.y() - a.y()) * t);
+                if (x < 0 || y < 0 || x >= img.width() || y >= img.height()) continue;
+                auto* row = reinterpret_cast<std::uint32_t*>(img.scanLine(y));
+                if (row[x] == bg) row[x] = ink;
+            }
         }
-    p.restore();
 }
 
 void PlotController::beginSectionLine() {

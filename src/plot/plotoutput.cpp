@@ -52,6 +52,7 @@ void paintPlot(QPainter& p, const QRectF& target, PlotController& c, double imag
     QImage layer;
     CurrentPlotState& st = c.plotState();
     render(layer, st.points, st.subsets, rq);
+    c.paintUnderlay(layer, rq.viewport);
     // The points' flags follow the view on screen again.
     QImage again;
     render(again, st.points, st.subsets, c.renderRequest());

@@ -106,33 +106,35 @@ void Projection::clear() {
     extents_ = Box3{};
 }
 
-void Projection::build(const PointSet& ps, const ViewProjector& p) {
+void Projection::build(const PointSet& ps, const ViewProjector& p, bool withExtents) {
     projector_ = p;
+    allShown_ = p.showsAll();
     const std::size_t n = std::size_t(ps.maxRecordCounter()) + 1;
     h_.resize(n);
     v_.resize(n);
     d_.resize(n);
-    shown_.resize(n);
+    shown_.resize(allShown_ ? 0 : n);
     const double* X = ps.axis(Axis::X);
     const double* Y = ps.axis(Axis::Y);
     const double* Z = ps.axis(Axis::Z);
-    const std::uint8_t* flags = ps.flags();
-    Range eh, ev, ed;
     h_[0] = v_[0] = d_[0] = 0;
-    shown_[0] = 0;
+    if (!allShown_) shown_[0] = 0;
     for (std::size_t r = 1; r < n; ++r) {
         const ViewProjector::Hvd q = p.project(X[r], Y[r], Z[r]);
         h_[r] = q.h;
         v_[r] = q.v;
         d_[r] = q.d;
-        shown_[r] = q.shown ? 1 : 0;
-        if (q.shown && !(flags[r] & PointSet::Excluded)) {
-            eh.include(q.h);
-            ev.include(q.v);
-            ed.include(q.d);
-        }
+        if (!allShown_) shown_[r] = q.shown ? 1 : 0;
     }
-    extents_ = Box3{{eh, ev, ed}};
+    extents_ = Box3{};
+    if (!withExtents) return;
+    const std::uint8_t* flags = ps.flags();
+    for (std::size_t r = 1; r < n; ++r) {
+        if ((flags[r] & PointSet::Excluded) || !shown(std::int32_t(r))) continue;
+        extents_[Axis::X].include(h_[r]);
+        extents_[Axis::Y].include(v_[r]);
+        extents_[Axis::Z].include(d_[r]);
+    }
 }
 
 std::optional<SectionLine> parseSectionWord(const QString& text) {

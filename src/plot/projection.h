@@ -55,6 +55,8 @@ class ViewProjector {
     static ViewProjector orbit(const OrbitAngles& a, const double centre[3], double extent);
 
     ViewKind kind() const { return kind_; }
+    // Every point is shown: no band and no eye to stand behind.
+    bool showsAll() const { return kind_ == ViewKind::Orbit && eye_ <= 0; }
     struct Hvd {
         double h, v, d;
         bool shown;
@@ -74,7 +76,9 @@ class ViewProjector {
 // them.
 class Projection {
   public:
-    void build(const PointSet& ps, const ViewProjector& p);
+    // Projects every slot; the extents are gathered only when asked (fitting needs them,
+    // a frame of an orbit does not).
+    void build(const PointSet& ps, const ViewProjector& p, bool withExtents = true);
     void clear();
     bool empty() const { return h_.empty(); }
     std::size_t size() const { return h_.size(); }  // slots, record counter 0 included
@@ -83,8 +87,9 @@ class Projection {
     const double* h() const { return h_.data(); }
     const double* v() const { return v_.data(); }
     const double* d() const { return d_.data(); }
-    bool shown(std::int32_t rc) const { return shown_[std::size_t(rc)] != 0; }
-    const std::uint8_t* shownMask() const { return shown_.data(); }
+    bool shown(std::int32_t rc) const { return allShown_ || shown_[std::size_t(rc)] != 0; }
+    // Null when the view shows every point (an orthographic 3-D view).
+    const std::uint8_t* shownMask() const { return allShown_ ? nullptr : shown_.data(); }
     // Nearer points hide farther ones (3-D); a section draws in record order like a plane.
     bool depthTest() const { return projector_.kind() == ViewKind::Orbit; }
     // Extents of the shown, not excluded points (h, v, d in the X, Y, Z slots).
@@ -94,6 +99,7 @@ class Projection {
     ViewProjector projector_ = ViewProjector::section({});
     std::vector<double> h_, v_, d_;
     std::vector<std::uint8_t> shown_;
+    bool allShown_ = false;
     Box3 extents_;
 };
 
