@@ -145,6 +145,7 @@ Session::Session(MDImain& main)
     wireMenus();
     wireOverlays();
     wirePlotOutput();
+    wireViews();
     wireExport();
     wireAnalyses();
     wireImages();
@@ -345,6 +346,7 @@ void Session::showPlotWindow(bool fresh) {
             c.onAutoIdChanged = [a](bool on) { a->setChecked(on); };
         }
         wirePlotWindowOutput(w);
+        wirePlotWindowViews(w);
         wirePlotWindowImages(w);
         c.onFoundOutsidePlot = [this](const QString& u, const QString& i) {
             if (auto* f = qobject_cast<rec::frmEdit*>(edit_.data())) f->SetFields(u, i, 0, 0);

@@ -85,6 +85,12 @@ class Session : public QObject {
     void wireExport();
     // Orientation windows, charts and surfaces (session_analyses.cpp).
     void wireAnalyses();
+    // Sections along a line, depth slices and the 3-D view (session_views.cpp).
+    void wireViews();
+    void wirePlotWindowViews(plot::frmPlot* w);
+    // True, after saying why, when the plot shows a section or 3-D view, whose axes a
+    // command that takes them as columns of the data cannot use.
+    bool refuseProjectedView();
     void setPlotOutputItems(bool on);
     void copyPlotData();
     void openGrid();
@@ -103,6 +109,7 @@ class Session : public QObject {
     QPointer<QWidget> select_;  // the New Plot window
     QPointer<QWidget> edit_;    // the edit form
     QPointer<QWidget> shift_;   // "Shift and Rotate"
+    QPointer<QWidget> slice_;   // "Depth Slice"
     QPointer<QWidget> grid_;    // "Grid View"
     QPointer<QWidget> toolBox_;
     std::unique_ptr<class DbPlotSource> source_;

@@ -31,7 +31,7 @@ void Session::wireExport() {
     // The folder DXF files were last written to, for the next file dialog.
     auto dxfFolder = std::make_shared<QString>();
     main_.setHandler(QStringLiteral("File|Export|Save Plot Image as DXFfile"), [this, dxfFolder] {
-        if (!window_) return;
+        if (!window_ || refuseProjectedView()) return;
         Prompter& pr = prompter();
         const QString folder = dxfFolder->isEmpty() ? site_.paths.DataPath : *dxfFolder;
         const QString start =
@@ -66,6 +66,7 @@ void Session::wireExport() {
     });
 
     main_.setHandler(QStringLiteral("File|Export|Export to Surfer"), [this] {
+        if (refuseProjectedView()) return;
         xport::SurferSources src;
         src.scene = currentScene(window_, plot_);
         if (site_.isOpen()) {
@@ -83,6 +84,7 @@ void Session::wireExport() {
     });
 
     main_.setHandler(QStringLiteral("File|Export|Save Plot Image as Amira"), [this] {
+        if (refuseProjectedView()) return;
         if (plot_.points.maxRecordCounter() == 0) {
             prompter().message(
                 QStringLiteral("Create a plot first and then export the plotted points."),

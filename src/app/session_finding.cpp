@@ -185,6 +185,15 @@ class FindingHost : public QObject {
 
     bool eventFilter(QObject* o, QEvent* e) override {
         if (e->type() == QEvent::MouseButtonPress && manual_ && o == watched_) {
+            // A section's or 3-D view's axes are not columns of the data: no fill, and
+            // the reason said once per such view.
+            const QString why = watched_->controller().axesAsColumnsRefusal();
+            if (!why.isEmpty()) {
+                if (!refusalShown_) prompter().message(why);
+                refusalShown_ = true;
+                return false;
+            }
+            refusalShown_ = false;
             const auto* me = static_cast<QMouseEvent*>(e);
             const QPointF w = watched_->controller().viewport().toWorld(me->position());
             manual_->setViewAxes(axesOf(watched_->controller().view().plane));
@@ -199,6 +208,7 @@ class FindingHost : public QObject {
     QString lastTabuloTable_;
     QPointer<field::ManualEntryWindow> manual_;
     QPointer<plot::frmPlot> watched_;
+    bool refusalShown_ = false;
 };
 
 }  // namespace

@@ -73,6 +73,7 @@ void Session::wirePlotOutput() {
             prompter().message(QStringLiteral("Must load Plotfile first."));
             return;
         }
+        if (refuseProjectedView()) return;
         if (shift_) {
             shift_->show();
             return;

@@ -3,6 +3,7 @@
 #include <QPaintEngine>
 #include <QPainterPathStroker>
 #include <cmath>
+#include <limits>
 
 #include "shell/prompter.h"
 #include "shell/surface.h"
@@ -13,7 +14,8 @@ PlotController::PlotController(CurrentPlotState& state) : state_(state) {}
 
 QString PlotController::standardCaption() const {
     return QString::fromLatin1(axes().caption) + QStringLiteral(" (") + state_.WorkbookName +
-           QStringLiteral(")");
+           QStringLiteral(")") +
+           (slice_.empty() ? QString() : QStringLiteral("  Slice") + sliceText());
 }
 
 double PlotController::tolerance() const {
@@ -27,7 +29,8 @@ double PlotController::tolerance() const {
 
 void PlotController::plotAll(Replot how, bool sizeToData) {
     const AxisMap m = axes();
-    Box3& world = state_.view;
+    Box3& world = viewWorld();
+    if (how == Replot::Zooming) pinHorizontal_ = false;
     const bool wasMarked = marked_ != 0;
     marked_ = 0;
     if (how == Replot::Zooming) {
@@ -56,6 +59,14 @@ void PlotController::plotAll(Replot how, bool sizeToData) {
         if (const auto e = fitEqualUnits(view_.requested.h, view_.requested.v, vp_.client)) {
             view_.screen = *e;
             view_.fitted = true;
+            if (pinHorizontal_) {
+                // The whole section: its line runs exactly from the left edge to the right.
+                const double half =
+                    view_.requested.h.width() * vp_.client.height() / vp_.client.width() / 2;
+                view_.screen = {view_.requested.h.lo, view_.requested.h.hi,
+                                view_.requested.v.centre() - half,
+                                view_.requested.v.centre() + half};
+            }
         }
     }
     view_.clip = view_.requested;
@@ -67,23 +78,31 @@ void PlotController::plotAll(Replot how, bool sizeToData) {
 void PlotController::renderCache() {
     vp_.e = view_.screen;
     if (!view_.fitted || vp_.client.isEmpty()) return;
-    RenderRequest rq;
-    rq.viewport = vp_;
-    rq.plane = view_.plane;
-    rq.clip = view_.clip;
-    rq.options = options;
-    rq.colors = colors;
-    counters_ = render(image_, state_.points, state_.subsets, rq);
-    if (overlays_ && !overlays_->empty()) {
+    if (projected()) rebuildProjection(false);
+    if (kind_ == ViewKind::Orbit) {
+        // Turning the view moves every point across the picture: the clip box follows the
+        // screen, and every depth stays.
+        view_.clip = {Range(view_.screen.left, view_.screen.right),
+                      Range(std::min(view_.screen.bottom, view_.screen.top),
+                            std::max(view_.screen.bottom, view_.screen.top)),
+                      Range(-std::numeric_limits<double>::infinity(),
+                            std::numeric_limits<double>::infinity())};
+    }
+    counters_ = render(image_, state_.points, state_.subsets, renderRequest());
+    paintUnderlay(image_, vp_);
+    const bool lineOnPlan =
+        !projected() && view_.plane == ViewPlane::Plan && sectionUsed_ && showSectionOnPlan;
+    if ((overlays_ && !overlays_->empty()) || lineOnPlan) {
         QPainter p(&image_);
-        drawOverlays(p, vp_, view_.plane, *overlays_, state_.points, colors, options.pointSize);
+        paintOverlays(p, false);
     }
     index_.invalidate();
     status(3, QStringLiteral("Records ") + QString::number(state_.points.recordsLoaded));
     status(4, QStringLiteral("Objects: ") + QString::number(counters_.objectsDrawn));
     status(5, QStringLiteral("On Screen: ") + QString::number(counters_.pointsOnScreen));
     const double pct = std::clamp(options.samplingFraction, 0.0, 1.0) * 100;
-    status(6, QStringLiteral("Sampling: ") + QString::number(pct, 'g', 3) + QStringLiteral("%"));
+    status(6, QStringLiteral("Sampling: ") + QString::number(pct, 'g', 3) + QStringLiteral("%") +
+                  (slice_.empty() ? QString() : QStringLiteral("  Slice") + sliceText()));
     update();
 }
 
@@ -103,8 +122,8 @@ void PlotController::setClientSize(QSize client) {
         view_.screen.right = view_.screen.left + client.width() * ux;
         view_.screen.bottom = view_.screen.top - client.height() * uy;
         const AxisMap m = axes();
-        state_.view[m.h].hi = view_.screen.right;
-        state_.view[m.v].lo = view_.screen.bottom;
+        viewWorld()[m.h].hi = view_.screen.right;
+        viewWorld()[m.v].lo = view_.screen.bottom;
         view_.clip.h.hi = view_.screen.right;
         view_.clip.v.lo = view_.screen.bottom;
     }
@@ -117,7 +136,13 @@ void PlotController::showPlot() {
 }
 
 void PlotController::setPlane(ViewPlane p) {
+    const bool wasProjected = projected();
     view_.plane = p;
+    kind_ = ViewKind::Plane;
+    lineTool_ = drawingLine_ = orbiting_ = false;
+    pinHorizontal_ = false;
+    projection_.clear();
+    if (wasProjected && onViewChanged) onViewChanged();
     if (!hasPlot()) return;
     bool sizeToData = false;
     if (view_.fitPending) {
@@ -139,6 +164,7 @@ void PlotController::refresh() {
 }
 
 void PlotController::zoomToFit() {
+    if (projected()) return fitProjected();
     state_.recomputeDataExtents();
     state_.view = state_.fitExtents();
     view_.requested = toView(state_.view, axes());
@@ -146,6 +172,7 @@ void PlotController::zoomToFit() {
 }
 
 void PlotController::zoomToFitAll() {
+    if (projected()) return fitProjected();
     state_.recomputeDataExtents();
     Box3 b = state_.data;
     if (overlays_) {
@@ -181,10 +208,10 @@ void PlotController::zoomToFitAll() {
 
 void PlotController::zoomOriginal() {
     const AxisMap m = axes();
-    state_.recomputeDataExtents();
-    view_.zoomH = state_.data[m.h];
-    view_.zoomV = state_.data[m.v];
-    state_.view = state_.data;
+    const Box3 data = dataWorld();
+    view_.zoomH = data[m.h];
+    view_.zoomV = data[m.v];
+    viewWorld() = data;
     plotAll(Replot::Zooming);
 }
 
@@ -199,19 +226,20 @@ void PlotController::previousZoom() {
 }
 
 void PlotController::zoomOut(int times) {
-    for (auto& r : state_.view.r) r = zoomOutRange(r, times);
+    Box3& world = viewWorld();
+    for (auto& r : world.r) r = zoomOutRange(r, times);
     const AxisMap m = axes();
-    view_.zoomH = state_.view[m.h];
-    view_.zoomV = state_.view[m.v];
+    view_.zoomH = world[m.h];
+    view_.zoomV = world[m.v];
     plotAll(Replot::Zooming);
 }
 
 void PlotController::clickZoom(double x, double y, bool in) {
     const AxisMap m = axes();
-    const auto box = clickZoomBox(x, y, state_.view[m.h], in, view_.screen);
+    const auto box = clickZoomBox(x, y, viewWorld()[m.h], in, view_.screen);
     view_.zoomH = box.first;
     view_.zoomV = box.second;
-    state_.view[m.d] = state_.data[m.d];
+    viewWorld()[m.d] = projected() ? dataWorld()[m.d] : state_.data[m.d];
     plotAll(Replot::Zooming);
 }
 
@@ -257,6 +285,20 @@ void PlotController::mousePress(QPointF pos, Qt::MouseButton button) {
     if (button != Qt::LeftButton) return;
     eraseMark();
     zooming_ = measuring_ = bandMoved_ = false;
+    if (kind_ == ViewKind::Orbit && action_ == MouseAction::Pick) {
+        // A drag turns the 3-D view; a click picks.
+        orbiting_ = true;
+        orbitMoved_ = false;
+        orbitStart_ = pos;
+        orbitFrom_ = orbit_;
+        return;
+    }
+    if (lineTool_ && !projected() && view_.plane == ViewPlane::Plan) {
+        measuring_ = drawingLine_ = true;
+        dragStart_ = dragEnd_ = pos;
+        update();
+        return;
+    }
     if (action_ == MouseAction::Pan) {
         panning_ = true;
         panStart_ = pos;
@@ -280,6 +322,10 @@ void PlotController::mouseMove(QPointF pos, Qt::MouseButtons buttons) {
     if (panning_ && (buttons & Qt::MiddleButton)) {
         panOffset_ = pos - panStart_;
         update();
+        return;
+    }
+    if (orbiting_ && (buttons & Qt::LeftButton)) {
+        orbitTo(pos);
         return;
     }
     if (action_ == MouseAction::Zoom || pos == lastPos_) return;
@@ -310,7 +356,7 @@ void PlotController::mouseMove(QPointF pos, Qt::MouseButtons buttons) {
     status(2, QString::fromLatin1(m.hName) + QStringLiteral(":") + QString::number(x, 'f', 3) +
                   QStringLiteral("   ") + QString::fromLatin1(m.vName) + QStringLiteral(":") +
                   QString::number(y, 'f', 3));
-    if (view_.plane == ViewPlane::Plan) {
+    if (view_.plane == ViewPlane::Plan && !projected()) {
         const QString unit = source_ ? source_->unitAt(x, y) : QString();
         status(1, unit.isEmpty() ? QString() : QStringLiteral("Unit:  ") + unit);
     }
@@ -323,6 +369,14 @@ void PlotController::mouseRelease(QPointF pos, Qt::MouseButton button) {
     }
     if (panning_ && button == Qt::MiddleButton) {
         finishPan(pos);
+        return;
+    }
+    if (orbiting_ && button == Qt::LeftButton) {
+        orbiting_ = false;
+        if (!orbitMoved_ && hasPlot()) {
+            const QPointF w = toWorld(pos);
+            pickAt(w.x(), w.y());
+        }
         return;
     }
     if (action_ == MouseAction::Zoom) return;
@@ -341,6 +395,12 @@ void PlotController::mouseRelease(QPointF pos, Qt::MouseButton button) {
     if (measuring_) {
         measuring_ = false;
         update();
+        if (drawingLine_) {
+            drawingLine_ = lineTool_ = false;
+            const QPointF s = toWorld(dragStart_);
+            SectionLine line{s.x(), s.y(), w.x(), w.y(), section_.width};
+            if (line.length() > 0 && onSectionLine) onSectionLine(line);
+        }
         return;
     }
     if (!zooming_) return;
@@ -388,9 +448,10 @@ void PlotController::setScreen(double left, double right, double top, double bot
     view_.screen.bottom = bottom;
     view_.clip.h = Range(left, right);
     view_.clip.v = Range(bottom, top);
+    pinHorizontal_ = false;
     const AxisMap m = axes();
-    state_.view[m.h] = view_.clip.h;
-    state_.view[m.v] = view_.clip.v;
+    viewWorld()[m.h] = view_.clip.h;
+    viewWorld()[m.v] = view_.clip.v;
     renderCache();
 }
 
@@ -413,6 +474,7 @@ void PlotController::wheelZoom(QPointF pos, int angleDelta) {
 void PlotController::cancelDrag() {
     if (draggingAnnotation()) drag_ = {};
     zooming_ = measuring_ = bandMoved_ = panning_ = false;
+    drawingLine_ = lineTool_ = orbiting_ = false;
     panOffset_ = QPointF();
     update();
 }
@@ -461,6 +523,28 @@ bool PlotController::keyPress(int key, Qt::KeyboardModifiers mods) {
         keyCommand(key);
         return true;
     }
+    if (key == Qt::Key_PageUp || key == Qt::Key_PageDown) {
+        stepSlice(key == Qt::Key_PageUp ? 1 : -1);
+        return true;
+    }
+    if (kind_ == ViewKind::Orbit) {
+        OrbitAngles a = orbit_;
+        if (key == Qt::Key_Left || key == Qt::Key_Right) {
+            a.azimuth += key == Qt::Key_Left ? -15 : 15;
+            setOrbit(a);
+            return true;
+        }
+        if (key == Qt::Key_Up || key == Qt::Key_Down) {
+            a.elevation = std::clamp(a.elevation + (key == Qt::Key_Up ? 10 : -10), -90.0, 90.0);
+            setOrbit(a);
+            return true;
+        }
+    } else if (kind_ == ViewKind::Section && (key == Qt::Key_Up || key == Qt::Key_Down ||
+                                              key == Qt::Key_Left || key == Qt::Key_Right)) {
+        // Any arrow leaves the section for the plan it was drawn on.
+        setPlane(ViewPlane::Plan);
+        return true;
+    }
     const ViewPlane p = view_.plane;
     switch (key) {
         case Qt::Key_Down:
@@ -498,16 +582,15 @@ QPainterPath PlotController::markPath() const {
     QPainterPath path;
     const PointSet& ps = state_.points;
     if (!marked_ || !ps.valid(marked_)) return path;
-    const AxisMap m = axes();
     const std::int32_t e = ps.objectEnd(marked_);
     QPainterPath lines;
     std::int32_t prev = 0;
     for (std::int32_t k = marked_; k < e; ++k) {
-        if (ps.excluded(k)) {
+        if (ps.excluded(k) || (projected() && !projection_.shown(k))) {
             prev = 0;
             continue;
         }
-        const QPointF d = vp_.toDevice(ps.coord(m.h, k), ps.coord(m.v, k));
+        const QPointF d = vp_.toDevice(hOf(k), vOf(k));
         if (std::abs(d.x()) > 1e6 || std::abs(d.y()) > 1e6) continue;
         path.addEllipse(d, 5, 5);  // a dot of pen width 10
         if (prev)
@@ -518,9 +601,8 @@ QPainterPath PlotController::markPath() const {
     }
     const std::int32_t last = e - 1;
     if (e - marked_ > 2 && !ps.excluded(last) &&
-        std::hypot(ps.coord(m.h, last) - ps.coord(m.h, marked_),
-                   ps.coord(m.v, last) - ps.coord(m.v, marked_)) < 0.1)
-        lines.lineTo(vp_.toDevice(ps.coord(m.h, marked_), ps.coord(m.v, marked_)));
+        std::hypot(hOf(last) - hOf(marked_), vOf(last) - vOf(marked_)) < 0.1)
+        lines.lineTo(vp_.toDevice(hOf(marked_), vOf(marked_)));
     QPainterPathStroker stroker;
     stroker.setWidth(2);
     // One filled outline: overlapping dots and lines invert once.
@@ -558,7 +640,7 @@ void PlotController::paint(QPainter& p) const {
     p.setRenderHint(QPainter::Antialiasing, false);
     if (marked_ && panOffset_.isNull()) p.fillPath(markPath(), Qt::white);
     if (overlays_ && overlays_->refitsShown && !overlays_->highlightedSeries.isEmpty() &&
-        panOffset_.isNull()) {
+        panOffset_.isNull() && !projected()) {
         QPen pen(Qt::white, std::max(1, options.pointSize));
         pen.setCosmetic(true);
         p.setPen(pen);
@@ -571,7 +653,7 @@ void PlotController::paint(QPainter& p) const {
 // Datum read-out and the refit series under the cursor; true when a datum took the
 // status panels.
 bool PlotController::hoverOverlays(QPointF pos, double x, double y) {
-    if (!overlays_) return false;
+    if (!overlays_ || projected()) return false;
     OverlayScene& s = *overlays_;
     if (s.refitsShown && hasPlot()) {
         const QString found = s.refits.findRefit(state_.points, view_.plane, x, y, tolerance());
@@ -600,7 +682,8 @@ std::int32_t PlotController::pickAt(double x, double y) {
     currentX_ = x;
     currentY_ = y;
     PointSet& ps = state_.points;
-    if (!index_.valid() && view_.fitted) index_.build(ps, view_.plane, vp_);
+    if (!index_.valid() && view_.fitted)
+        index_.build(ps, view_.plane, vp_, projected() ? &projection_ : nullptr);
     const std::int32_t rc = index_.pick(ps, x, y, tolerance());
     if (!rc) {
         if (picked_.record && onDisplayed) onDisplayed(PickedObject{});
@@ -643,9 +726,8 @@ void PlotController::displayID() {
     PointSet& ps = state_.points;
     const std::int32_t rc = picked_.record;
     if (rc > 0 && ps.valid(rc)) {
-        const AxisMap m = axes();
-        currentX_ = ps.coord(m.h, rc);
-        currentY_ = ps.coord(m.v, rc);
+        currentX_ = hOf(rc);
+        currentY_ = vOf(rc);
         picked_.suffix = ps.suffix(rc);
         const std::int32_t first = ps.objectFirst(rc);
         if (action_ != MouseAction::Highlight) {
@@ -658,8 +740,7 @@ void PlotController::displayID() {
             if (highlightChoice == HighlightChoice::Invert)
                 to = c != colors.point ? colors.point : currentColor;
             ps.setColour(first, to);
-            RenderRequest rq{vp_, view_.plane, view_.clip, options, colors};
-            plotOne2(image_, ps, first, to, rq);
+            plotOne2(image_, ps, first, to, renderRequest());
             update();
         }
     }
@@ -737,7 +818,8 @@ void PlotController::findObject() {
 void PlotController::selectPoints(const Range& h, const Range& v) {
     PointSet& ps = state_.points;
     const AxisMap m = axes();
-    const Range d = state_.view[m.d];
+    const Range d = viewWorld()[m.d];
+    const bool sliced = !slice_.empty();
     const bool twoShots = options.option == DrawOption::TwoShots;
     for (std::int32_t r = 1; r <= ps.maxRecordCounter();) {
         const std::int32_t e = ps.objectEnd(r);
@@ -748,8 +830,9 @@ void PlotController::selectPoints(const Range& h, const Range& v) {
         if (twoShots && e - first != 2) continue;
         bool inside = false;
         for (std::int32_t k = first; k < e && !inside; ++k)
-            inside = !ps.excluded(k) && h.containsClosed(ps.coord(m.h, k)) &&
-                     v.containsClosed(ps.coord(m.v, k)) && d.containsClosed(ps.coord(m.d, k));
+            inside = !ps.excluded(k) && (!projected() || projection_.shown(k)) &&
+                     (!sliced || slice_.containsClosed(ps.z(k))) && h.containsClosed(hOf(k)) &&
+                     v.containsClosed(vOf(k)) && d.containsClosed(dOf(k));
         if (!inside) continue;
         bool select = highlightChoice == HighlightChoice::Select;
         if (highlightChoice == HighlightChoice::Invert) select = ps.colour(first) == colors.point;

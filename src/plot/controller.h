@@ -24,6 +24,7 @@
 #include "plot/decorations.h"
 #include "plot/overlays.h"
 #include "plot/pickindex.h"
+#include "plot/projection.h"
 #include "plot/renderer.h"
 #include "plot/view.h"
 #include "selection/pointset.h"
@@ -124,12 +125,54 @@ class PlotController {
     // Right click on a label: the "Labels" menu for label `index`.
     std::function<void(int index, QPointF devicePos)> onLabelMenu;
 
+    // --- Views beyond the planes (controller_views.cpp): a section along any line, a 3-D
+    // view and a depth slice of any view. In a section or 3-D view the horizontal and
+    // vertical coordinates are the projection's (distance along the line and Z; the picture
+    // plane of the 3-D view); the plane stays as it was for the return.
+    ViewKind viewKind() const { return kind_; }
+    bool projected() const { return kind_ != ViewKind::Plane; }
+    const SectionLine& sectionLine() const { return section_; }
+    const OrbitAngles& orbit() const { return orbit_; }
+    const Projection& projection() const { return projection_; }
+    // Turns to the section along `line`: the line's start at the left edge, its end at the
+    // right, Z upward, fitted to the band's points. False (nothing changes) for a line of
+    // no length or a width that is not positive.
+    bool setSection(const SectionLine& line);
+    // Turns to the 3-D view fitted to the data, or, when already in it, changes the angles
+    // keeping the zoom and pan.
+    void setOrbit(const OrbitAngles& a);
+    void resetOrbit() { setOrbit(kPlanOrbit); }
+    void togglePerspective();
+    // Degrees per pixel of an orbiting drag.
+    static constexpr double kOrbitDegreesPerPixel = 0.4;
+    bool orbiting() const { return orbiting_; }
+    // Limits every view to the points with Z in `z` (an empty range: all). The frame shown
+    // stays; only what is drawn changes.
+    void setSlice(const Range& z);
+    const Range& slice() const { return slice_; }
+    // Moves the slice up (steps > 0) or down by its thickness (Page Up / Page Down).
+    void stepSlice(int steps);
+    // " Z lo to hi" of the slice, empty without one.
+    QString sliceText() const;
+    // The reason why a command that takes the view's axes as data columns cannot run now;
+    // empty in the plan, side and front views.
+    QString axesAsColumnsRefusal() const;
+    // The next left drag in plan view draws the line of a section instead of its usual
+    // action; onSectionLine receives it (the host asks for the width).
+    void beginSectionLine();
+    bool drawingSectionLine() const { return lineTool_; }
+    std::function<void(const SectionLine& line)> onSectionLine;
+    // The view kind or the slice changed (menus, slider, title).
+    std::function<void()> onViewChanged;
+    // The last section's line and band drawn on the plan.
+    bool showSectionOnPlan = true;
+
     // --- View
     const ViewState& view() const { return view_; }
     const Viewport& viewport() const { return vp_; }
     const QImage& image() const { return image_; }
     RenderCounters counters() const { return counters_; }
-    AxisMap axes() const { return axisMap(view_.plane); }
+    AxisMap axes() const;
     QString standardCaption() const;
     void setResizeMode(ResizeMode m) { view_.resize = m; }
 
@@ -220,9 +263,28 @@ class PlotController {
     void paintAnnotations(QPainter& p) const;
 
     // The render request of the current view (output at other sizes starts from it).
-    RenderRequest renderRequest() const { return {vp_, view_.plane, view_.clip, options, colors}; }
+    RenderRequest renderRequest() const;
+    // Overlays, units, datums and refits over the points in the current view, in client
+    // pixels of vp (thicker lines when printing).
+    void paintOverlays(QPainter& p, bool printing) const;
+    // What the view draws under the points into an image just rendered for vp (the 3-D
+    // view's box).
+    void paintUnderlay(QImage& img, const Viewport& vp) const;
 
   private:
+    // The world box (ViewMin/Max) of the view: the point set's in a plane, the projection's
+    // (h, v, d in the X, Y, Z slots) in a section or 3-D view.
+    Box3& viewWorld() { return projected() ? projView_ : state_.view; }
+    // The data extents in the view's coordinates (recomputed).
+    Box3 dataWorld();
+    double hOf(std::int32_t rc) const;
+    double vOf(std::int32_t rc) const;
+    double dOf(std::int32_t rc) const;
+    void rebuildProjection(bool withExtents);
+    void fitProjected();
+    void orbitTo(QPointF pos);
+    void paintSectionOnPlan(QPainter& p) const;
+
     enum class Replot { Refresh, Zooming, ChangingScale };
     void plotAll(Replot how, bool sizeToData = false);
     void renderCache();
@@ -267,6 +329,21 @@ class PlotController {
 
     bool zooming_ = false, measuring_ = false, panning_ = false, bandMoved_ = false;
     QPointF dragStart_, dragEnd_, panStart_, panOffset_, lastPos_{-1e300, -1e300};
+
+    ViewKind kind_ = ViewKind::Plane;
+    SectionLine section_;
+    bool sectionUsed_ = false;  // section_ holds a line the user chose
+    OrbitAngles orbit_ = kPlanOrbit;
+    double orbitCentre_[3] = {0, 0, 0};
+    double orbitExtent_ = 1;
+    Projection projection_;
+    Box3 projView_;
+    Range slice_;
+    bool lineTool_ = false, drawingLine_ = false;
+    bool orbiting_ = false, orbitMoved_ = false;
+    QPointF orbitStart_;
+    OrbitAngles orbitFrom_;
+    bool pinHorizontal_ = false;  // the next fit keeps the section's line across the width
 
     Annotations notes_;
     struct AnnotationDrag {

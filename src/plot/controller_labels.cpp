@@ -20,8 +20,19 @@ void PlotController::paintAnnotations(QPainter& p) const {
     if (!view_.fitted) return;
     const bool title = drag_.kind == Annotations::Hit::Title;
     const int label = drag_.kind == Annotations::Hit::Label ? drag_.index : -1;
-    notes_.paint(p, vp_, view_.plane, state_.points, label, title);
-    drawDecorations(p, vp_, view_.plane, decorations, overlays_, colors.background);
+    if (projected()) {
+        // Labels keep world offsets along a plane's axes: a section or 3-D view shows the
+        // title, the scale bar and the legend only.
+        Annotations titleOnly;
+        titleOnly.title = notes_.title;
+        titleOnly.paint(p, vp_, view_.plane, state_.points, -1, title);
+        Decorations d = decorations;
+        d.datumNames = d.unitNames = false;
+        drawDecorations(p, vp_, view_.plane, d, overlays_, colors.background);
+    } else {
+        notes_.paint(p, vp_, view_.plane, state_.points, label, title);
+        drawDecorations(p, vp_, view_.plane, decorations, overlays_, colors.background);
+    }
     if (!draggingAnnotation()) return;
     // The dragged text follows the cursor.
     p.save();
@@ -37,6 +48,7 @@ bool PlotController::pressAnnotation(QPointF pos, Qt::MouseButton button) {
     if (!view_.fitted || (button != Qt::LeftButton && button != Qt::RightButton)) return false;
     const Annotations::Hit hit = notes_.hitTest(vp_, view_.plane, state_.points, pos);
     if (hit.kind == Annotations::Hit::None) return false;
+    if (projected() && hit.kind != Annotations::Hit::Title) return false;
     if (button == Qt::RightButton) {
         if (hit.kind != Annotations::Hit::Label) return false;
         if (onLabelMenu) onLabelMenu(hit.index, pos);
@@ -111,7 +123,7 @@ void PlotController::placeLabelAt(std::int32_t rc, const QString& text, double o
 bool PlotController::labelCurrentPoint() {
     const std::int32_t rc = picked_.record;
     PointSet& ps = state_.points;
-    if (!hasPlot() || !ps.valid(rc) || ps.excluded(rc)) return false;
+    if (!hasPlot() || !ps.valid(rc) || ps.excluded(rc) || projected()) return false;
     if (notes_.labelOf(rc) >= 0) return false;
     eraseMark();
     const double sw = view_.screen.right - view_.screen.left;
@@ -124,7 +136,7 @@ bool PlotController::labelCurrentPoint() {
 }
 
 void PlotController::labelAllPoints() {
-    if (!hasPlot() || !view_.fitted) return;
+    if (!hasPlot() || !view_.fitted || projected()) return;
     eraseMark();
     notes_.removeAllLabels();
     notes_.labelColour = colors.label;

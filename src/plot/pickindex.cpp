@@ -1,17 +1,38 @@
 #include "plot/pickindex.h"
 
 #include <cmath>
+#include <limits>
 
 namespace qx::plot {
 
-void PickIndex::build(const PointSet& ps, ViewPlane plane, const Viewport& vp) {
+namespace {
+
+struct PickAxes {
+    const double* H;
+    const double* V;
+    const double* D = nullptr;  // set when the nearer point wins
+    const std::uint8_t* shown = nullptr;
+};
+
+PickAxes pickAxes(const PointSet& ps, ViewPlane plane, const Projection* pr) {
+    if (pr && pr->size() == std::size_t(ps.maxRecordCounter()) + 1)
+        return {pr->h(), pr->v(), pr->depthTest() ? pr->d() : nullptr, pr->shownMask()};
+    const AxisMap m = axisMap(plane);
+    return {ps.axis(m.h), ps.axis(m.v)};
+}
+
+}  // namespace
+
+void PickIndex::build(const PointSet& ps, ViewPlane plane, const Viewport& vp,
+                      const Projection* projection) {
     plane_ = plane;
+    projection_ = projection;
     vp_ = vp;
     cols_ = (vp.client.width() + kCell - 1) / kCell;
     rows_ = (vp.client.height() + kCell - 1) / kCell;
-    const AxisMap m = axisMap(plane);
-    const double* H = ps.axis(m.h);
-    const double* V = ps.axis(m.v);
+    const PickAxes ax = pickAxes(ps, plane, projection);
+    const double* H = ax.H;
+    const double* V = ax.V;
     const std::uint8_t* flags = ps.flags();
     const double sx = vp.sx(), sy = vp.sy();
     const std::int32_t n = ps.maxRecordCounter();
@@ -41,18 +62,21 @@ void PickIndex::build(const PointSet& ps, ViewPlane plane, const Viewport& vp) {
 
 std::int32_t PickIndex::pick(const PointSet& ps, double x, double y, double t) const {
     if (!(t > 0)) return 0;
-    const AxisMap m = axisMap(plane_);
-    const double* H = ps.axis(m.h);
-    const double* V = ps.axis(m.v);
+    const PickAxes ax = pickAxes(ps, plane_, projection_);
+    const double* H = ax.H;
+    const double* V = ax.V;
     std::int32_t best = 0;
     double bestD = std::numeric_limits<double>::infinity();
     auto consider = [&](std::int32_t r) {
         if (!ps.valid(r) || !ps.onScreen(r) || ps.excluded(r)) return;
+        if (ax.shown && !ax.shown[r]) return;
         const double dh = H[r] - x, dv = V[r] - y;
         if (!(std::abs(dh) < t) || !(std::abs(dv) < t)) return;
         const double d = std::hypot(dh, dv);
         if (d > t) return;
-        if (d < bestD || (d == bestD && r < best)) best = r, bestD = d;
+        // Nearer the viewer ranks first in a depth-tested view (score: minus the depth).
+        const double score = ax.D ? -ax.D[r] : d;
+        if (score < bestD || (score == bestD && r < best)) best = r, bestD = score;
     };
     if (!valid_) {
         for (std::int32_t r = 1; r <= ps.maxRecordCounter(); ++r) consider(r);

@@ -52,6 +52,7 @@ void paintPlot(QPainter& p, const QRectF& target, PlotController& c, double imag
     QImage layer;
     CurrentPlotState& st = c.plotState();
     render(layer, st.points, st.subsets, rq);
+    c.paintUnderlay(layer, rq.viewport);
     // The points' flags follow the view on screen again.
     QImage again;
     render(again, st.points, st.subsets, c.renderRequest());
@@ -61,9 +62,7 @@ void paintPlot(QPainter& p, const QRectF& target, PlotController& c, double imag
     p.drawImage(target, layer);
     p.translate(target.topLeft());
     p.scale(target.width() / client.width(), target.height() / client.height());
-    if (OverlayScene* s = c.overlays(); s && !s->empty())
-        drawOverlays(p, c.viewport(), c.view().plane, *s, st.points, c.colors, c.options.pointSize,
-                     true);
+    c.paintOverlays(p, true);
     c.paintAnnotations(p);
     p.restore();
     if (frame) {

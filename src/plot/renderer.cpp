@@ -4,6 +4,7 @@
 #include <QPen>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 #include "shell/surface.h"
@@ -63,6 +64,20 @@ class Canvas {
         const int x = index(px, w_), y = index(py, h_);
         if (size_ == 1) return pixel(x, y, c);
         for (const auto& o : stamp_) pixel(x + o.first, y + o.second, c);
+    }
+    // As dot, but a pixel takes the colour only when depth z is nearer than what it holds
+    // (zb: one depth per pixel, row by row, larger nearer).
+    void dotDepth(double px, double py, std::uint32_t c, float z, float* zb) {
+        const int x = index(px, w_), y = index(py, h_);
+        auto put = [&](int i, int j) {
+            if (unsigned(i) >= unsigned(w_) || unsigned(j) >= unsigned(h_)) return;
+            float& held = zb[std::ptrdiff_t(j) * w_ + i];
+            if (!(z > held)) return;
+            held = z;
+            bits_[j * stride_ + i] = c;
+        };
+        if (size_ == 1) return put(x, y);
+        for (const auto& o : stamp_) put(x + o.first, y + o.second);
     }
     void line(QPointF a, QPointF b, std::uint32_t c) {
         const double m = size_ + 2.0;
@@ -135,20 +150,52 @@ class Canvas {
     std::unique_ptr<QPainter> painter_;
 };
 
+// The depth of every pixel of the frame being drawn in a view with a depth test; render()
+// starts it afresh, and plotSubset() adds to it, so later subsets are hidden by nearer
+// points of earlier ones.
+thread_local std::vector<float> depthBuffer;
+
+void resetDepth(int w, int h) {
+    depthBuffer.assign(std::size_t(w) * std::size_t(h), -std::numeric_limits<float>::infinity());
+}
+
 struct Frame {
     const PointSet& ps;
     const double* H;
     const double* V;
     const double* D;
+    const double* Z;
+    const std::uint8_t* shown = nullptr;  // the projection's mask, when there is one
+    Range slice;
+    bool sliced;
     Viewport vp;
     double sx, sy;
     ViewBox clip;
     Frame(const PointSet& p, const RenderRequest& rq)
-        : ps(p), vp(rq.viewport), sx(rq.viewport.sx()), sy(rq.viewport.sy()), clip(rq.clip) {
+        : ps(p),
+          Z(p.axis(Axis::Z)),
+          slice(rq.slice),
+          sliced(!rq.slice.empty()),
+          vp(rq.viewport),
+          sx(rq.viewport.sx()),
+          sy(rq.viewport.sy()),
+          clip(rq.clip) {
+        if (const Projection* pr = rq.projection;
+            pr && pr->size() == std::size_t(p.maxRecordCounter()) + 1) {
+            H = pr->h();
+            V = pr->v();
+            D = pr->d();
+            shown = pr->shownMask();
+            return;
+        }
         const AxisMap m = axisMap(rq.plane);
         H = p.axis(m.h);
         V = p.axis(m.v);
         D = p.axis(m.d);
+    }
+    // Outside the section's band, behind the eye or outside the depth slice: never drawn.
+    bool out(std::int32_t r) const {
+        return (shown && !shown[r]) || (sliced && !slice.containsClosed(Z[r]));
     }
     double px(std::int32_t r) const { return (H[r] - vp.e.left) * sx; }
     double py(std::int32_t r) const { return (vp.e.top - V[r]) * sy; }
@@ -166,7 +213,7 @@ void joinShots(Canvas& cv, const Frame& f, const PointSet& ps, std::int32_t firs
                std::uint32_t c, double closeWithin) {
     std::int32_t prev = first;
     for (std::int32_t k = first + 1; k < end; ++k) {
-        if (ps.excluded(k)) {
+        if (ps.excluded(k) || f.out(k)) {
             prev = 0;
             continue;
         }
@@ -194,7 +241,7 @@ void drawMultipoint(Canvas& cv, PointSet& ps, std::int32_t first, std::int32_t l
         // The object stands or falls with its first shot: an excluded, hidden or unnumbered
         // first shot takes its further shots with it.
         const Bgr colour = ps.colour(r);
-        if (ps.excluded(r) || colour == rq.colors.background ||
+        if (ps.excluded(r) || f.out(r) || colour == rq.colors.background ||
             (o.numberedOnly && !ps.numbered(r)) || (twoShots && e - r != 2)) {
             r = e;
             continue;
@@ -219,7 +266,7 @@ void drawMultipoint(Canvas& cv, PointSet& ps, std::int32_t first, std::int32_t l
         }
         ++n.objectsDrawn;
         for (std::int32_t k = r; k < e; ++k) {
-            if (!ps.excluded(k) && cv.inside(f.px(k), f.py(k))) {
+            if (!ps.excluded(k) && !f.out(k) && cv.inside(f.px(k), f.py(k))) {
                 ps.set(k, PointSet::OnScreen, true);
                 ++n.pointsOnScreen;
             }
@@ -243,6 +290,11 @@ void drawPixels(Canvas& cv, PointSet& ps, std::int32_t first, std::int32_t last,
     // Density shading: points per pixel and the last colour there, shaded once at the end.
     const bool density = o.density && !circles;
     const int w = cv.width(), h = cv.height();
+    float* zb = nullptr;
+    if (rq.projection && rq.projection->depthTest() && !density) {
+        if (depthBuffer.size() != std::size_t(w) * std::size_t(h)) resetDepth(w, h);
+        zb = depthBuffer.data();
+    }
     // Kept between paints: fresh buffers would cost a page fault per 4 KiB on every redraw.
     thread_local std::vector<std::uint32_t> counts, lastColour;
     if (density) {
@@ -253,6 +305,7 @@ void drawPixels(Canvas& cv, PointSet& ps, std::int32_t first, std::int32_t last,
         std::uint8_t fl = std::uint8_t(flags[r] & ~PointSet::OnScreen);
         flags[r] = fl;
         if ((fl & reject) || colours[r] == bg) continue;
+        if (f.out(r)) continue;
         if (o.numberedOnly && !(fl & PointSet::Numbered)) continue;
         if (suffix0 && suffix[r] != 0) continue;
         if (sampling && !sampled(r, o.samplingFraction)) continue;
@@ -270,6 +323,8 @@ void drawPixels(Canvas& cv, PointSet& ps, std::int32_t first, std::int32_t last,
                 ++counts[k];
                 lastColour[k] = c;
             }
+        } else if (zb) {
+            cv.dotDepth(px, py, c, float(f.D[r]), zb);
         } else {
             cv.dot(px, py, c);
         }
@@ -311,7 +366,7 @@ void plotSubset(QImage& img, PointSet& ps, std::int32_t first, std::int32_t last
     last = std::min(last, ps.maxRecordCounter());
     if (first > last || img.isNull()) return;
     // Circles take the depth coordinate as radius, which only means something in plan view.
-    circles = circles && rq.plane == ViewPlane::Plan;
+    circles = circles && rq.plane == ViewPlane::Plan && !rq.projection;
     Canvas cv(img, rq.options.pointSize);
     if (rq.options.multipoint())
         drawMultipoint(cv, ps, first, last, circles, rq, counters);
@@ -349,6 +404,7 @@ RenderCounters render(QImage& img, PointSet& ps, const std::vector<Subset>& subs
     if (img.size() != size || img.format() != QImage::Format_RGB32)
         img = QImage(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
     img.fill(QColor::fromRgb(bgrToPixel(rq.colors.background)));
+    if (rq.projection && rq.projection->depthTest()) resetDepth(img.width(), img.height());
     if (rq.options.showGrid && rq.options.gridSpacing != 0) drawGrid(img, rq);
     RenderCounters n;
     for (const Subset& s : subsets) {
@@ -366,6 +422,7 @@ void plotOne2(QImage& img, PointSet& ps, std::int32_t rc, Bgr colour, const Rend
     Canvas cv(img, rq.options.pointSize);
     const std::uint32_t c = bgrToPixel(colour);
     const bool erase = colour == rq.colors.background;
+    if (rq.options.multipoint() && f.out(rc)) return;
     std::int32_t e = rc + 1;
     while (e <= ps.maxRecordCounter() && ps.suffix(e) >= 1) ++e;
     auto mark = [&](std::int32_t k) {
@@ -379,12 +436,12 @@ void plotOne2(QImage& img, PointSet& ps, std::int32_t rc, Bgr colour, const Rend
             joinShots(cv, f, ps, rc, e, c, 0.1);
         }
         for (std::int32_t k = rc; k < e; ++k)
-            if (!ps.excluded(k)) mark(k);
+            if (!ps.excluded(k) && !f.out(k)) mark(k);
         return;
     }
     const bool suffix0 = rq.options.option == DrawOption::Suffix0;
     for (std::int32_t k = rc; k < (suffix0 ? rc + 1 : e); ++k) {
-        if (ps.excluded(k)) continue;
+        if (ps.excluded(k) || f.out(k)) continue;
         if (!f.clip.h.containsOpen(f.H[k]) || !f.clip.v.containsOpen(f.V[k])) continue;
         cv.dot(f.px(k), f.py(k), c);
         mark(k);

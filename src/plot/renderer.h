@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "plot/projection.h"
 #include "plot/view.h"
 #include "selection/pointset.h"
 
@@ -50,6 +51,11 @@ struct RenderRequest {
     ViewBox clip;  // ClipBox
     PlotOptions options;
     DrawColors colors;
+    // A section or 3-D view: the points' picture coordinates come from here instead of the
+    // plane's axis columns, and points it does not show are skipped (not owned; may be null).
+    const Projection* projection = nullptr;
+    // A depth slice: only points whose Z lies in it are drawn (empty: every depth).
+    Range slice;
 };
 
 struct RenderCounters {

@@ -37,7 +37,7 @@ check "quarrix-cli import-field $T/a.mdb --cfg x --data y --" \
     "--archive --cfg --data --keep-last-import --no-check-dups --no-justify"
 check "quarrix-cli check s.mdb --" "--prepare --repair"
 # Option values: a list of choices, a placeholder with nothing to offer, folders, files.
-check "quarrix-cli render s.mdb all --view " "front plan side"
+check "quarrix-cli render s.mdb all --view " "3d: front plan section: side"
 check "quarrix-cli render s.mdb all --overlay " "datums grid refits units"
 check "quarrix-cli demo d --shots " ""
 check "quarrix-cli import-field s.mdb --archive $T/s" "$T/site.dir $T/sub"

@@ -60,6 +60,12 @@ int run(const QStringList& args) {
         cli::err(usage);
         return 2;
     }
+    if (o.projected()) {
+        cli::err(QStringLiteral("quarrix-cli export: a section or 3-D view is not exported: its "
+                                "axes are not columns of the data\n") +
+                 usage);
+        return 2;
+    }
     if (layers == u"colors" && o.colorBy.isEmpty()) {
         cli::err(QStringLiteral("quarrix-cli export: --layers colors needs --color-by\n") + usage);
         return 2;

@@ -14,7 +14,9 @@ int run(const QStringList& allArgs) {
     QString keep;
     const bool keepOk = cli::takeKeepOption(args, &keep);
     const QString usage = QStringLiteral(
-        "usage: quarrix-cli render SITE.mdb PLOT --view plan|side|front --size WxH "
+        "usage: quarrix-cli render SITE.mdb PLOT --view "
+        "plan|side|front|section:X1,Y1,X2,Y2,WIDTH|3d:AZIMUTH,ELEVATION [--perspective] "
+        "[--slice ZMIN,ZMAX] --size WxH "
         "--out FILE.png|.bmp|.pdf|.svg [--draw pixels|multipoint|suffix0|2shots] "
         "[--color-by TABLE.FIELD] [--overlay units|datums|grid|refits|NAME]... [--title TEXT] "
         "[--labels FILE.lbl] [--scale] [--legend] [--density] [--keep NAME]");
@@ -87,16 +89,22 @@ int run(const QStringList& allArgs) {
 
 }  // namespace
 
-QX_CLI_COMMAND("render",
-               "render SITE.mdb PLOT --view plan|side|front --size WxH --out "
-               "FILE.png|.bmp|.pdf|.svg [--draw pixels|multipoint|suffix0|2shots] [--color-by "
-               "TABLE.FIELD] [--overlay units|datums|grid|refits|NAME]... [--title TEXT] "
-               "[--labels FILE.lbl] [--scale] [--legend] [--density] [--keep NAME]",
-               "Draw a plot (PLOT as for plot) headless exactly as the plot window does, coloured "
-               "by a field's unique values, with overlays, a title and the labels of a label "
-               "file when asked, a scale bar and the names of datums and units (--scale), a "
-               "legend of the colouring (--legend, also printed as legend lines) and density "
-               "shading; PDF and SVG are a page of the size at 96 pixels per inch; print "
-               "the records, objects and on-screen counts; the site is left unchanged unless "
-               "--keep keeps the plot as the workbook NAME",
-               run);
+QX_CLI_COMMAND(
+    "render",
+    "render SITE.mdb PLOT --view plan|side|front|section:X1,Y1,X2,Y2,WIDTH|3d:AZIMUTH,ELEVATION "
+    "[--perspective] [--slice ZMIN,ZMAX] --size WxH --out "
+    "FILE.png|.bmp|.pdf|.svg [--draw pixels|multipoint|suffix0|2shots] [--color-by "
+    "TABLE.FIELD] [--overlay units|datums|grid|refits|NAME]... [--title TEXT] "
+    "[--labels FILE.lbl] [--scale] [--legend] [--density] [--keep NAME]",
+    "Draw a plot (PLOT as for plot) headless exactly as the plot window does, coloured "
+    "by a field's unique values, in a plane, a section along a line (WIDTH the band's "
+    "full width, the line's start at the left edge, seen from its right-hand side) or "
+    "in 3-D (AZIMUTH clockwise from north, ELEVATION above the horizon, 90 the plan; "
+    "orthographic unless --perspective), limited to a depth slice when asked, with overlays, a "
+    "title and the labels of a label "
+    "file when asked, a scale bar and the names of datums and units (--scale), a "
+    "legend of the colouring (--legend, also printed as legend lines) and density "
+    "shading; PDF and SVG are a page of the size at 96 pixels per inch; print "
+    "the records, objects and on-screen counts; the site is left unchanged unless "
+    "--keep keeps the plot as the workbook NAME",
+    run);

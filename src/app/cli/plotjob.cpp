@@ -11,18 +11,32 @@ namespace qx::cli {
 
 QString PlotJobOptions::usage() {
     return QStringLiteral(
-        "[--view plan|side|front] [--size WxH] [--draw pixels|multipoint|suffix0|2shots] "
+        "[--view plan|side|front|section:X1,Y1,X2,Y2,WIDTH|3d:AZIMUTH,ELEVATION] "
+        "[--perspective] [--slice ZMIN,ZMAX] [--size WxH] [--draw "
+        "pixels|multipoint|suffix0|2shots] "
         "[--color-by TABLE.FIELD] [--overlay units|datums|grid|refits|NAME]... [--title TEXT] "
         "[--labels FILE.lbl]");
 }
 
 int PlotJobOptions::read(const QStringList& args, int& i) {
     const QString& a = args[i];
+    if (a == u"--perspective") {
+        perspective = true;
+        return 1;
+    }
     const bool hasValue = i + 1 < args.size();
     const QString v = hasValue ? args[i + 1].toLower() : QString();
     bool ok = !v.isEmpty();
     if (a == u"--view") {
-        if (v == u"plan")
+        section.reset();
+        orbit.reset();
+        if (v.startsWith(u"section:")) {
+            section = plot::parseSectionWord(v);
+            ok = section.has_value();
+        } else if (v.startsWith(u"3d:")) {
+            orbit = plot::parseOrbitWord(v);
+            ok = orbit.has_value();
+        } else if (v == u"plan")
             plane = plot::ViewPlane::Plan;
         else if (v == u"side")
             plane = plot::ViewPlane::Side;
@@ -30,6 +44,10 @@ int PlotJobOptions::read(const QStringList& args, int& i) {
             plane = plot::ViewPlane::Front;
         else
             ok = false;
+    } else if (a == u"--slice") {
+        const auto z = plot::parseSliceWord(v);
+        ok = z.has_value();
+        if (ok) slice = *z;
     } else if (a == u"--draw") {
         if (v == u"pixels")
             draw = plot::DrawOption::Pixels;
@@ -71,6 +89,11 @@ PlotJob::~PlotJob() {
 
 int PlotJob::run(const QString& job, const QString& sitePath, const QString& plotWord,
                  const PlotJobOptions& o) {
+    if (o.perspective && !o.orbit) {
+        err(QStringLiteral("quarrix-cli %1: --perspective needs --view 3d:AZIMUTH,ELEVATION")
+                .arg(job));
+        return 2;
+    }
     QString error;
     if (!loadPlotWord(site, sitePath, plotWord, state, &error)) {
         err(error);
@@ -138,6 +161,14 @@ int PlotJob::run(const QString& job, const QString& sitePath, const QString& plo
     c.setClientSize(o.size);
     c.setPlane(o.plane);
     c.showPlot();
+    if (o.section) {
+        c.setSection(*o.section);
+    } else if (o.orbit) {
+        plot::OrbitAngles a = *o.orbit;
+        a.perspective = o.perspective;
+        c.setOrbit(a);
+    }
+    if (!o.slice.empty()) c.setSlice(o.slice);
     drawMs = timer.elapsed();
     source =
         std::make_unique<plot::TablePlotSource>(db, state.WorkbookDataTable, site.keys.IDWidth);

@@ -7,11 +7,13 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 #include "database/site.h"
 #include "plot/colorby.h"
 #include "plot/controller.h"
 #include "plot/overlays.h"
+#include "plot/projection.h"
 #include "plot/tablesource.h"
 #include "selection/pointset.h"
 #include "shell/displaysettings.h"
@@ -20,6 +22,11 @@ namespace qx::cli {
 
 struct PlotJobOptions {
     plot::ViewPlane plane = plot::ViewPlane::Plan;
+    // --view section:X1,Y1,X2,Y2,WIDTH and --view 3d:AZIMUTH,ELEVATION [--perspective]
+    std::optional<plot::SectionLine> section;
+    std::optional<plot::OrbitAngles> orbit;
+    bool perspective = false;
+    Range slice;  // --slice ZMIN,ZMAX; empty: every depth
     plot::DrawOption draw = plot::DrawOption::Pixels;
     QSize size{1200, 900};
     QString colorBy, title, labels;
@@ -30,6 +37,8 @@ struct PlotJobOptions {
     // Reads the option at args[i] and its value (i is left on the value). Returns 1 when
     // read, 0 when args[i] is none of these options, -1 when its value is bad.
     int read(const QStringList& args, int& i);
+    // A section or 3-D view: the picture's axes are not columns of the data.
+    bool projected() const { return section || orbit; }
 };
 
 class PlotJob {

@@ -113,6 +113,12 @@ void frmShiftRotate::showTotals() {
 void frmShiftRotate::run(ShiftAction a, float amount, float ox, float oy) {
     if (!plot_) return;
     PlotController& c = plot_->controller();
+    // Moves go along the view's axes and "Save" writes them into XYZ's columns: neither
+    // means anything when an axis is the distance along a section line or a 3-D direction.
+    if (const QString why = c.axesAsColumnsRefusal(); !why.isEmpty()) {
+        prompter().message(why);
+        return;
+    }
     ShiftOutcome r;
     {
         EventLoopProgress progress(QStringLiteral("writing the coordinates"));

@@ -276,6 +276,11 @@ void CopyPlotImage(frmPlot& w) {
 
 int CopyPlotData(frmPlot& w, const UnitIdRows& unitIds) {
     PlotController& c = w.controller();
+    // The text's columns are the view's axes, which a section or 3-D view does not have.
+    if (const QString why = c.axesAsColumnsRefusal(); !why.isEmpty()) {
+        prompter().message(why);
+        return 0;
+    }
     ClipboardText t;
     {
         WaitCursor wait;

@@ -110,6 +110,46 @@ TEST_F(PlotWindowTest, ShiftWindowMovesAsksAndPutsBack) {
     EXPECT_FALSE(side.rotationShown());
 }
 
+TEST_F(PlotWindowTest, ShiftSaveAndDataCopyCannotRunInASectionOrIn3D) {
+    const QString before = qxtest::rowsText(db, "SELECT X, Y, Z FROM XYZ ORDER BY Unit, ID, Suffix",
+                                            [](const db::Error& e) { return e.description; });
+    const double x1 = state.points.x(1), z1 = state.points.z(1);
+    ASSERT_TRUE(c().setSection({0, 0, 10, 10, 4}));
+    const QString why = c().axesAsColumnsRefusal();
+    ASSERT_TRUE(why.contains("section")) << why.toStdString();
+    frmShiftRotate s(*w, &db);
+    s.rightLeftAmount()->setText("5");
+    s.upDownAmount()->setText("5");
+    for (const char* button : {"Right", "Up", "Save"}) {
+        prompts.pushAnswer(Answer::Yes);  // were "Save" to ask, it would be told to go on
+        s.press(button);
+        EXPECT_EQ(prompts.texts().last(), why) << button;
+    }
+    EXPECT_EQ(state.points.x(1), x1);
+    EXPECT_EQ(state.points.z(1), z1);
+    EXPECT_EQ(qxtest::rowsText(db, "SELECT X, Y, Z FROM XYZ ORDER BY Unit, ID, Suffix",
+                               [](const db::Error& e) { return e.description; }),
+              before);
+    EXPECT_EQ(
+        CopyPlotData(*w,
+                     [](const std::vector<std::int32_t>&) {
+                         return std::vector<std::pair<std::int32_t, std::pair<QString, QString>>>{};
+                     }),
+        0);
+    EXPECT_EQ(prompts.texts().last(), why);
+
+    c().setOrbit({30, 25, false});
+    const QString why3d = c().axesAsColumnsRefusal();
+    EXPECT_TRUE(why3d.contains("3-D")) << why3d.toStdString();
+    s.press("Save");
+    EXPECT_EQ(prompts.texts().last(), why3d);
+
+    // Back in the plan the window works again.
+    c().setPlane(ViewPlane::Plan);
+    s.press("Right");
+    EXPECT_DOUBLE_EQ(state.points.x(1), x1 + double(0.05f));
+}
+
 TEST_F(PlotWindowTest, LabelMenuRemovesTheLabel) {
     c().getSquid("A1", "3", 0);
     ASSERT_TRUE(c().labelCurrentPoint());
