@@ -8,6 +8,7 @@
 #include "database/coretables.h"
 #include "database/engine.h"
 #include "fieldexchange/fieldimport.h"
+#include "fieldexchange/tablecopy.h"
 #include "fieldexchange/valuefit.h"
 
 namespace qx::field {
@@ -17,99 +18,6 @@ using db::FieldDef;
 using db::quoteIdent;
 
 namespace {
-
-// A whole (small) table in memory, with row ids.
-struct Table {
-    QString name;
-    QVector<FieldDef> fields;
-    std::vector<qint64> rowids;
-    std::vector<QVector<QVariant>> rows;
-
-    int col(const QString& n) const {
-        for (int i = 0; i < fields.size(); ++i)
-            if (fields[i].name.compare(n, Qt::CaseInsensitive) == 0) return i;
-        return -1;
-    }
-    // Row whose `key` column equals `value` without regard to case; -1 when none.
-    int find(const QString& key, const QString& value) const {
-        const int c = col(key);
-        for (size_t r = 0; c >= 0 && r < rows.size(); ++r)
-            if (!rows[r][c].isNull() &&
-                rows[r][c].toString().compare(value, Qt::CaseInsensitive) == 0)
-                return static_cast<int>(r);
-        return -1;
-    }
-};
-
-bool load(Database& db, const QString& name, Table* t) {
-    t->name = db.catalogue().tableName(name);
-    if (t->name.isEmpty()) return false;
-    t->fields = db.catalogue().fields(t->name);
-    QStringList cols = {QStringLiteral("rowid")};
-    for (const FieldDef& f : t->fields) cols << quoteIdent(f.name);
-    db::Statement s =
-        db.prepare(QStringLiteral("SELECT ") + cols.join(u',') + QStringLiteral(" FROM ") +
-                   quoteIdent(t->name) + QStringLiteral(" ORDER BY rowid"));
-    while (s.next()) {
-        t->rowids.push_back(s.intValue(0));
-        QVector<QVariant> v(t->fields.size());
-        for (int i = 0; i < t->fields.size(); ++i) v[i] = s.value(i + 1);
-        t->rows.push_back(std::move(v));
-    }
-    return s.ok();
-}
-
-// Writes the values of `src` row `r` into `dst` by field name (only `only` when given): a
-// new row when `rowid` < 0, else that row. Counters of `dst` are never written. A value
-// that does not fit its field (not a number, not a date, bytes for text, out of range) is
-// written as Null and noted in `notes`.
-bool writeByName(Database& db, QStringList& notes, const Table& dst, qint64 rowid, const Table& src,
-                 int r, const QStringList& only = {}) {
-    QStringList cols;
-    QVariantList vals;
-    for (const FieldDef& f : dst.fields) {
-        if (f.autoIncrement) continue;
-        if (!only.isEmpty() && !only.contains(f.name, Qt::CaseInsensitive)) continue;
-        const int c = src.col(f.name);
-        if (c < 0) continue;
-        QVariant v;
-        const QVariant& in = src.rows[size_t(r)][c];
-        if (fitValue(f, in, &v) == Fit::Bad) {
-            const QString shown = in.metaType().id() == QMetaType::QByteArray
-                                      ? QStringLiteral("(bytes)")
-                                      : QStringLiteral("'%1'").arg(in.toString());
-            notes << QStringLiteral("Value %1 not stored in %2.%3: not a valid value; left empty.")
-                         .arg(shown, dst.name, f.name);
-        }
-        cols << quoteIdent(f.name);
-        vals << v;
-    }
-    if (cols.isEmpty()) return true;
-    QString sql;
-    if (rowid < 0) {
-        QStringList marks;
-        for (int i = 0; i < cols.size(); ++i) marks << QStringLiteral("?");
-        sql = QStringLiteral("INSERT INTO ") + quoteIdent(dst.name) + u'(' + cols.join(u',') +
-              QStringLiteral(") VALUES(") + marks.join(u',') + u')';
-    } else {
-        QStringList sets;
-        for (const QString& c : cols) sets << c + QStringLiteral("=?");
-        sql = QStringLiteral("UPDATE ") + quoteIdent(dst.name) + QStringLiteral(" SET ") +
-              sets.join(u',') + QStringLiteral(" WHERE rowid=?");
-        vals << rowid;
-    }
-    db::Statement s = db.prepare(sql);
-    return s.isValid() && s.bindAll(vals) && s.exec();
-}
-
-// The number of an ID whose trimmed text is all digits; 0 otherwise.
-long long numericId(const QVariant& v) {
-    const QString t = v.toString().trimmed();
-    if (t.isEmpty()) return 0;
-    for (QChar c : t)
-        if (!c.isDigit()) return 0;
-    return t.toLongLong();
-}
 
 QDateTime dayOf(const QVariant& v) {
     if (v.isNull()) return {};
@@ -130,9 +38,9 @@ bool inTransactions(Database& site, Database& field, const std::function<bool()>
 }
 
 bool units(Database& site, Database& field, ExchangeResult& r) {
-    Table s, f;
-    if (!load(site, QStringLiteral("Sighter_Units"), &s) ||
-        !load(field, QStringLiteral("Sighter_units"), &f)) {
+    RowTable s, f;
+    if (!loadTable(site, QStringLiteral("Sighter_Units"), &s) ||
+        !loadTable(field, QStringLiteral("Sighter_units"), &f)) {
         r.notes << QStringLiteral("Units skipped: no units table in both databases.");
         return true;
     }
@@ -158,8 +66,8 @@ bool units(Database& site, Database& field, ExchangeResult& r) {
             }
             if (!writeByName(site, r.notes, s, -1, f, int(i), shape)) return false;
         }
-        s = Table{};
-        if (!load(site, QStringLiteral("Sighter_Units"), &s)) return false;
+        s = RowTable{};
+        if (!loadTable(site, QStringLiteral("Sighter_Units"), &s)) return false;
         // 2. Last IDs, never lowered, sent back to the field database.
         const bool errorsTable = site.catalogue().tableExists(QStringLiteral("Field Errors"));
         for (size_t i = 0; i < s.rows.size(); ++i) {
@@ -185,10 +93,10 @@ bool units(Database& site, Database& field, ExchangeResult& r) {
 }
 
 bool datums(Database& site, Database& field, ExchangeResult& r) {
-    Table s, f;
-    if (!load(site, QStringLiteral("Sighter_Datums"), &s) ||
-        !load(field, QStringLiteral("Sighter_datums"), &f) || s.col(QStringLiteral("Name")) < 0 ||
-        f.col(QStringLiteral("name")) < 0) {
+    RowTable s, f;
+    if (!loadTable(site, QStringLiteral("Sighter_Datums"), &s) ||
+        !loadTable(field, QStringLiteral("Sighter_datums"), &f) ||
+        s.col(QStringLiteral("Name")) < 0 || f.col(QStringLiteral("name")) < 0) {
         r.notes << QStringLiteral("Datums skipped: no datums table in both databases.");
         return true;
     }
@@ -219,9 +127,10 @@ bool datums(Database& site, Database& field, ExchangeResult& r) {
 }
 
 bool poles(Database& site, Database& field, ExchangeResult& r) {
-    Table s, f;
-    if (!load(site, QStringLiteral("Sighter_Poles"), &s) ||
-        !load(field, QStringLiteral("Sighter_poles"), &f) || f.col(QStringLiteral("name")) < 0) {
+    RowTable s, f;
+    if (!loadTable(site, QStringLiteral("Sighter_Poles"), &s) ||
+        !loadTable(field, QStringLiteral("Sighter_poles"), &f) ||
+        f.col(QStringLiteral("name")) < 0) {
         r.notes << QStringLiteral("Prisms skipped: no poles table in both databases.");
         return true;
     }

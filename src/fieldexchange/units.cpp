@@ -6,6 +6,7 @@
 
 #include "database/auxtables.h"
 #include "database/engine.h"
+#include "fieldexchange/tablecopy.h"
 #include "fieldexchange/valuefit.h"
 #include "shell/prompter.h"
 
@@ -20,92 +21,8 @@ namespace {
 
 const QString kUnitsTable = QStringLiteral("Sighter_Units");
 
-long long idNumber(const QVariant& v) {
-    const QString t = v.toString().trimmed();
-    if (t.isEmpty()) return 0;
-    for (const QChar c : t)
-        if (!c.isDigit()) return 0;
-    return t.toLongLong();
-}
-
 QVariant opt(const std::optional<double>& d) {
     return d ? QVariant(*d) : QVariant();
-}
-
-// A small table in memory with its row ids, for copying rows by name.
-struct Table {
-    QString name;
-    QVector<FieldDef> fields;
-    std::vector<qint64> rowids;
-    std::vector<QVector<QVariant>> rows;
-    int col(const QString& n) const {
-        for (int i = 0; i < fields.size(); ++i)
-            if (fields[i].name.compare(n, Qt::CaseInsensitive) == 0) return i;
-        return -1;
-    }
-    int find(const QString& key, const QString& value) const {
-        const int c = col(key);
-        for (size_t r = 0; c >= 0 && r < rows.size(); ++r)
-            if (!rows[r][c].isNull() &&
-                rows[r][c].toString().trimmed().compare(value.trimmed(), Qt::CaseInsensitive) == 0)
-                return int(r);
-        return -1;
-    }
-};
-
-bool load(Database& db, const QString& name, Table* t) {
-    t->name = db.catalogue().tableName(name);
-    if (t->name.isEmpty()) return false;
-    t->fields = db.catalogue().fields(t->name);
-    QStringList cols = {QStringLiteral("rowid")};
-    for (const FieldDef& f : t->fields) cols << quoteIdent(f.name);
-    Statement s =
-        db.prepare(QStringLiteral("SELECT ") + cols.join(u',') + QStringLiteral(" FROM ") +
-                   quoteIdent(t->name) + QStringLiteral(" ORDER BY rowid"));
-    while (s.isValid() && s.next()) {
-        t->rowids.push_back(s.intValue(0));
-        QVector<QVariant> v(t->fields.size());
-        for (int i = 0; i < t->fields.size(); ++i) v[i] = s.value(i + 1);
-        t->rows.push_back(std::move(v));
-    }
-    return s.isValid() && s.ok();
-}
-
-// Writes row `r` of `src` into `dst` by field name: a new row when `rowid` < 0, else that
-// row. Counters are never written; a value that does not fit its field is written as Null
-// and noted.
-bool writeByName(Database& db, QStringList& notes, const Table& dst, qint64 rowid, const Table& src,
-                 int r) {
-    QStringList cols;
-    QVariantList vals;
-    for (const FieldDef& f : dst.fields) {
-        if (f.autoIncrement) continue;
-        const int c = src.col(f.name);
-        if (c < 0) continue;
-        QVariant v;
-        if (fitValue(f, src.rows[size_t(r)][c], &v) == Fit::Bad)
-            notes << QStringLiteral(
-                         "Value '%1' not stored in %2.%3: not a valid value; left empty.")
-                         .arg(src.rows[size_t(r)][c].toString(), dst.name, f.name);
-        cols << quoteIdent(f.name);
-        vals << v;
-    }
-    if (cols.isEmpty()) return true;
-    QString sql;
-    if (rowid < 0) {
-        QStringList marks;
-        for (int i = 0; i < cols.size(); ++i) marks << QStringLiteral("?");
-        sql = QStringLiteral("INSERT INTO ") + quoteIdent(dst.name) + u'(' + cols.join(u',') +
-              QStringLiteral(") VALUES(") + marks.join(u',') + u')';
-    } else {
-        QStringList sets;
-        for (const QString& c : cols) sets << c + QStringLiteral("=?");
-        sql = QStringLiteral("UPDATE ") + quoteIdent(dst.name) + QStringLiteral(" SET ") +
-              sets.join(u',') + QStringLiteral(" WHERE rowid=?");
-        vals << rowid;
-    }
-    Statement s = db.prepare(sql);
-    return s.isValid() && s.bindAll(vals) && s.exec();
 }
 
 QDate dayOf(const QVariant& v) {
@@ -148,7 +65,7 @@ std::optional<UnitDef> UnitsEditor::read(const QString& unit) {
     auto num = [&](int c) { return std::optional<double>(v(c).isNull() ? 0.0 : v(c).toDouble()); };
     UnitDef u;
     u.unit = v(0).toString();
-    u.lastId = QString::number(idNumber(v(1)));
+    u.lastId = QString::number(numericId(v(1)));
     u.shape = shapeOf(v(2), v(8));
     if (u.shape == UnitShape::Rectangle) {
         u.x1 = num(2);
@@ -247,7 +164,7 @@ UnitOutcome UnitsEditor::add(UnitDef u) {
         }
     }
     // Never below the numbers already used in the unit.
-    const long long last = std::max(idNumber(u.lastId), dataLastId(u.unit));
+    const long long last = std::max(numericId(u.lastId), dataLastId(u.unit));
     db::Transaction tx(db_);
     QVariantList values = {u.unit, db::JustifyID(QString::number(last), keys_.IDWidth)};
     values += shapeValues(u);
@@ -277,7 +194,7 @@ UnitOutcome UnitsEditor::update(UnitDef u) {
         o.message = QStringLiteral("Unit not found");
         return o;
     }
-    const long long last = std::max(idNumber(u.lastId), dataLastId(u.unit));
+    const long long last = std::max(numericId(u.lastId), dataLastId(u.unit));
     QVariantList values = {db::JustifyID(QString::number(last), keys_.IDWidth)};
     values += shapeValues(u);
     values << u.unit;
@@ -318,7 +235,7 @@ UnitOutcome UnitsEditor::lookupLastId(const QString& unit, long long* value) {
     }
     const QVariant stored = db_.scalar(
         QStringLiteral("SELECT ID FROM [Sighter_Units] WHERE Unit = ?"), {unit.trimmed()});
-    *value = std::max(dataLastId(unit), idNumber(stored));
+    *value = std::max(dataLastId(unit), numericId(stored));
     if (exists(unit.trimmed()) &&
         !db_.execute(QStringLiteral("UPDATE [Sighter_Units] SET ID = ? WHERE Unit = ?"),
                      {db::JustifyID(QString::number(*value), keys_.IDWidth), unit.trimmed()})) {
@@ -351,7 +268,7 @@ UnitOutcome UnitsEditor::updateLastId(const QString& unit, const QString& text) 
         o.ok = true;
         return o;
     }
-    const long long typed = idNumber(justified), used = dataLastId(unit);
+    const long long typed = numericId(justified), used = dataLastId(unit);
     if (typed < used) {
         o.message = QStringLiteral(
                         "Last ID %1 is below %2, the highest ID already used in unit "
@@ -361,10 +278,10 @@ UnitOutcome UnitsEditor::updateLastId(const QString& unit, const QString& text) 
                         .arg(unit.trimmed());
         return o;
     }
-    if (typed < idNumber(stored) &&
+    if (typed < numericId(stored) &&
         prompter().message(QStringLiteral("Lower the last ID of unit %1 from %2 to %3?")
                                .arg(unit.trimmed())
-                               .arg(idNumber(stored))
+                               .arg(numericId(stored))
                                .arg(typed),
                            Buttons::YesNo) != Answer::Yes) {
         o.declined = true;
@@ -392,20 +309,20 @@ OutputUnitsResult OutputUnitData(Database& site, const QString& fieldDatabase,
         return r;
     }
     const db::KeyWidths keys = db::readKeyWidths(site);
-    Table su, fu, sd, fd, sp, fp;
-    if (!load(site, kUnitsTable, &su)) {
+    RowTable su, fu, sd, fd, sp, fp;
+    if (!loadTable(site, kUnitsTable, &su)) {
         r.error = QStringLiteral("This database does not have a Units table.");
         return r;
     }
-    const bool haveUnits = load(field, QStringLiteral("Sighter_Units"), &fu);
+    const bool haveUnits = loadTable(field, QStringLiteral("Sighter_Units"), &fu);
     if (!haveUnits)
         r.notes << QStringLiteral("Units not sent: the field database has no Sighter_Units table.");
-    const bool haveDatums = datums && load(site, QStringLiteral("Sighter_Datums"), &sd) &&
-                            load(field, QStringLiteral("Sighter_Datums"), &fd);
+    const bool haveDatums = datums && loadTable(site, QStringLiteral("Sighter_Datums"), &sd) &&
+                            loadTable(field, QStringLiteral("Sighter_Datums"), &fd);
     if (datums && !haveDatums)
         r.notes << QStringLiteral("Datums not sent: a database has no Sighter_Datums table.");
-    const bool havePoles = poles && load(site, QStringLiteral("Sighter_Poles"), &sp) &&
-                           load(field, QStringLiteral("Sighter_poles"), &fp);
+    const bool havePoles = poles && loadTable(site, QStringLiteral("Sighter_Poles"), &sp) &&
+                           loadTable(field, QStringLiteral("Sighter_poles"), &fp);
     if (poles && !havePoles)
         r.notes << QStringLiteral("Prisms not sent: a database has no Sighter_poles table.");
 
@@ -423,17 +340,17 @@ OutputUnitsResult OutputUnitData(Database& site, const QString& fieldDatabase,
     const int sUnit = su.col(QStringLiteral("Unit")), sId = su.col(QStringLiteral("ID"));
     const int fId = fu.col(QStringLiteral("ID"));
     for (const QString& unit : haveUnits ? units : QStringList()) {
-        const int row = su.find(QStringLiteral("Unit"), unit);
+        const int row = su.find(QStringLiteral("Unit"), unit, true);
         if (row < 0 || sUnit < 0 || sId < 0) {
             r.notes << QStringLiteral("Unknown error -- Unit not found: ") + unit.trimmed();
             continue;
         }
-        const int frow = fu.find(QStringLiteral("Unit"), unit);
+        const int frow = fu.find(QStringLiteral("Unit"), unit, true);
         long long last =
             std::max(db::lastNumericId(site, QStringLiteral("Context"), unit.trimmed()),
-                     idNumber(su.rows[size_t(row)][sId]));
+                     numericId(su.rows[size_t(row)][sId]));
         if (frow >= 0 && fId >= 0) {
-            const long long inField = idNumber(fu.rows[size_t(frow)][fId]);
+            const long long inField = numericId(fu.rows[size_t(frow)][fId]);
             if (inField > last)
                 r.notes << QStringLiteral("Unit %1: the field database's last ID %2 is kept.")
                                .arg(unit.trimmed())
@@ -447,7 +364,7 @@ OutputUnitsResult OutputUnitData(Database& site, const QString& fieldDatabase,
             return failed();
         ++r.units;
     }
-    auto copyNamed = [&](Table& s, Table& f, const QString& what, int* count) {
+    auto copyNamed = [&](RowTable& s, RowTable& f, const QString& what, int* count) {
         const int sName = s.col(QStringLiteral("Name")), sDay = s.col(QStringLiteral("Day"));
         const int fDay = f.col(QStringLiteral("Day"));
         if (sName < 0 || f.col(QStringLiteral("Name")) < 0) {
@@ -457,7 +374,7 @@ OutputUnitsResult OutputUnitData(Database& site, const QString& fieldDatabase,
         for (size_t i = 0; i < s.rows.size(); ++i) {
             const QString name = s.rows[i][sName].toString();
             if (name.trimmed().isEmpty()) continue;
-            const int frow = f.find(QStringLiteral("Name"), name);
+            const int frow = f.find(QStringLiteral("Name"), name, true);
             if (frow >= 0 && sDay >= 0 && fDay >= 0) {
                 const QDate inField = dayOf(f.rows[size_t(frow)][fDay]);
                 const QDate here = dayOf(s.rows[i][sDay]);

@@ -7,8 +7,8 @@
 #include <QTemporaryDir>
 
 #include "analyses/spatial.h"
-#include "database/catalogue.h"
 #include "database/auxtables.h"
+#include "database/catalogue.h"
 #include "database/coretables.h"
 #include "database/database.h"
 
