@@ -201,7 +201,7 @@ QImage netImage(const std::vector<Orientation>& v, const NetOptions& o, int side
         }
     }
 
-    // Quadrant counts, upright text at the spec's positions.
+    // Quadrant counts, upright text in the net's four corners.
     const QuadrantCounts q = quadrantCounts(v, o);
     p.resetTransform();
     QFont f = p.font();

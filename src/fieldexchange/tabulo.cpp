@@ -262,6 +262,20 @@ struct TabuloImporter::Run {
         return false;
     }
 
+    // Ends the run's one transaction: committed when nothing failed, else rolled back with
+    // the counts cleared and the reason kept; then the totals.
+    void finish(db::Transaction& tx, bool failed) {
+        if (!failed && !tx.commit()) failed = !fail(db.lastError().description);
+        if (failed) {
+            tx.rollback();
+            const QString why = r.error;
+            r = TabuloResult{};
+            r.error = why;
+        }
+        db.catalogue().refresh();
+        totals();
+    }
+
     // The key as it is checked and written; `reason` set when the key is refused.
     void settleKey(QString* unit, QString* id, QString* reason) const {
         if (unit->trimmed().isEmpty()) *unit = QStringLiteral(" ");
@@ -730,15 +744,7 @@ TabuloResult TabuloImporter::importTable(Database& source, const QString& source
     }
     progress.end();
     if (!failed && !read.ok()) failed = run.fail(read.lastError().description) || true;
-    if (!failed && !tx.commit()) failed = run.fail(site_.lastError().description) || true;
-    if (failed) {
-        tx.rollback();
-        const QString why = r.error;
-        r = TabuloResult{};
-        r.error = why;
-    }
-    site_.catalogue().refresh();
-    run.totals();
+    run.finish(tx, failed);
     return r;
 }
 
@@ -857,15 +863,7 @@ TabuloResult TabuloImporter::importBadCases(const QString& table, const TabuloOp
         if (!progress.step(qint64(n) + 1)) failed = run.fail(QStringLiteral("Cancelled")) || true;
     }
     progress.end();
-    if (!failed && !tx.commit()) failed = run.fail(site_.lastError().description) || true;
-    if (failed) {
-        tx.rollback();
-        const QString why = r.error;
-        r = TabuloResult{};
-        r.error = why;
-    }
-    site_.catalogue().refresh();
-    run.totals();
+    run.finish(tx, failed);
     return r;
 }
 
