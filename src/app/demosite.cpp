@@ -17,6 +17,7 @@
 #include "database/auxtables.h"
 #include "database/coretables.h"
 #include "database/engine.h"
+#include "database/rowfeed.h"
 #include "shell/ini.h"
 
 namespace qx::app {
@@ -198,6 +199,94 @@ bool writeFieldFolder(const QString& dir, const std::vector<int>& lastId, QStrin
 
 namespace {
 
+// The demo's objects as Context rows.
+class DemoObjects : public db::RowSource {
+  public:
+    explicit DemoObjects(const std::vector<demo::Obj>& objs) : objs_(objs) {}
+    bool next() override {
+        if (++at_ >= objs_.size()) return false;
+        const demo::Obj& o = objs_[at_];
+        unit_ = unitName(o.col, o.row).toUtf8();
+        id_ = db::JustifyID(QString::number(o.id), 15).toUtf8();
+        return true;
+    }
+    void value(int c, db::FeedValue& out) override {
+        const demo::Obj& o = objs_[at_];
+        switch (c) {
+            case 0:
+                return out.text(unit_.constData(), int(unit_.size()));
+            case 1:
+                return out.text(id_.constData(), int(id_.size()));
+            case 2:
+                return out.text(o.code);
+            case 3:
+                return out.text(o.level);
+            case 4:
+                return out.text(o.excavator);
+            case 5:
+                return out.text(o.date.toString(Qt::ISODate));
+            default:
+                return out.text(demo::featureText(o.feature));
+        }
+    }
+
+  private:
+    const std::vector<demo::Obj>& objs_;
+    std::size_t at_ = std::size_t(-1);
+    QByteArray unit_, id_;
+};
+
+// Their shots as XYZ rows: an elongated object's shots spread along its length.
+class DemoShots : public db::RowSource {
+  public:
+    DemoShots(const std::vector<demo::Obj>& objs, Progress& progress)
+        : objs_(objs), progress_(progress) {}
+    bool next() override {
+        if (at_ < objs_.size() && ++shot_ < objs_[at_].shots) return step();
+        shot_ = 0;
+        if (++at_ >= objs_.size()) return false;
+        const demo::Obj& o = objs_[at_];
+        unit_ = unitName(o.col, o.row).toUtf8();
+        id_ = db::JustifyID(QString::number(o.id), 15).toUtf8();
+        return step();
+    }
+    void value(int c, db::FeedValue& out) override {
+        const demo::Obj& o = objs_[at_];
+        const double f = o.shots > 1 ? double(shot_) / (o.shots - 1) : 0.0;
+        switch (c) {
+            case 0:
+                return out.text(unit_.constData(), int(unit_.size()));
+            case 1:
+                return out.text(id_.constData(), int(id_.size()));
+            case 2:
+                return out.integer(shot_);
+            case 3:
+                return out.real(0.15);
+            case 4:
+                return out.real(mm(o.x + o.dx * f));
+            case 5:
+                return out.real(mm(o.y + o.dy * f));
+            default:
+                return out.real(mm(o.z + o.dz * f));
+        }
+    }
+
+  private:
+    bool step() {
+        if ((++done_ & 0x3FFF) == 0 && !progress_.step(done_)) {
+            fail(QStringLiteral("Cancelled"));
+            return false;
+        }
+        return true;
+    }
+    const std::vector<demo::Obj>& objs_;
+    Progress& progress_;
+    std::size_t at_ = std::size_t(-1);
+    int shot_ = 0;
+    qint64 done_ = 0;
+    QByteArray unit_, id_;
+};
+
 bool writeDemoSite(const QString& dir, const DemoOptions& opt, DemoSummary* summary, QString* error,
                    Progress& progress) {
     if (!QDir().mkpath(dir)) {
@@ -338,52 +427,25 @@ bool writeDemoSite(const QString& dir, const DemoOptions& opt, DemoSummary* summ
 
     {
         db::Transaction tx(db);
-        db::Statement xyz = db.prepare(QStringLiteral(
-            "INSERT INTO \"XYZ\"(\"Unit\",\"ID\",\"Suffix\",\"Prism\",\"X\",\"Y\",\"Z\") "
-            "VALUES(?,?,?,?,?,?,?)"));
-        db::Statement ctx = db.prepare(QStringLiteral(
-            "INSERT INTO \"Context\"(\"Unit\",\"ID\",\"CODE\",\"LEVEL\",\"EXCAVATOR\",\"DATE\","
-            "\"FEATURE\") VALUES(?,?,?,?,?,?,?)"));
-        if (!tx.ok() || !xyz.isValid() || !ctx.isValid()) {
+        if (!tx.ok()) {
             *error = db.lastError().description;
             return false;
         }
-        qint64 done = 0;
-        for (const Obj& o : objs) {
-            const QString unit = unitName(o.col, o.row);
-            const QString id = db::JustifyID(QString::number(o.id), 15);
-            ctx.bindText(1, unit);
-            ctx.bindText(2, id);
-            ctx.bindText(3, o.code);
-            ctx.bindText(4, o.level);
-            ctx.bindText(5, o.excavator);
-            ctx.bindText(6, o.date.toString(Qt::ISODate));
-            ctx.bindText(7, demo::featureText(o.feature));
-            if (!ctx.exec()) {
-                *error = ctx.lastError().description;
-                return false;
-            }
-            ctx.reset();
-            for (int s = 0; s < o.shots; ++s) {
-                const double f = o.shots > 1 ? double(s) / (o.shots - 1) : 0.0;
-                xyz.bindText(1, unit);
-                xyz.bindText(2, id);
-                xyz.bindInt(3, s);
-                xyz.bindDouble(4, 0.15);
-                xyz.bindDouble(5, mm(o.x + o.dx * f));
-                xyz.bindDouble(6, mm(o.y + o.dy * f));
-                xyz.bindDouble(7, mm(o.z + o.dz * f));
-                if (!xyz.exec()) {
-                    *error = xyz.lastError().description;
-                    return false;
-                }
-                xyz.reset();
-            }
-            done += o.shots;
-            if ((done & 0x3FFF) == 0 && !progress.step(done)) {
-                *error = QStringLiteral("Cancelled");
-                return false;
-            }
+        // Objects and shots go in by one statement each, in Unit, ID, Suffix order.
+        DemoObjects objects(objs);
+        DemoShots shots(objs, progress);
+        if (!db::insertRows(db, QStringLiteral("Context"),
+                            {QStringLiteral("Unit"), QStringLiteral("ID"), QStringLiteral("CODE"),
+                             QStringLiteral("LEVEL"), QStringLiteral("EXCAVATOR"),
+                             QStringLiteral("DATE"), QStringLiteral("FEATURE")},
+                            objects) ||
+            !db::insertRows(db, QStringLiteral("XYZ"),
+                            {QStringLiteral("Unit"), QStringLiteral("ID"), QStringLiteral("Suffix"),
+                             QStringLiteral("Prism"), QStringLiteral("X"), QStringLiteral("Y"),
+                             QStringLiteral("Z")},
+                            shots)) {
+            *error = db.lastError().description;
+            return false;
         }
 
         bool filled = true;  // units, datums, poles, refits and features

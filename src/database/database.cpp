@@ -429,6 +429,7 @@ static bool configure(Database& db) {
         return false;
     }
     registerJetFunctions(db.handle());
+    registerRowFeed(db.handle());
     sqlite3_set_authorizer(db.handle(), authorize, db.impl());
     return true;
 }

@@ -68,6 +68,8 @@ QString damagedText(const QString& file, const QString& detail);
 
 // Registers the Jet functions (jet_left, jet_add, ...) on a connection.
 void registerJetFunctions(sqlite3* db);
+// Registers the table-valued function insertRows reads its rows through.
+void registerRowFeed(sqlite3* db);
 
 // Jet's text form of a value: integral doubles without ".0", dates as stored.
 QString jetText(sqlite3_value* v);

@@ -7,6 +7,8 @@
 #include <charconv>
 #include <cmath>
 #include <numeric>
+#include <string>
+#include <unordered_map>
 
 #include "selection/workbook.h"
 #include "shell/ini.h"
@@ -33,6 +35,28 @@ Bgr readColour(const QString& text, bool* ok) {
     const double d = iniToDouble(text.trimmed(), ok);
     if (!*ok) return 0;
     return Bgr(std::uint32_t(std::llround(d)));
+}
+
+// A stored value's kind and bytes, as far as valueText reads them.
+void storedKey(const db::Statement& st, int column, int jetType, std::string& out) {
+    out.clear();
+    if (jetType == db::TypeBoolean) {
+        out.push_back(st.intValue(column) != 0 ? 'T' : 'F');
+        return;
+    }
+    const int kind = st.sqliteType(column);
+    out.push_back(char('0' + kind));
+    if (kind == 1) {
+        const std::int64_t v = st.intValue(column);
+        out.append(reinterpret_cast<const char*>(&v), sizeof v);
+    } else if (kind == 2) {
+        const double v = st.doubleValue(column);
+        out.append(reinterpret_cast<const char*>(&v), sizeof v);
+    } else {
+        int bytes = 0;
+        const char* text = st.utf8Value(column, &bytes);
+        if (text) out.append(text, std::size_t(bytes));
+    }
 }
 
 }  // namespace
@@ -93,19 +117,35 @@ ColorBy::Refresh ColorBy::refresh(db::Database& db, const QString& dataTable, co
     std::vector<std::int32_t> of(std::size_t(max) + 1, -1);
     std::vector<QString> texts;
     QHash<QString, std::int32_t> index;
+    // Most values repeat: the listed text is made once per distinct stored value (its kind
+    // and bytes), not once per shot.
+    std::unordered_map<std::string, std::int32_t> byStored;
+    std::string stored, previous;
+    std::int32_t previousIndex = -1;
     bool anyRow = false;
     const int type = def->type;
     const bool ok = db.forEachRow(sql, {}, [&](const db::Statement& st) {
         anyRow = true;
         if (st.isNull(1)) return true;
         const std::int64_t rc = st.intValue(0);
-        const QString text = valueText(st, 1, type);
-        auto it = index.find(text);
-        if (it == index.end()) {
-            it = index.insert(text, std::int32_t(texts.size()));
-            texts.push_back(text);
+        storedKey(st, 1, type, stored);
+        std::int32_t k = previousIndex;
+        if (k < 0 || stored != previous) {
+            auto found = byStored.find(stored);
+            if (found == byStored.end()) {
+                const QString text = valueText(st, 1, type);
+                auto it = index.find(text);
+                if (it == index.end()) {
+                    it = index.insert(text, std::int32_t(texts.size()));
+                    texts.push_back(text);
+                }
+                found = byStored.emplace(stored, *it).first;
+            }
+            k = found->second;
+            previous = stored;
+            previousIndex = k;
         }
-        if (rc >= 1 && rc <= max) of[std::size_t(rc)] = *it;
+        if (rc >= 1 && rc <= max) of[std::size_t(rc)] = k;
         return true;
     });
     if (!ok) return Refresh::Error;

@@ -381,4 +381,11 @@ QString conditionQuery(const QString& condition) {
            condition + u')';
 }
 
+ObjectKeys conditionKeys(const QString& condition) {
+    // A condition naming XYZ's columns does not prepare here; the merge then declines.
+    return {QStringLiteral("SELECT Context.Unit, Context.ID FROM ") +
+                jetIdent(QStringLiteral("Context")) + QStringLiteral(" WHERE (") + condition + u')',
+            false};
+}
+
 }  // namespace qx::sel

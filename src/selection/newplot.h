@@ -17,6 +17,7 @@
 #include <optional>
 
 #include "database/engine.h"
+#include "selection/shotmerge.h"
 
 namespace qx::sel {
 
@@ -108,5 +109,7 @@ NewPlotQuery BuildNewPlotSql(db::Database& db, const Criteria& criteria,
 // The shots of the objects whose joined Context and XYZ rows meet a Jet condition (for
 // scripts): the statement of a one-table new plot on Context with `condition` as its WHERE.
 QString conditionQuery(const QString& condition);
+// The Context rows conditionQuery joins, when the condition reads Context alone.
+ObjectKeys conditionKeys(const QString& condition);
 
 }  // namespace qx::sel

@@ -61,6 +61,7 @@ PlotOutcome PlotValuesPlot(db::Database& db, CurrentPlotState& state, const Plot
     }
     state.PlotQuery = req.sql;
     WorkbookStore store(db, state, colours);
+    store.setObjectKeys(req.keys);
     qint64 rows = 0;
     const bool loaded = store.LoadSubset(WorkbookStore::AddSubset, req.title, false, &rows);
     out.rows = rows;
@@ -96,6 +97,7 @@ PlotOutcome RunQuickPlot(db::Database& db, CurrentPlotState& state, QuickPlot wh
             return {};
         }
         req.sql = joinQuery(QStringLiteral("Last Import"));
+        req.keys = {QStringLiteral("SELECT Unit, ID FROM [Last Import]"), true};
         // Titled like the other quick plots: an empty title would name it as a new workbook
         // ("workbook1") and offer to save it on closing.
         req.title = QStringLiteral("Last Import");
@@ -131,6 +133,7 @@ PlotOutcome RunQuickPlot(db::Database& db, CurrentPlotState& state, QuickPlot wh
         return {};
     }
     req.sql = semiJoinQuery(s);
+    req.keys = {QStringLiteral("SELECT Unit, ID FROM ") + jetIdent(s), true};
     req.title = which == QuickPlot::AllPoints ? QStringLiteral("All Points") : s;
     return PlotValuesPlot(db, state, req, colours);
 }
@@ -190,12 +193,17 @@ PlotOutcome RecordedSince(db::Database& db, CurrentPlotState& state, const QStri
     req.origin = PlotOrigin::Temporary;
     req.title = sinceTitle(p);
     // The cutoff is bound as a date value, independent of the user's date format.
+    const QString where = QStringLiteral(" where ") + b + QLatin1Char('.') + jetIdent(fieldName) +
+                          QStringLiteral(">#") +
+                          sinceCutoff(p, today).toString(QStringLiteral("MM/dd/yyyy")) +
+                          QLatin1Char('#');
     req.sql = QStringLiteral(
                   "Select xyz.Unit, xyz.id, xyz.x, xyz.y, xyz.z, xyz.suffix from xyz inner join ") +
               b + QStringLiteral(" on xyz.Unit=") + b + QStringLiteral(".Unit and xyz.id= ") + b +
-              QStringLiteral(".id where ") + b + QLatin1Char('.') + jetIdent(fieldName) +
-              QStringLiteral(">#") + sinceCutoff(p, today).toString(QStringLiteral("MM/dd/yyyy")) +
-              QLatin1Char('#');
+              QStringLiteral(".id") + where;
+    req.keys = {QStringLiteral("SELECT ") + b + QStringLiteral(".Unit, ") + b +
+                    QStringLiteral(".ID FROM ") + b + where,
+                false};
     return PlotValuesPlot(db, state, req, colours);
 }
 

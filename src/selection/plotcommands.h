@@ -9,6 +9,7 @@
 
 #include "database/engine.h"
 #include "selection/pointset.h"
+#include "selection/shotmerge.h"
 #include "selection/workbook.h"
 #include "shell/progress.h"
 
@@ -18,6 +19,7 @@ struct PlotRequest {
     QString sql;
     QString title;
     PlotOrigin origin = PlotOrigin::NewPlot;  // the origin a new plot takes
+    ObjectKeys keys = {};  // the objects `sql` takes its shots from, when known (a faster read)
 };
 
 struct PlotOutcome {

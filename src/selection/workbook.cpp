@@ -2,10 +2,13 @@
 
 #include <QDateTime>
 #include <algorithm>
+#include <limits>
+#include <optional>
 #include <set>
 
 #include "database/auxtables.h"
 #include "database/coretables.h"
+#include "database/rowfeed.h"
 #include "database/site.h"
 #include "selection/tablelists.h"
 #include "shell/prompter.h"
@@ -498,59 +501,131 @@ bool WorkbookStore::LoadSubset(Mode mode, const QString& name, bool pasted, qint
     return ReadWBdata(size_t(st_.currentSubset));
 }
 
-bool WorkbookStore::fillNewTable(const QString& query, int number, qint64* rows) {
-    *rows = 0;
-    db::Statement ins =
-        db_.prepare(QStringLiteral("INSERT INTO ") + db::quoteIdent(st_.WorkbookDataTable) +
-                    QStringLiteral(" (recordCounter, Unit, ID, x, y, z, suffix, \"Subset Number\") "
-                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
-    if (!ins.isValid()) return false;
-    ins.bindInt(8, number);
-    PointSet& ps = st_.points;
-    ps.redim(0);
-    const Bgr colour = colours_.defaultPointColor;
+namespace {
+
+// The rows of a new subset as they are written to its data table: numbered from 1 and
+// handed to the point set on their way, so the table is never read back.
+class SubsetRows : public db::RowSource {
+  public:
+    SubsetRows(PointSet& ps, int number, Bgr colour) : ps_(ps), number_(number), colour_(colour) {}
+
+    // Takes the rows from a merge (started) or from an ordered query statement.
+    void from(ShotMerge* merge, db::Statement* query) {
+        merge_ = merge;
+        query_ = query;
+    }
+
+    bool next() override {
+        if (rc_ == std::numeric_limits<std::int32_t>::max()) {
+            fail(QStringLiteral("Too many rows for one plot."));
+            return false;
+        }
+        row_ = merge_ ? merge_->next() : (query_->next() ? query_ : nullptr);
+        if (!row_) {
+            if (merge_ && merge_->unsupported())
+                fail(QStringLiteral("unsupported key"));
+            else if (merge_ ? merge_->failed() : !query_->ok())
+                fail((merge_ ? merge_->error() : query_->lastError()).description);
+            return false;
+        }
+        ++rc_;
+        if (rc_ > ps_.maxRecordCounter())
+            ps_.redimPreserve(std::max<std::int32_t>(rc_, ps_.maxRecordCounter() * 2 + 4096));
+        // Stored with the table's affinity: numbers stay numbers, text that reads as one
+        // is stored as the number.
+        auto num = [&](int c) -> std::optional<double> {
+            if (row_->isNull(c)) return std::nullopt;
+            if (!row_->isNumber(c)) numeric = false;
+            return row_->doubleValue(c);
+        };
+        const auto x = num(2), y = num(3), z = num(4);
+        std::optional<std::int32_t> suffix;
+        if (!row_->isNull(5)) suffix = static_cast<std::int32_t>(row_->doubleValue(5));
+        int idBytes = 0;
+        const char* id = row_->utf8Value(1, &idBytes);
+        ps_.setRow(rc_, x, y, z, suffix, colour_, idIsNumberedUtf8(id, idBytes));
+        if (x) seenX.include(*x);
+        if (y) seenY.include(*y);
+        if (z) seenZ.include(*z);
+        return true;
+    }
+
+    // recordCounter, Unit, ID, x, y, z, suffix, Subset Number
+    void value(int c, db::FeedValue& out) override {
+        if (c == 0)
+            out.integer(rc_);
+        else if (c == 7)
+            out.integer(number_);
+        else
+            out.column(*row_, c - 1);
+    }
+
+    std::int32_t rows() const { return rc_; }
     Range seenX, seenY, seenZ;
     bool numeric = true;  // text in a number column: the extents are read as SQL has them
-    std::int32_t rc = 0;
-    const bool ok = db_.forEachRow(
-        QStringLiteral("SELECT q.Unit, q.id, q.x, q.y, q.z, q.suffix FROM (") + query +
-            QStringLiteral(") AS q ORDER BY q.Unit, q.id, q.suffix"),
-        {}, [&](const db::Statement& row) {
-            if (rc == std::numeric_limits<std::int32_t>::max()) return false;
-            ++rc;
-            ins.bindInt(1, rc);
-            for (int c = 0; c < 6; ++c) ins.bindColumn(c + 2, row, c);
-            if (!ins.exec()) return false;
-            ins.reset();
-            if (rc > ps.maxRecordCounter())
-                ps.redimPreserve(std::max<std::int32_t>(rc, ps.maxRecordCounter() * 2 + 4096));
-            // Stored with the table's affinity: numbers stay numbers, text that reads as
-            // one is stored as the number.
-            auto num = [&](int c) -> std::optional<double> {
-                if (row.isNull(c)) return std::nullopt;
-                if (!row.isNumber(c)) numeric = false;
-                return row.doubleValue(c);
-            };
-            const auto x = num(2), y = num(3), z = num(4);
-            std::optional<std::int32_t> suffix;
-            if (!row.isNull(5)) suffix = static_cast<std::int32_t>(row.doubleValue(5));
-            int idBytes = 0;
-            const char* id = row.utf8Value(1, &idBytes);
-            ps.setRow(rc, x, y, z, suffix, colour, idIsNumberedUtf8(id, idBytes));
-            if (x) seenX.include(*x);
-            if (y) seenY.include(*y);
-            if (z) seenZ.include(*z);
-            return true;
-        });
-    if (!ok || !ins.ok()) {
-        if (ok) db_.setError(ins.lastError().number, ins.lastError().description);
-        ps.redim(0);
-        return false;
+
+  private:
+    PointSet& ps_;
+    const int number_;
+    const Bgr colour_;
+    ShotMerge* merge_ = nullptr;
+    db::Statement* query_ = nullptr;
+    const db::Statement* row_ = nullptr;
+    std::int32_t rc_ = 0;
+};
+
+const QStringList kDataColumns = {QStringLiteral("recordCounter"),
+                                  QStringLiteral("Unit"),
+                                  QStringLiteral("ID"),
+                                  QStringLiteral("x"),
+                                  QStringLiteral("y"),
+                                  QStringLiteral("z"),
+                                  QStringLiteral("suffix"),
+                                  QStringLiteral("Subset Number")};
+
+}  // namespace
+
+bool WorkbookStore::fillNewTable(const QString& query, int number, qint64* rows) {
+    *rows = 0;
+    PointSet& ps = st_.points;
+    ps.redim(0);
+    std::optional<SubsetRows> feed;
+    bool done = false;
+    ShotMerge merge;
+    if (keys_.isSet() && merge.start(db_, query, keys_)) {
+        // Shots of listed objects: mostly no more than XYZ holds, so the point set is
+        // sized once instead of growing by copies.
+        const qint64 shots =
+            db_.scalar(QStringLiteral("SELECT max(recordCounter) FROM XYZ")).toLongLong();
+        if (shots > 0 && shots < std::numeric_limits<std::int32_t>::max() / 2)
+            ps.redimPreserve(static_cast<std::int32_t>(shots));
+        feed.emplace(ps, number, colours_.defaultPointColor);
+        feed->from(&merge, nullptr);
+        done = db::insertRows(db_, st_.WorkbookDataTable, kDataColumns, *feed);
+        // A key the merge cannot order like the engine: the query gives the rows instead.
+        if (!done && !merge.unsupported()) {
+            ps.redim(0);
+            return false;
+        }
     }
+    if (!done) {
+        ps.redim(0);
+        db::Statement q =
+            db_.prepareJet(QStringLiteral("SELECT q.Unit, q.id, q.x, q.y, q.z, q.suffix FROM (") +
+                           query + QStringLiteral(") AS q ORDER BY q.Unit, q.id, q.suffix"));
+        if (!q.isValid()) return false;
+        feed.emplace(ps, number, colours_.defaultPointColor);
+        feed->from(nullptr, &q);
+        if (!db::insertRows(db_, st_.WorkbookDataTable, kDataColumns, *feed)) {
+            ps.redim(0);
+            return false;
+        }
+    }
+    const std::int32_t rc = feed->rows();
     ps.redimPreserve(rc);
     *rows = rc;
     tableMax_ = tableRows_ = rc;
-    if (!numeric) {
+    if (!feed->numeric) {
         reopenExtents();
         return true;
     }
@@ -558,9 +633,9 @@ bool WorkbookStore::fillNewTable(const QString& query, int number, qint64* rows)
     if (rc > 0) {
         auto lo = [](const Range& r) { return r.empty() ? 0.0 : r.lo; };
         auto hi = [](const Range& r) { return r.empty() ? 0.0 : r.hi; };
-        st_.table[Axis::X] = Range(lo(seenX), hi(seenX));
-        st_.table[Axis::Y] = Range(lo(seenY), hi(seenY));
-        st_.table[Axis::Z] = Range(lo(seenZ), hi(seenZ));
+        st_.table[Axis::X] = Range(lo(feed->seenX), hi(feed->seenX));
+        st_.table[Axis::Y] = Range(lo(feed->seenY), hi(feed->seenY));
+        st_.table[Axis::Z] = Range(lo(feed->seenZ), hi(feed->seenZ));
     }
     return true;
 }

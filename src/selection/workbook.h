@@ -9,6 +9,7 @@
 
 #include "database/engine.h"
 #include "selection/pointset.h"
+#include "selection/shotmerge.h"
 
 namespace qx::sel {
 
@@ -47,6 +48,9 @@ class WorkbookStore {
     bool ReadWBdata(std::size_t k);
 
     enum Mode { AddSubset = 1, RefillSubset = 2 };
+    // The objects state.PlotQuery takes its shots from, when known: a new plot's first
+    // subset is then read by merging them with XYZ in key order (the same rows).
+    void setObjectKeys(ObjectKeys keys) { keys_ = std::move(keys); }
     // Adds state.PlotQuery as a new subset (mode 1) or refills the current one (mode 2).
     // `rowsAdded` receives the subset's row count. False with a message on failure.
     bool LoadSubset(Mode mode, const QString& name, bool pasted = false,
@@ -85,6 +89,7 @@ class WorkbookStore {
     qint64 tableMax_ = 0;
     qint64 tableRows_ = 0;
     LoadColours colours_;
+    ObjectKeys keys_;
 };
 
 }  // namespace qx::sel

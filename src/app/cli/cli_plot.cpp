@@ -51,6 +51,7 @@ bool loadPlotWord(db::Site& site, const QString& path, const QString& word, Curr
         // A new plot of the shots whose joined Context and XYZ rows meet the condition.
         sel::PlotRequest req;
         req.sql = sel::conditionQuery(word.mid(6));
+        req.keys = sel::conditionKeys(word.mid(6));
         req.origin = PlotOrigin::NewPlot;
         out = sel::PlotValuesPlot(db, state, req);
     } else {
