@@ -54,6 +54,7 @@ class MDImain : public QMainWindow {
     // While long work runs, the open waits for it (after "Stop ...?") and false is returned;
     // an open declined before anything was closed also leaves everything as it was.
     bool OpenDatabases(const QString& path);
+    int ViewFindOption = 0;  // the find options last chosen; -1 when they were cancelled
     // Switches the database-dependent menus and buttons on or off.
     void SetMenus(bool opened);
     // After the site was closed without another being opened: the title reads

@@ -349,7 +349,7 @@ void Session::showPlotWindow(bool fresh) {
         wirePlotWindowViews(w);
         wirePlotWindowImages(w);
         c.onFoundOutsidePlot = [this](const QString& u, const QString& i) {
-            if (auto* f = qobject_cast<rec::frmEdit*>(edit_.data())) f->SetFields(u, i, 0, 0);
+            showFoundObject(u, i);
         };
         connect(w, &plot::frmPlot::pickedChanged, &main_, [this](const plot::PickedObject& p) {
             main_.setButtonEnabled(QStringLiteral("cmdReDisplay"), p.record > 0);
@@ -458,25 +458,35 @@ void Session::wireMenus() {
             window_->controller().findObject();
             return;
         }
-        // No plot: the object goes straight to the edit form.
-        const auto answer =
-            prompter().input(QStringLiteral("Input as Unit-ID"), QStringLiteral("Find Object"));
-        if (!answer || answer->trimmed().isEmpty()) return;
-        const QString text = answer->trimmed().toUpper();
-        const int dash = int(text.lastIndexOf(QLatin1Char('-')));
-        if (dash < 0) {
-            prompter().message(QStringLiteral("Enter as Unit-ID"));
+        if (!site_.isOpen()) return;
+        for (;;) {
+            const auto answer =
+                prompter().input(QStringLiteral("Input as Unit-ID"), QStringLiteral("Find Object"));
+            if (!answer) return;
+            const QString text = answer->trimmed().toUpper();
+            if (text.isEmpty()) return;
+            const int dash = int(text.lastIndexOf(QLatin1Char('-')));
+            if (dash < 0) {
+                prompter().message(QStringLiteral("Enter as Unit-ID"));
+                return;
+            }
+            const QString unit = text.left(dash).trimmed();
+            const rec::CheckedId id = rec::VerifyCheckDigit(unit, text.mid(dash + 1).trimmed());
+            if (!id.valid) {
+                if (prompter().message(QStringLiteral("Parity error -- rescan"),
+                                       Buttons::OKCancel) == Answer::OK)
+                    continue;
+                return;
+            }
+            const int width = site_.keys.IDWidth;
+            if (db::idTooLong(id.id, width) ||
+                !db::ShotQueries(site_.db()).objectExists(unit, db::JustifyID(id.id, width))) {
+                prompter().message(QStringLiteral("Artifact not in database"));
+                return;
+            }
+            showFoundObject(unit, id.id);
             return;
         }
-        const rec::CheckedId id =
-            rec::VerifyCheckDigit(text.left(dash).trimmed(), text.mid(dash + 1).trimmed());
-        if (!id.valid) {
-            prompter().message(QStringLiteral("Parity error -- rescan"));
-            return;
-        }
-        showEditForm();
-        if (auto* f = qobject_cast<rec::frmEdit*>(edit_.data()))
-            f->SetFields(text.left(dash).trimmed(), id.id, 0, 0);
     };
     main_.setHandler(QStringLiteral("Edit|Find Object"), find);
     main_.setButtonHandler(QStringLiteral("Command2"), find);

@@ -61,6 +61,9 @@ class Session : public QObject {
     bool checkDatabase(db::Database& d);
     void refreshQuickPlotItems();
     void showEditForm();
+    // An object found outside any plot: the windows the find options choose (the edit form
+    // alone when there is no image or notebook to offer).
+    void showFoundObject(const QString& unit, const QString& id);
     void openNewPlot(int quickPlot = -1);
     // Plot-window commands that change what is plotted (session_plotcommands.cpp).
     void wirePlotCommands(plot::frmPlot* w);

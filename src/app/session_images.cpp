@@ -27,6 +27,8 @@
 #include "images/ui/maindisplay.h"
 #include "images/ui/notebook.h"
 #include "records/checkdigit.h"
+#include "records/ui/findwindows.h"
+#include "records/ui/frmedit.h"
 #include "shell/ini.h"
 #include "shell/prompter.h"
 #include "shell/ui/modal.h"
@@ -95,8 +97,17 @@ class ImagesHost : public QObject {
         if (notebook && p.record > 0) notebook->setObject(p.unit, p.id);
     }
 
-    void currentImage() {
-        const plot::PickedObject p = picked();
+    // Whether the object's first image file exists (the find options offer "Image").
+    bool hasImage(const QString& unit, const QString& id) {
+        const img::ImageFolders f = folders();
+        if (!open() || f.imagePath.isEmpty()) return false;
+        const auto files = img::objectImages(f, unit, id);
+        return !files.empty() && files.front().suffix == 0;
+    }
+
+    void currentImage() { showImage(picked()); }
+
+    void showImage(const plot::PickedObject& p) {
         if (!open() || p.unit.isEmpty()) return;
         if (!picture) {
             picture = new img::frmPicture(&main_);
@@ -119,7 +130,9 @@ class ImagesHost : public QObject {
         });
     }
 
-    void showNotebook() {
+    void showNotebook() { showNotebookAt(picked()); }
+
+    void showNotebookAt(const plot::PickedObject& p) {
         if (!open()) return;
         const QString path = img::normaliseFolder(site().NoteBookPath);
         if (path.isEmpty() || !QFileInfo(path).isDir()) {
@@ -140,7 +153,6 @@ class ImagesHost : public QObject {
         }
         notebook->show();
         notebook->raise();
-        const plot::PickedObject p = picked();
         if (!p.unit.isEmpty()) notebook->setObject(p.unit, p.id);
     }
 
@@ -349,6 +361,26 @@ void Session::setPlotImageItems(bool on) {
         main_.setButtonEnabled(QStringLiteral("cmdImage"), false);
         main_.setItemEnabled(QStringLiteral("Images|Current Artifact Image"), false);
     }
+}
+
+void Session::showFoundObject(const QString& unit, const QString& id) {
+    const bool notebook = site_.isOpen() && !site_.NoteBookPath.isEmpty();
+    const bool image = images_ && images_->hasImage(unit, id);
+    int option = 1;  // the edit form alone when there is nothing else to show
+    if (notebook || image) {
+        rec::FindObjOpt options(notebook, image, &main_);
+        const int answer = execDialog(options);
+        option = answer == QDialog::Accepted ? options.viewOption() : -1;
+        main_.ViewFindOption = option;
+        if (option < 0) return;
+    }
+    const plot::PickedObject p{0, unit, id, 0};
+    if (option & 1) {
+        showEditForm();
+        if (auto* f = qobject_cast<rec::frmEdit*>(edit_.data())) f->SetFields(unit, id, 0, 0);
+    }
+    if ((option & 2) && images_) images_->showImage(p);
+    if ((option & 4) && images_) images_->showNotebookAt(p);
 }
 
 }  // namespace qx::app

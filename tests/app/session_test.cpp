@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCoreApplication>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QMdiArea>
@@ -250,23 +252,64 @@ TEST_F(SessionTest, SectionAndRemoveVisibleNeverTouchSiteTables) {
     EXPECT_EQ(session->plotWindow()->controller().view().plane, plot::ViewPlane::Front);
 }
 
-TEST_F(SessionTest, FindWithoutAPlotOpensTheEditForm) {
+TEST_F(SessionTest, FindWithoutAPlotOpensTheChosenWindows) {
     main->startUp(summary.databasePath);
-    const QString unit = session->site().MainDB->scalar("SELECT Unit FROM Context").toString();
-    const QString id =
-        session->site().MainDB->scalar("SELECT ID FROM Context").toString().trimmed();
+    db::Database& db = *session->site().MainDB;
+    // One object without an image (straight to the edit form), one with (the find options).
+    const QString imagedUnit = "K20", imagedId = "1";
+    const QString images = session->site().ImagePath;
+    ASSERT_TRUE(QFile::exists(images + "/K20/K20-1.JPG"));
+    const QString plainUnit = "K20";
+    const QString plainId =
+        db.scalar("SELECT min(Val(ID)) FROM Context WHERE Unit = 'K20' AND Val(ID) > 1").toString();
+    ASSERT_FALSE(plainId.isEmpty());
+    ASSERT_FALSE(QFile::exists(images + "/K20/K20-" + plainId + ".JPG"));
     QAction* find = main->action("Edit|Find Object");
     ASSERT_TRUE(find && find->isEnabled());
-    const int digit = rec::CheckDigit(unit, id).mid(1).toInt();
-    prompts.pushInput(unit + "-" + id + "." +
-                      QString::number((digit + 1) % 10));  // a wrong check digit
+
+    // A wrong check digit, rescanned (OK) as an object that does not exist.
+    const int digit = rec::CheckDigit(plainUnit, plainId).mid(1).toInt();
+    prompts.pushInput(plainUnit + "-" + plainId + "." + QString::number((digit + 1) % 10));
+    prompts.pushAnswer(Answer::OK);
+    prompts.pushInput(plainUnit + "-99999");
     find->trigger();
-    EXPECT_EQ(prompts.texts().last(), "Parity error -- rescan");
-    prompts.pushInput(unit + "-" + id);
+    EXPECT_EQ(prompts.texts().mid(prompts.texts().size() - 4),
+              QStringList({"Input as Unit-ID", "Parity error -- rescan", "Input as Unit-ID",
+                           "Artifact not in database"}));
+    EXPECT_EQ(main->findChild<QWidget*>("frmEdit"), nullptr);
+
+    int shown = 0;
+    DialogRunnerGuard runner([&](QDialog& d) {
+        ++shown;
+        EXPECT_EQ(d.objectName(), "FindObjOpt");
+        for (QCheckBox* box : d.findChildren<QCheckBox*>()) {
+            if (box->text() == "&Image") {
+                EXPECT_TRUE(box->isEnabled());
+            }
+            if (box->text() == "&Notebook") {
+                EXPECT_TRUE(box->isHidden());  // no notebook folder set
+            }
+            box->setChecked(box->text() == "&Image");
+        }
+        d.accept();
+        return int(QDialog::Accepted);
+    });
+    prompts.pushInput(plainUnit + "-" + plainId);
     find->trigger();
+    EXPECT_EQ(shown, 0);
     auto* form = main->findChild<QWidget*>("frmEdit");
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(form->isVisible());
+    form->close();
+
+    prompts.pushInput(imagedUnit.toLower() + "-" + imagedId);
+    find->trigger();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(main->ViewFindOption, 2);
+    auto* picture = main->findChild<QWidget*>("frmPicture");
+    ASSERT_NE(picture, nullptr);
+    EXPECT_TRUE(picture->isVisible());
+    EXPECT_FALSE(form->isVisible());
 }
 
 // The wizard closes the open site when it takes another database, and stays open over it.
