@@ -1,0 +1,332 @@
+#include "records/maintenance.h"
+
+#include "database/coretables.h"
+
+namespace qx::rec {
+
+using db::jetIdent;
+
+namespace {
+
+bool isKeyField(const QString& name) {
+    return name.compare(QLatin1String("unit"), Qt::CaseInsensitive) == 0 ||
+           name.compare(QLatin1String("id"), Qt::CaseInsensitive) == 0;
+}
+
+bool isText(int type) {
+    return type == db::TypeText || type == db::TypeMemo || type == db::TypeChar;
+}
+
+// "[T].[F] IN (?, ...)" for values[from, from + n), plus the plotted restriction.
+QString changeCondition(const GlobalChange& c, int from, int n, QVariantList* params) {
+    const QString T = jetIdent(c.table);
+    QString s = T + QLatin1Char('.') + jetIdent(c.field) + QStringLiteral(" IN (");
+    for (int i = 0; i < n; ++i) {
+        if (i) s += QStringLiteral(", ");
+        s += QLatin1Char('?');
+        *params << c.values[from + i];
+    }
+    s += QLatin1Char(')');
+    if (!c.plotTable.isEmpty()) {
+        const QString P = jetIdent(c.plotTable);
+        s += QStringLiteral(" AND EXISTS (SELECT * FROM ") + P + QStringLiteral(" WHERE ") + P +
+             QStringLiteral(".Unit = ") + T + QStringLiteral(".Unit AND ") + P +
+             QStringLiteral(".ID = ") + T + QStringLiteral(".ID)");
+    }
+    return s;
+}
+
+QString objectsOf(const QString& table, const QString& plotfile) {
+    const QString T = jetIdent(table), P = jetIdent(plotfile);
+    return QStringLiteral("EXISTS (SELECT * FROM ") + P + QStringLiteral(" WHERE ") + P +
+           QStringLiteral(".Unit = ") + T + QStringLiteral(".Unit AND ") + P +
+           QStringLiteral(".ID = ") + T + QStringLiteral(".ID)");
+}
+
+template <typename F>
+void forChunks(int count, F&& f) {
+    for (int from = 0; from < count; from += kValuesPerStatement)
+        if (!f(from, std::min(kValuesPerStatement, count - from))) return;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Undo
+
+bool UndoStore::available(db::Database& db) {
+    if (table_.isEmpty() || !db.isOpen()) return false;
+    db.catalogue().refresh();
+    return db.catalogue().tableExists(tableName()) && db.catalogue().tableExists(table_);
+}
+
+void UndoStore::clear(db::Database& db) {
+    if (db.isOpen() && db.catalogue().tableExists(tableName()))
+        db.catalogue().deleteTable(tableName());
+    table_.clear();
+    fields_.clear();
+    description_.clear();
+}
+
+bool UndoStore::start(db::Database& db, const QString& table, const QStringList& fields,
+                      const QString& description) {
+    auto& cat = db.catalogue();
+    if (cat.tableExists(tableName()) && !cat.deleteTable(tableName())) return false;
+    table_.clear();
+    QVector<db::FieldDef> defs{db::FieldDef::number(QStringLiteral("rid"), db::TypeBigInt)};
+    for (const QString& f : fields) {
+        const auto d = cat.field(table, f);
+        if (!d) {
+            db.setError(db::ErrItemNotFound, QStringLiteral("Item not found in this collection."));
+            return false;
+        }
+        // The old value as the field held it: same type and size, nothing enforced.
+        defs << db::FieldDef::typed(d->name, d->type, d->size);
+    }
+    db::IndexDef rid;
+    rid.name = QStringLiteral("rid");
+    rid.fields = QStringLiteral("rid");
+    rid.unique = true;
+    if (!cat.createTable(tableName(), defs, {rid}, db::Catalogue::Storage::Scratch)) return false;
+    table_ = table;
+    fields_ = fields;
+    description_ = description;
+    return true;
+}
+
+bool UndoStore::capture(db::Database& db, const QString& where, const QVariantList& params) {
+    const QString U = jetIdent(tableName()), T = jetIdent(table_);
+    QString cols = QStringLiteral("rid"), vals = T + QStringLiteral(".rowid");
+    for (const QString& f : fields_) {
+        cols += QStringLiteral(", ") + jetIdent(f);
+        vals += QStringLiteral(", ") + T + QLatin1Char('.') + jetIdent(f);
+    }
+    return db.execute(QStringLiteral("INSERT INTO ") + U + QStringLiteral(" (") + cols +
+                          QStringLiteral(") SELECT ") + vals + QStringLiteral(" FROM ") + T +
+                          QStringLiteral(" WHERE (") + where + QStringLiteral(") AND ") + T +
+                          QStringLiteral(".rowid NOT IN (SELECT rid FROM ") + U +
+                          QLatin1Char(')'),
+                      params);
+}
+
+bool UndoStore::undo(db::Database& db, qint64* rows) {
+    if (rows) *rows = 0;
+    if (!available(db)) {
+        db.setError(db::ErrItemNotFound, QStringLiteral("There is nothing to undo."));
+        return false;
+    }
+    const QString U = jetIdent(tableName()), T = jetIdent(table_);
+    db::Transaction tx(db);
+    if (!tx.ok()) return false;
+    QString set;
+    for (const QString& f : fields_) {
+        if (!set.isEmpty()) set += QStringLiteral(", ");
+        set += T + QLatin1Char('.') + jetIdent(f) + QStringLiteral(" = u.") + jetIdent(f);
+    }
+    if (!db.execute(QStringLiteral("UPDATE ") + T + QStringLiteral(" INNER JOIN ") + U +
+                    QStringLiteral(" AS u ON ") + T + QStringLiteral(".rowid = u.rid SET ") + set))
+        return false;
+    const qint64 n = db.rowsAffected();
+    if (!db.catalogue().deleteTable(tableName()) || !tx.commit()) return false;
+    db.catalogue().refresh();
+    if (rows) *rows = n;
+    table_.clear();
+    fields_.clear();
+    description_.clear();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Global change
+
+QVector<TextField> changeableFields(db::Database& db, const QString& table) {
+    QVector<TextField> out;
+    for (const db::FieldDef& f : db.catalogue().fields(table))
+        if (isText(f.type) && !isKeyField(f.name))
+            out.push_back({f.name, f.type == db::TypeMemo ? 0 : f.size});
+    return out;
+}
+
+QString checkGlobalChange(db::Database& db, const GlobalChange& c) {
+    auto& cat = db.catalogue();
+    if (!cat.tableExists(c.table)) return QStringLiteral("No table named ") + c.table;
+    const auto f = cat.field(c.table, c.field);
+    if (!f) return QStringLiteral("No field named ") + c.field + QStringLiteral(" in ") + c.table;
+    if (isKeyField(f->name))
+        return QStringLiteral("Unit and ID cannot be changed by a global change.");
+    if (!isText(f->type))
+        return QStringLiteral("Only text fields can be changed by a global change.");
+    if (c.values.isEmpty()) return QStringLiteral("No values selected");
+    if (f->type != db::TypeMemo && f->size > 0 && c.newValue.size() > f->size)
+        return QStringLiteral("The new value exceeds the field size %1.").arg(f->size);
+    if (!c.plotTable.isEmpty() && (!db::FieldExists(db, c.plotTable, QStringLiteral("Unit")) ||
+                                   !db::FieldExists(db, c.plotTable, QStringLiteral("ID"))))
+        return QStringLiteral("The plotted objects (") + c.plotTable +
+               QStringLiteral(") cannot be read.");
+    return {};
+}
+
+qint64 countGlobalChange(db::Database& db, const GlobalChange& c) {
+    qint64 total = 0;
+    bool ok = true;
+    forChunks(int(c.values.size()), [&](int from, int n) {
+        QVariantList params;
+        const QString cond = changeCondition(c, from, n, &params);
+        const QVariant v = db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + jetIdent(c.table) +
+                                         QStringLiteral(" WHERE ") + cond,
+                                     params);
+        if (v.isNull()) return ok = false;
+        total += v.toLongLong();
+        return true;
+    });
+    return ok ? total : -1;
+}
+
+bool previewGlobalChange(db::Database& db, const GlobalChange& c, QVector<QStringList>* rows) {
+    rows->clear();
+    QVariantList params;
+    // One statement over every value: the preview is read only, so no 40-value batches.
+    GlobalChange all = c;
+    const QString cond = changeCondition(all, 0, int(c.values.size()), &params);
+    const QString T = jetIdent(c.table);
+    return db.forEachRow(QStringLiteral("SELECT ") + T + QStringLiteral(".Unit, ") + T +
+                             QStringLiteral(".ID, ") + T + QLatin1Char('.') +
+                             jetIdent(c.field) + QStringLiteral(" FROM ") + T +
+                             QStringLiteral(" WHERE ") + cond + QStringLiteral(" ORDER BY ") + T +
+                             QStringLiteral(".Unit, ") + T + QStringLiteral(".ID"),
+                         params, [&](const db::Statement& row) {
+                             rows->push_back(
+                                 {row.textValue(0), row.textValue(1).trimmed(), row.textValue(2)});
+                             return true;
+                         });
+}
+
+ChangeResult applyGlobalChange(db::Database& db, const GlobalChange& c, UndoStore* undo) {
+    ChangeResult r;
+    r.error = checkGlobalChange(db, c);
+    if (!r.error.isEmpty()) return r;
+    const UndoStore before = undo ? *undo : UndoStore();
+    db::Transaction tx(db);
+    bool ok = tx.ok();
+    if (ok && undo)
+        ok = undo->start(db, c.table, {c.field},
+                         QStringLiteral("Global change of ") + c.table + QLatin1Char('.') +
+                             c.field);
+    const QString head = QStringLiteral("UPDATE ") + jetIdent(c.table) + QStringLiteral(" SET ") +
+                         jetIdent(c.table) + QLatin1Char('.') + jetIdent(c.field) +
+                         QStringLiteral(" = ? WHERE ");
+    if (ok)
+        forChunks(int(c.values.size()), [&](int from, int n) {
+            QVariantList params;
+            const QString cond = changeCondition(c, from, n, &params);
+            if (undo && !undo->capture(db, cond, params)) return ok = false;
+            params.prepend(c.newValue);
+            if (!db.execute(head + cond, params)) return ok = false;
+            r.rows += db.rowsAffected();
+            ++r.statements;
+            return true;
+        });
+    if (ok) ok = tx.commit();
+    if (!ok) {
+        r.error = db.lastError().description;
+        r.rows = 0;
+        r.statements = 0;
+        // The rollback brought the previous undo table back: it still undoes its change.
+        if (undo) *undo = before;
+        db.catalogue().refresh();
+        return r;
+    }
+    r.ok = true;
+    return r;
+}
+
+// ---------------------------------------------------------------------------------------
+// Level changes
+
+QStringList levelFields(db::Database& db) {
+    QStringList out;
+    for (const db::FieldDef& f : db.catalogue().fields(QStringLiteral("Context")))
+        if (f.name.toLower().contains(QLatin1String("level"))) out << f.name;
+    return out;
+}
+
+QString newLevelOf(const QString& plotfile) {
+    const int at = plotfile.indexOf(QLatin1String("->"));
+    return at < 0 ? QString() : plotfile.mid(at + 2).toUpper();
+}
+
+QStringList levelPlotfiles(const QStringList& plotfiles) {
+    QStringList out;
+    for (const QString& p : plotfiles)
+        if (p.contains(QLatin1String("->"))) out << p;
+    return out;
+}
+
+QVector<LevelStep> levelSteps(const QStringList& plotfiles, QStringList* skipped) {
+    QVector<LevelStep> out;
+    for (const QString& p : plotfiles) {
+        if (p.contains(QLatin1String("->")))
+            out.push_back({p, newLevelOf(p)});
+        else if (skipped)
+            *skipped << p;
+    }
+    return out;
+}
+
+qint64 countLevelChanges(db::Database& db, const QVector<LevelStep>& steps,
+                         const QStringList& fields) {
+    if (fields.isEmpty()) return 0;
+    qint64 total = 0;
+    for (const LevelStep& s : steps) {
+        const QVariant v =
+            db.scalar(QStringLiteral("SELECT COUNT(*) FROM Context WHERE ") +
+                      objectsOf(QStringLiteral("Context"), s.plotfile));
+        if (v.isNull()) return -1;
+        total += v.toLongLong();
+    }
+    return total;
+}
+
+ChangeResult applyLevelChanges(db::Database& db, const QVector<LevelStep>& steps,
+                               const QStringList& fields, UndoStore* undo) {
+    ChangeResult r;
+    if (fields.isEmpty()) {
+        r.error = QStringLiteral("Select Level field to update");
+        return r;
+    }
+    const UndoStore before = undo ? *undo : UndoStore();
+    db::Transaction tx(db);
+    bool ok = tx.ok();
+    if (ok && undo)
+        ok = undo->start(db, QStringLiteral("Context"), fields,
+                         steps.size() == 1 ? QStringLiteral("Level change ") + steps[0].plotfile
+                                           : QStringLiteral("Level changes"));
+    for (int i = 0; ok && i < steps.size(); ++i) {
+        const QString cond = objectsOf(QStringLiteral("Context"), steps[i].plotfile);
+        if (undo && !undo->capture(db, cond, {})) {
+            ok = false;
+            break;
+        }
+        for (int k = 0; ok && k < fields.size(); ++k) {
+            ok = db.execute(QStringLiteral("UPDATE Context SET Context.") + jetIdent(fields[k]) +
+                                QStringLiteral(" = ? WHERE ") + cond,
+                            {steps[i].newLevel});
+            if (ok && k == 0) r.rows += db.rowsAffected();
+            if (ok) ++r.statements;
+        }
+    }
+    if (ok) ok = tx.commit();
+    if (!ok) {
+        r.error = db.lastError().description;
+        r.rows = 0;
+        r.statements = 0;
+        // The rollback brought the previous undo table back: it still undoes its change.
+        if (undo) *undo = before;
+        db.catalogue().refresh();
+        return r;
+    }
+    r.ok = true;
+    return r;
+}
+
+}  // namespace qx::rec
