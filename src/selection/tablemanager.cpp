@@ -85,7 +85,10 @@ ParsedQuery parseQuery(const QString& text) {
 QString shotsFrom(const ParsedQuery& q) {
     if (q.from.contains(QLatin1String("xyz."))) return q.from;
     const QString t = jetIdent(q.firstTable);
-    return QStringLiteral("(") + q.from + QStringLiteral(") INNER JOIN xyz ON (") + t +
+    const QString from = q.from.contains(QLatin1String(" join "))
+                             ? QStringLiteral("(") + q.from + QLatin1Char(')')
+                             : q.from;
+    return from + QStringLiteral(" INNER JOIN xyz ON (") + t +
            QStringLiteral(".Unit = xyz.Unit) AND (") + t + QStringLiteral(".ID = xyz.ID)");
 }
 
