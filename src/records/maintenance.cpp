@@ -104,8 +104,7 @@ bool UndoStore::capture(db::Database& db, const QString& where, const QVariantLi
     return db.execute(QStringLiteral("INSERT INTO ") + U + QStringLiteral(" (") + cols +
                           QStringLiteral(") SELECT ") + vals + QStringLiteral(" FROM ") + T +
                           QStringLiteral(" WHERE (") + where + QStringLiteral(") AND ") + T +
-                          QStringLiteral(".rowid NOT IN (SELECT rid FROM ") + U +
-                          QLatin1Char(')'),
+                          QStringLiteral(".rowid NOT IN (SELECT rid FROM ") + U + QLatin1Char(')'),
                       params);
 }
 
@@ -189,16 +188,15 @@ bool previewGlobalChange(db::Database& db, const GlobalChange& c, QVector<QStrin
     GlobalChange all = c;
     const QString cond = changeCondition(all, 0, int(c.values.size()), &params);
     const QString T = jetIdent(c.table);
-    return db.forEachRow(QStringLiteral("SELECT ") + T + QStringLiteral(".Unit, ") + T +
-                             QStringLiteral(".ID, ") + T + QLatin1Char('.') +
-                             jetIdent(c.field) + QStringLiteral(" FROM ") + T +
-                             QStringLiteral(" WHERE ") + cond + QStringLiteral(" ORDER BY ") + T +
-                             QStringLiteral(".Unit, ") + T + QStringLiteral(".ID"),
-                         params, [&](const db::Statement& row) {
-                             rows->push_back(
-                                 {row.textValue(0), row.textValue(1).trimmed(), row.textValue(2)});
-                             return true;
-                         });
+    return db.forEachRow(
+        QStringLiteral("SELECT ") + T + QStringLiteral(".Unit, ") + T + QStringLiteral(".ID, ") +
+            T + QLatin1Char('.') + jetIdent(c.field) + QStringLiteral(" FROM ") + T +
+            QStringLiteral(" WHERE ") + cond + QStringLiteral(" ORDER BY ") + T +
+            QStringLiteral(".Unit, ") + T + QStringLiteral(".ID"),
+        params, [&](const db::Statement& row) {
+            rows->push_back({row.textValue(0), row.textValue(1).trimmed(), row.textValue(2)});
+            return true;
+        });
 }
 
 ChangeResult applyGlobalChange(db::Database& db, const GlobalChange& c, UndoStore* undo) {
@@ -209,9 +207,9 @@ ChangeResult applyGlobalChange(db::Database& db, const GlobalChange& c, UndoStor
     db::Transaction tx(db);
     bool ok = tx.ok();
     if (ok && undo)
-        ok = undo->start(db, c.table, {c.field},
-                         QStringLiteral("Global change of ") + c.table + QLatin1Char('.') +
-                             c.field);
+        ok =
+            undo->start(db, c.table, {c.field},
+                        QStringLiteral("Global change of ") + c.table + QLatin1Char('.') + c.field);
     const QString head = QStringLiteral("UPDATE ") + jetIdent(c.table) + QStringLiteral(" SET ") +
                          jetIdent(c.table) + QLatin1Char('.') + jetIdent(c.field) +
                          QStringLiteral(" = ? WHERE ");
@@ -278,9 +276,8 @@ qint64 countLevelChanges(db::Database& db, const QVector<LevelStep>& steps,
     if (fields.isEmpty()) return 0;
     qint64 total = 0;
     for (const LevelStep& s : steps) {
-        const QVariant v =
-            db.scalar(QStringLiteral("SELECT COUNT(*) FROM Context WHERE ") +
-                      objectsOf(QStringLiteral("Context"), s.plotfile));
+        const QVariant v = db.scalar(QStringLiteral("SELECT COUNT(*) FROM Context WHERE ") +
+                                     objectsOf(QStringLiteral("Context"), s.plotfile));
         if (v.isNull()) return -1;
         total += v.toLongLong();
     }

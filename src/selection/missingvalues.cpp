@@ -118,7 +118,8 @@ bool applyMissingValues(db::Database& db, const QString& iniFile, const QString&
     IniSections ini;
     ini.load(iniFile);
     IniVars vars;
-    for (const auto& [table, field] : pairs) vars.push_back({missingValueKey(table, field), {}, {}});
+    for (const auto& [table, field] : pairs)
+        vars.push_back({missingValueKey(table, field), {}, {}});
     ini.read(kSection, vars);
 
     db::Transaction tx(db);
@@ -145,8 +146,9 @@ bool applyMissingValues(db::Database& db, const QString& iniFile, const QString&
         } else {
             const NumberRule r = parseNumberRule(stored);
             if (r.op == MissingOp::None || r.op == MissingOp::Unrecognised) continue;
-            const char* cmp = r.op == MissingOp::LessEq ? " <= ?" : r.op == MissingOp::Eq ? " = ?"
-                                                                                           : " >= ?";
+            const char* cmp = r.op == MissingOp::LessEq ? " <= ?"
+                              : r.op == MissingOp::Eq   ? " = ?"
+                                                        : " >= ?";
             sql = QStringLiteral("UPDATE ") + T + QStringLiteral(" SET ") + F +
                   QStringLiteral(" = -9999 WHERE ") + F + QString::fromLatin1(cmp);
             params << r.value;

@@ -28,8 +28,9 @@ bool same(const QString& a, const QString& b) {
 }
 
 void sortNames(QStringList& l) {
-    std::sort(l.begin(), l.end(),
-              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    std::sort(l.begin(), l.end(), [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
 }
 
 // A saved query in the three-line layout the program writes: SELECT line, FROM line,
@@ -113,26 +114,39 @@ struct SubsetRow {
 
 QString kindName(TmKind kind) {
     switch (kind) {
-        case TmKind::Workbook: return QStringLiteral("WorkBook");
-        case TmKind::Subset: return QStringLiteral("Subset");
-        case TmKind::Plotfile: return QStringLiteral("Plotfile");
-        case TmKind::DataTable: return QStringLiteral("Data Table");
-        case TmKind::Query: return QStringLiteral("Query");
-        case TmKind::Overlay: return QStringLiteral("Overlay");
-        case TmKind::None: break;
+        case TmKind::Workbook:
+            return QStringLiteral("WorkBook");
+        case TmKind::Subset:
+            return QStringLiteral("Subset");
+        case TmKind::Plotfile:
+            return QStringLiteral("Plotfile");
+        case TmKind::DataTable:
+            return QStringLiteral("Data Table");
+        case TmKind::Query:
+            return QStringLiteral("Query");
+        case TmKind::Overlay:
+            return QStringLiteral("Overlay");
+        case TmKind::None:
+            break;
     }
     return {};
 }
 
 TmList listOf(TmKind kind) {
     switch (kind) {
-        case TmKind::Workbook: return TmList::Workbooks;
-        case TmKind::Subset: return TmList::Subsets;
-        case TmKind::Plotfile: return TmList::PlotFiles;
-        case TmKind::Query: return TmList::Queries;
-        case TmKind::Overlay: return TmList::Overlays;
+        case TmKind::Workbook:
+            return TmList::Workbooks;
+        case TmKind::Subset:
+            return TmList::Subsets;
+        case TmKind::Plotfile:
+            return TmList::PlotFiles;
+        case TmKind::Query:
+            return TmList::Queries;
+        case TmKind::Overlay:
+            return TmList::Overlays;
         case TmKind::DataTable:
-        case TmKind::None: break;
+        case TmKind::None:
+            break;
     }
     return TmList::DataTables;
 }
@@ -141,11 +155,16 @@ DropRule dropRule(TmKind source, TmList target) {
     if (source == TmKind::None || listOf(source) == target) return {};
     const bool book = source == TmKind::Workbook || source == TmKind::Subset;
     switch (target) {
-        case TmList::Workbooks: return {source != TmKind::Workbook, {}};
-        case TmList::Subsets: return {};
-        case TmList::PlotFiles: return {source != TmKind::Plotfile, {}};
-        case TmList::Queries: return {source == TmKind::Subset, {}};
-        case TmList::Overlays: return {source != TmKind::Overlay, {}};
+        case TmList::Workbooks:
+            return {source != TmKind::Workbook, {}};
+        case TmList::Subsets:
+            return {};
+        case TmList::PlotFiles:
+            return {source != TmKind::Plotfile, {}};
+        case TmList::Queries:
+            return {source == TmKind::Subset, {}};
+        case TmList::Overlays:
+            return {source != TmKind::Overlay, {}};
         case TmList::DataTables:
             if (source == TmKind::Overlay) return {true, {}};
             if (book)
@@ -170,8 +189,8 @@ QVector<db::OverlayEntry> rebuildOverlayEntries(const QVector<db::OverlayEntry>&
     return out;
 }
 
-TableManager::TableManager(db::Database& db, const db::KeyWidths& keys,
-                           const QStringList& overlays, TmColours colours)
+TableManager::TableManager(db::Database& db, const db::KeyWidths& keys, const QStringList& overlays,
+                           TmColours colours)
     : db_(db), keys_(keys), colours_(colours) {
     for (const QString& o : overlays) overlays_ << o.toLower();
     sortNames(overlays_);
@@ -252,8 +271,8 @@ QString TableManager::askTableName(const QString& defaultName, const QString& ke
     *replace = false;
     QString current = defaultName;
     for (;;) {
-        const auto answer =
-            prompter().input(QStringLiteral("Enter Name"), QStringLiteral("New or Rename"), current);
+        const auto answer = prompter().input(QStringLiteral("Enter Name"),
+                                             QStringLiteral("New or Rename"), current);
         if (!answer || answer->trimmed().isEmpty()) return {};
         const QString name = answer->trimmed().toLower();
         current = name;
@@ -267,9 +286,9 @@ QString TableManager::askTableName(const QString& defaultName, const QString& ke
         const int check = db::CheckTableName(db_, name);
         if (check == 1) continue;
         if (check == 0) return name;
-        const Answer a = prompter().message(
-            QStringLiteral("A table with this name already exists.  Overwrite?"),
-            Buttons::YesNoCancel);
+        const Answer a =
+            prompter().message(QStringLiteral("A table with this name already exists.  Overwrite?"),
+                               Buttons::YesNoCancel);
         if (a == Answer::Yes) {
             *replace = true;
             return name;
@@ -332,7 +351,8 @@ void finishOverlayTable(db::Database& db, const QString& table) {
     cat.addField(table, db::FieldDef::counter(QStringLiteral("recordCounter")));
     cat.createIndex(table, {QStringLiteral("RecordCounter"), QStringLiteral("recordcounter")});
     if (hasKeys(db, table))
-        cat.createIndex(table, {QStringLiteral("SqidSuffixIndex"), QStringLiteral("Unit;ID;suffix")});
+        cat.createIndex(table,
+                        {QStringLiteral("SqidSuffixIndex"), QStringLiteral("Unit;ID;suffix")});
     db.clearError();
 }
 
@@ -382,12 +402,23 @@ bool TableManager::drop(const TmSource& src, TmList target, bool copy, const QSt
         copy = true;
     bool changed = false;
     switch (target) {
-        case TmList::Workbooks: changed = dropOnWorkbook(src, copy, targetRow, created); break;
-        case TmList::PlotFiles: changed = dropOnPlotfiles(src, copy, created); break;
-        case TmList::Overlays: changed = dropOnOverlays(src, copy, created); break;
-        case TmList::Queries: changed = dropOnQueries(src, copy, created); break;
-        case TmList::DataTables: changed = dropOnDataTables(src); break;
-        case TmList::Subsets: break;
+        case TmList::Workbooks:
+            changed = dropOnWorkbook(src, copy, targetRow, created);
+            break;
+        case TmList::PlotFiles:
+            changed = dropOnPlotfiles(src, copy, created);
+            break;
+        case TmList::Overlays:
+            changed = dropOnOverlays(src, copy, created);
+            break;
+        case TmList::Queries:
+            changed = dropOnQueries(src, copy, created);
+            break;
+        case TmList::DataTables:
+            changed = dropOnDataTables(src);
+            break;
+        case TmList::Subsets:
+            break;
     }
     reload();
     return changed;
@@ -460,9 +491,8 @@ bool TableManager::dropOnWorkbook(const TmSource& src, bool copy, const QString&
         db_.scalar(QStringLiteral("SELECT MAX([Subset Number]) FROM ") + jetIdent(defOf(w)));
     const QVariant maxData = db_.scalar(QStringLiteral("SELECT MAX([Subset Number]) FROM ") + D);
     if (db_.lastError()) return report();
-    const int n = std::max(maxDef.isNull() ? 0 : maxDef.toInt(),
-                           maxData.isNull() ? 0 : maxData.toInt()) +
-                  1;
+    const int n =
+        std::max(maxDef.isNull() ? 0 : maxDef.toInt(), maxData.isNull() ? 0 : maxData.toInt()) + 1;
     const QString number = QString::number(n) + QStringLiteral(" AS [Subset Number]");
     const QString T = jetIdent(src.name);
     const QDateTime now = QDateTime::currentDateTime();
@@ -513,14 +543,15 @@ bool TableManager::dropOnWorkbook(const TmSource& src, bool copy, const QString&
             insert = QStringLiteral("INSERT INTO ") + D + QLatin1Char(' ') + query + kShotOrder;
             notes = QStringLiteral("Created from Query ") + src.name;
             break;
-        default: return false;
+        default:
+            return false;
     }
     if (!db_.execute(insert)) return report();
     const QVariant lo = db_.scalar(QStringLiteral("SELECT MIN(recordCounter) FROM ") + D +
-                                   QStringLiteral(" WHERE [Subset Number] = ?"),
+                                       QStringLiteral(" WHERE [Subset Number] = ?"),
                                    {n});
     const QVariant hi = db_.scalar(QStringLiteral("SELECT MAX(recordCounter) FROM ") + D +
-                                   QStringLiteral(" WHERE [Subset Number] = ?"),
+                                       QStringLiteral(" WHERE [Subset Number] = ?"),
                                    {n});
     const qint64 first = lo.isNull() ? 0 : lo.toLongLong();
     const qint64 count = hi.isNull() ? 0 : hi.toLongLong() - first + 1;
@@ -583,7 +614,8 @@ bool TableManager::dropOnPlotfiles(const TmSource& src, bool copy, QString* crea
     if (replace && !dropNamed(db_, P)) return report();
     if (!db::CreatePlotfileTable(db_, P, keys_)) return report();
     db::EnsureIndexes(db_, P);
-    const QString head = QStringLiteral("INSERT INTO ") + jetIdent(P) + QStringLiteral(" (Unit, ID) ");
+    const QString head =
+        QStringLiteral("INSERT INTO ") + jetIdent(P) + QStringLiteral(" (Unit, ID) ");
     QString insert;
     switch (src.kind) {
         case TmKind::Workbook:
@@ -601,7 +633,8 @@ bool TableManager::dropOnPlotfiles(const TmSource& src, bool copy, QString* crea
                      QStringLiteral(".ID FROM ") + parsed.from + QLatin1Char(' ') + parsed.where;
             break;
         }
-        default: insert = head + QStringLiteral("SELECT DISTINCT Unit, ID FROM ") + jetIdent(T);
+        default:
+            insert = head + QStringLiteral("SELECT DISTINCT Unit, ID FROM ") + jetIdent(T);
     }
     if (!db_.execute(insert)) return report();
     if (!copy && !removeSource(src, parked)) return report();
@@ -823,7 +856,8 @@ bool TableManager::rename(const TmSource& src, QString* newName) {
             }
             break;
         }
-        default: return false;  // overlays keep their names
+        default:
+            return false;  // overlays keep their names
     }
     if (!commit(tx)) return false;
     reload();

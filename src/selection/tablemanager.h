@@ -39,6 +39,8 @@ inline const QString kNewWorkbookRow = QStringLiteral("New Workbook");
 
 // What was pressed: a subset carries its workbook.
 struct TmSource {
+    TmSource() = default;
+    TmSource(TmKind k, const QString& n, const QString& w = {}) : kind(k), name(n), workbook(w) {}
     TmKind kind = TmKind::None;
     QString name;
     QString workbook;  // Subset only
@@ -61,7 +63,7 @@ class TableManager {
 
     // Re-reads the lists from the catalogue (overlays kept as they stand).
     void reload();
-    const QStringList& workbooks() const { return workbooks_; }  // catalogue order
+    const QStringList& workbooks() const { return workbooks_; }    // catalogue order
     const QStringList& dataTables() const { return dataTables_; }  // sorted
     const QStringList& plotfiles() const { return plotfiles_; }
     const QStringList& queries() const { return queries_; }

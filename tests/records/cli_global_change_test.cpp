@@ -46,13 +46,15 @@ TEST(CliGlobalChange, DryRunChangeAndRefusals) {
                                    {db::JustifyID(r[0], 15), r[1]}));
         }
         ASSERT_TRUE(db::CreatePlotfileTable(db, "pf", {}));
-        ASSERT_TRUE(db.execute("INSERT INTO pf (Unit, ID) VALUES ('A', ?)", {db::JustifyID("2", 15)}));
+        ASSERT_TRUE(
+            db.execute("INSERT INTO pf (Unit, ID) VALUES ('A', ?)", {db::JustifyID("2", 15)}));
     }
-    CliRun r = cli({"global-change", path, "Context", "Level", "--from", "x,y", "--to", "Q",
-                    "--dry-run"});
+    CliRun r =
+        cli({"global-change", path, "Context", "Level", "--from", "x,y", "--to", "Q", "--dry-run"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, "A\t1\tx\nA\t2\tX\nA\t3\ty\nrows\t3\n");
-    r = cli({"global-change", path, "Context", "Level", "--from", "x", "--to", "Q", "--plotted", "pf"});
+    r = cli(
+        {"global-change", path, "Context", "Level", "--from", "x", "--to", "Q", "--plotted", "pf"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, "changed\t1\n");
     r = cli({"global-change", path, "Context", "Level", "--to", "", "--from", "x,y,Q"});
@@ -62,16 +64,20 @@ TEST(CliGlobalChange, DryRunChangeAndRefusals) {
         int code;
         QString err;
     } refusals[] = {
-        {{"Context", "ID", "--from", "1", "--to", "2"}, 1,
+        {{"Context", "ID", "--from", "1", "--to", "2"},
+         1,
          "Unit and ID cannot be changed by a global change.\n"},
-        {{"Context", "Level", "--from", "z", "--to", "TOOLONG"}, 1,
+        {{"Context", "Level", "--from", "z", "--to", "TOOLONG"},
+         1,
          "The new value exceeds the field size 6.\n"},
         {{"Context", "Level", "--from", "z"}, 2, {}},
     };
     for (const Refusal& f : refusals) {
         r = cli(QStringList{"global-change", path} + f.args);
         EXPECT_EQ(r.exitCode, f.code) << f.args.join(' ').toStdString();
-        if (!f.err.isEmpty()) EXPECT_EQ(r.err, f.err);
+        if (!f.err.isEmpty()) {
+            EXPECT_EQ(r.err, f.err);
+        }
     }
     db::Database db;
     ASSERT_TRUE(db.open(path));

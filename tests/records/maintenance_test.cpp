@@ -34,20 +34,22 @@ class Maintenance : public ::testing::Test {
                                      {"4", "L2", "S2", "flint"},
                                      {"5", "L3", QVariant(), "O'Neil"}};
         for (const auto& r : rows)
-            ASSERT_TRUE(db.execute(
-                "INSERT INTO Context (Unit, ID, Level, SubLevel, Material) VALUES ('A', ?, ?, ?, ?)",
-                {db::JustifyID(r[0].toString(), 15), r[1], r[2], r[3]}));
+            ASSERT_TRUE(
+                db.execute("INSERT INTO Context (Unit, ID, Level, SubLevel, Material) VALUES ('A', "
+                           "?, ?, ?, ?)",
+                           {db::JustifyID(r[0].toString(), 15), r[1], r[2], r[3]}));
         ASSERT_TRUE(db::CreatePlotfileTable(db, "pf", {}));
         for (const char* id : {"2", "4", "4"})
-            ASSERT_TRUE(db.execute("INSERT INTO pf (Unit, ID) VALUES ('A', ?)",
-                                   {db::JustifyID(id, 15)}));
+            ASSERT_TRUE(
+                db.execute("INSERT INTO pf (Unit, ID) VALUES ('A', ?)", {db::JustifyID(id, 15)}));
     }
     QStringList column(const QString& f) {
         QStringList out;
-        db.forEachRow("SELECT [" + f + "] FROM Context ORDER BY ID", {}, [&](const db::Statement& s) {
-            out << (s.isNull(0) ? QString("null") : s.textValue(0));
-            return true;
-        });
+        db.forEachRow("SELECT [" + f + "] FROM Context ORDER BY ID", {},
+                      [&](const db::Statement& s) {
+                          out << (s.isNull(0) ? QString("null") : s.textValue(0));
+                          return true;
+                      });
         return out;
     }
 };
@@ -167,12 +169,11 @@ TEST_F(Maintenance, LevelChangesFromArrowPlotfiles) {
 TEST_F(Maintenance, UpdateAllUndoesToTheValuesBeforeTheRun) {
     ASSERT_TRUE(db::CreatePlotfileTable(db, "q->c", {}));
     for (const char* id : {"4", "5"})
-        ASSERT_TRUE(db.execute("INSERT INTO [q->c] (Unit, ID) VALUES ('A', ?)",
-                               {db::JustifyID(id, 15)}));
+        ASSERT_TRUE(
+            db.execute("INSERT INTO [q->c] (Unit, ID) VALUES ('A', ?)", {db::JustifyID(id, 15)}));
     ASSERT_TRUE(db.catalogue().renameTable("pf", "p->b"));
     // A-4 is in both: B first, then C; undo must give back L2, not B.
-    const ChangeResult r =
-        applyLevelChanges(db, {{"p->b", "B"}, {"q->c", "C"}}, {"Level"}, &undo);
+    const ChangeResult r = applyLevelChanges(db, {{"p->b", "B"}, {"q->c", "C"}}, {"Level"}, &undo);
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     EXPECT_EQ(column("Level"), QStringList({"L1", "B", "L2", "C", "C"}));
     ASSERT_TRUE(undo.undo(db));

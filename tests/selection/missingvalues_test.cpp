@@ -24,20 +24,21 @@ class MissingValues : public ::testing::Test {
         ASSERT_TRUE(db.create(dir.filePath("s.mdb")));
         ini = dir.filePath("s.ini");
         auto& c = db.catalogue();
-        ASSERT_TRUE(c.createTable("Lithics", {fd("Unit", db::TypeText, 15),
-                                              fd("ID", db::TypeText, 15),
-                                              fd("Level", db::TypeText, 6),
-                                              fd("Depth", db::TypeDouble)}));
+        ASSERT_TRUE(
+            c.createTable("Lithics", {fd("Unit", db::TypeText, 15), fd("ID", db::TypeText, 15),
+                                      fd("Level", db::TypeText, 6), fd("Depth", db::TypeDouble)}));
         // The export copy: the same columns.
-        ASSERT_TRUE(c.createTable("Out", {fd("Unit", db::TypeText, 15), fd("ID", db::TypeText, 15),
-                                          fd("Level", db::TypeText, 6),
-                                          fd("Depth", db::TypeDouble)}));
-        const QVariantList rows[] = {{"A", "1", "X", 98.5},    {"A", "2", "na", 99.0},
-                                     {"A", "3", "O'N", 120.0}, {"A", "4", "NAB", QVariant()},
+        ASSERT_TRUE(
+            c.createTable("Out", {fd("Unit", db::TypeText, 15), fd("ID", db::TypeText, 15),
+                                  fd("Level", db::TypeText, 6), fd("Depth", db::TypeDouble)}));
+        const QVariantList rows[] = {{"A", "1", "X", 98.5},
+                                     {"A", "2", "na", 99.0},
+                                     {"A", "3", "O'N", 120.0},
+                                     {"A", "4", "NAB", QVariant()},
                                      {"A", "5", "x", -3.0}};
         for (const auto& r : rows)
-            ASSERT_TRUE(db.execute("INSERT INTO Out (Unit, ID, Level, Depth) VALUES (?, ?, ?, ?)",
-                                   r));
+            ASSERT_TRUE(
+                db.execute("INSERT INTO Out (Unit, ID, Level, Depth) VALUES (?, ?, ?, ?)", r));
     }
     QStringList column(const char* f) {
         QStringList out;
@@ -63,9 +64,12 @@ TEST_F(MissingValues, RulesRoundTripThroughTheSettingsFile) {
         const char* stored;
         MissingOp op;
         const char* number;
-    } cases[] = {{"", MissingOp::None, ""},          {"<=0", MissingOp::LessEq, "0"},
-                 {" >= 99 ", MissingOp::GreaterEq, "99"}, {"=-1.5", MissingOp::Eq, "-1.5"},
-                 {"abc", MissingOp::Unrecognised, ""},    {">=0 or 1=1", MissingOp::Unrecognised, "0 or 1=1"}};
+    } cases[] = {{"", MissingOp::None, ""},
+                 {"<=0", MissingOp::LessEq, "0"},
+                 {" >= 99 ", MissingOp::GreaterEq, "99"},
+                 {"=-1.5", MissingOp::Eq, "-1.5"},
+                 {"abc", MissingOp::Unrecognised, ""},
+                 {">=0 or 1=1", MissingOp::Unrecognised, "0 or 1=1"}};
     for (const Case& c : cases) {
         const NumberRule r = parseNumberRule(c.stored);
         EXPECT_EQ(r.op, c.op) << c.stored;
@@ -98,9 +102,11 @@ TEST_F(MissingValues, ApplySkipsRulesOfAnotherFormAndUnlistedTables) {
     writeMissingRule(ini, "Lithics", "Level", "X");
     int statements = -1;
     // Lithics is not among the data tables: nothing pairs.
-    ASSERT_TRUE(applyMissingValues(db, ini, "Out", {"[Lithics].[Level]"}, {"context"}, &statements));
+    ASSERT_TRUE(
+        applyMissingValues(db, ini, "Out", {"[Lithics].[Level]"}, {"context"}, &statements));
     EXPECT_EQ(statements, 0);
-    ASSERT_TRUE(applyMissingValues(db, ini, "Out", {"[Lithics].[Depth]"}, {"lithics"}, &statements));
+    ASSERT_TRUE(
+        applyMissingValues(db, ini, "Out", {"[Lithics].[Depth]"}, {"lithics"}, &statements));
     EXPECT_EQ(statements, 0);
     EXPECT_EQ(column("Depth"), QStringList({"98.5", "99", "120", "null", "-3"}));
 }
@@ -112,7 +118,8 @@ TEST_F(MissingValues, DistinctValuesStopAt99UnlessConfirmed) {
     db.execute("INSERT INTO Lithics (Unit, ID, Level) VALUES ('B', 'n', NULL)");
     QStringList values;
     int asked = 0;
-    ASSERT_TRUE(distinctValues(db, "Lithics", "Level", &values, {}, [&] { return ++asked, false; }));
+    ASSERT_TRUE(
+        distinctValues(db, "Lithics", "Level", &values, {}, [&] { return ++asked, false; }));
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(values.size(), 99);
     ASSERT_TRUE(distinctValues(db, "Lithics", "Level", &values, {}, [&] { return ++asked, true; }));

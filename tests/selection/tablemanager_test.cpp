@@ -33,8 +33,8 @@ struct Site {
         ASSERT_TRUE(db.create(dir.filePath("s.mdb")));
         ASSERT_TRUE(db::CreateSiteTables(db, {}));
         auto exec = [&](const QString& sql, const QVariantList& p = {}) {
-            ASSERT_TRUE(db.execute(sql, p)) << sql.toStdString() << ": "
-                                            << db.lastError().description.toStdString();
+            ASSERT_TRUE(db.execute(sql, p))
+                << sql.toStdString() << ": " << db.lastError().description.toStdString();
         };
         struct Shot {
             const char *unit, *id;
@@ -48,17 +48,19 @@ struct Site {
                 exec("INSERT INTO Context (Unit, ID) VALUES (?, ?)", {s.unit, jid(s.id)});
         }
         auto& c = db.catalogue();
-        ASSERT_TRUE(c.createTable("finds", {fd("Unit", db::TypeText, 15), fd("ID", db::TypeText, 15),
-                                            fd("x", db::TypeDouble), fd("y", db::TypeDouble),
-                                            fd("z", db::TypeDouble), fd("suffix", db::TypeInteger),
-                                            fd("Note", db::TypeText, 7)}));
+        ASSERT_TRUE(c.createTable(
+            "finds", {fd("Unit", db::TypeText, 15), fd("ID", db::TypeText, 15),
+                      fd("x", db::TypeDouble), fd("y", db::TypeDouble), fd("z", db::TypeDouble),
+                      fd("suffix", db::TypeInteger), fd("Note", db::TypeText, 7)}));
         exec("INSERT INTO finds VALUES ('A', ?, 3, 0, 0, 0, 'second')", {jid("2")});
         exec("INSERT INTO finds VALUES ('A', ?, 1, 0, 0, 0, 'first')", {jid("1")});
-        ASSERT_TRUE(c.createTable("coords", {fd("x", db::TypeDouble), fd("y", db::TypeDouble),
-                                             fd("z", db::TypeDouble), fd("suffix", db::TypeInteger)}));
+        ASSERT_TRUE(
+            c.createTable("coords", {fd("x", db::TypeDouble), fd("y", db::TypeDouble),
+                                     fd("z", db::TypeDouble), fd("suffix", db::TypeInteger)}));
         exec("INSERT INTO coords VALUES (5, 5, 5, 1)");
         exec("INSERT INTO coords VALUES (6, 6, 6, 0)");
-        ASSERT_TRUE(c.createTable("objs", {fd("Unit", db::TypeText, 15), fd("ID", db::TypeText, 15)}));
+        ASSERT_TRUE(
+            c.createTable("objs", {fd("Unit", db::TypeText, 15), fd("ID", db::TypeText, 15)}));
         exec("INSERT INTO objs VALUES ('A', ?)", {jid("1")});
         exec("INSERT INTO objs VALUES ('B', ?)", {jid("3")});
         ASSERT_TRUE(db::CreatePlotfileTable(db, "pf", {}));
@@ -67,23 +69,31 @@ struct Site {
         st.origin = PlotOrigin::Opened;
         st.WorkbookName = "wb";
         ASSERT_TRUE(WorkbookStore(db, st).CreateWorkbook());
-        exec("INSERT INTO WBdata_wb (Unit, ID, x, y, z, suffix, [Subset Number]) "
-             "SELECT Unit, ID, X, Y, Z, Suffix, 1 FROM XYZ WHERE Unit = 'A' AND ID = ? ORDER BY Suffix",
-             {jid("1")});
-        exec("INSERT INTO WBdata_wb (Unit, ID, x, y, z, suffix, [Subset Number]) "
-             "SELECT Unit, ID, X, Y, Z, Suffix, 2 FROM XYZ WHERE Unit = 'B'");
-        exec("INSERT INTO WBdef_wb ([Subset Name], [Subset Number], Query, Notes, [Plot Color]) "
-             "VALUES ('s1', 1, ?, 'n1', 255)",
-             {"Select xyz.Unit, xyz.id\r\nfrom xyz\r\nwhere xyz.unit = 'A'"});
-        exec("INSERT INTO WBdef_wb ([Subset Name], [Subset Number], Notes) VALUES ('s2', 2, 'pasted')");
+        exec(
+            "INSERT INTO WBdata_wb (Unit, ID, x, y, z, suffix, [Subset Number]) "
+            "SELECT Unit, ID, X, Y, Z, Suffix, 1 FROM XYZ WHERE Unit = 'A' AND ID = ? ORDER BY "
+            "Suffix",
+            {jid("1")});
+        exec(
+            "INSERT INTO WBdata_wb (Unit, ID, x, y, z, suffix, [Subset Number]) "
+            "SELECT Unit, ID, X, Y, Z, Suffix, 2 FROM XYZ WHERE Unit = 'B'");
+        exec(
+            "INSERT INTO WBdef_wb ([Subset Name], [Subset Number], Query, Notes, [Plot Color]) "
+            "VALUES ('s1', 1, ?, 'n1', 255)",
+            {"Select xyz.Unit, xyz.id\r\nfrom xyz\r\nwhere xyz.unit = 'A'"});
+        exec(
+            "INSERT INTO WBdef_wb ([Subset Name], [Subset Number], Notes) VALUES ('s2', 2, "
+            "'pasted')");
         st.WorkbookName = "wb2";
         ASSERT_TRUE(WorkbookStore(db, st).CreateWorkbook());
-        ASSERT_TRUE(c.createQuery("q", "SELECT Context.Unit, Context.ID\r\nFROM Context\r\n"
-                                       "WHERE Context.Unit = 'b';"));
+        ASSERT_TRUE(c.createQuery("q",
+                                  "SELECT Context.Unit, Context.ID\r\nFROM Context\r\n"
+                                  "WHERE Context.Unit = 'b';"));
         exec("SELECT Unit, ID, x, y, z, suffix INTO ov FROM pf INNER JOIN XYZ ON 1 = 0");
-        exec("INSERT INTO ov (Unit, ID, x, y, z, suffix) SELECT Unit, ID, X, Y, Z, Suffix FROM XYZ "
-             "WHERE ID = ?",
-             {jid("2")});
+        exec(
+            "INSERT INTO ov (Unit, ID, x, y, z, suffix) SELECT Unit, ID, X, Y, Z, Suffix FROM XYZ "
+            "WHERE ID = ?",
+            {jid("2")});
         tm = std::make_unique<TableManager>(db, db::KeyWidths{}, QStringList{"OV"});
     }
     bool exists(const QString& name) {
@@ -91,7 +101,9 @@ struct Site {
         return db.catalogue().tableExists(name) || db.catalogue().query(name).has_value();
     }
     qint64 rows(const QString& table, const QString& where = {}) {
-        return db.scalar("SELECT COUNT(*) FROM [" + table + "]" + (where.isEmpty() ? "" : " WHERE " + where))
+        return db
+            .scalar("SELECT COUNT(*) FROM [" + table + "]" +
+                    (where.isEmpty() ? "" : " WHERE " + where))
             .toLongLong();
     }
 };
@@ -104,22 +116,23 @@ TEST(TableManagerRules, AcceptTable) {
     const QString wbMsg =
         "To create a data table from a Workbook, first convert it to a Plotfile and then use "
         "the File/Output Table command";
-    const QString pfMsg = "To create a data table from a Plotfile or Query, use the File/Output Table command";
+    const QString pfMsg =
+        "To create a data table from a Plotfile or Query, use the File/Output Table command";
     struct Case {
         K kind;
         L target;
         bool accepted;
         QString message;
     } cases[] = {
-        {K::Subset, L::Workbooks, true, {}},      {K::Workbook, L::Workbooks, false, {}},
-        {K::Query, L::Workbooks, true, {}},       {K::Overlay, L::Workbooks, true, {}},
-        {K::DataTable, L::Subsets, false, {}},    {K::Workbook, L::PlotFiles, true, {}},
-        {K::Plotfile, L::PlotFiles, false, {}},   {K::Subset, L::Queries, true, {}},
-        {K::Plotfile, L::Queries, false, {}},     {K::Overlay, L::DataTables, true, {}},
+        {K::Subset, L::Workbooks, true, {}},        {K::Workbook, L::Workbooks, false, {}},
+        {K::Query, L::Workbooks, true, {}},         {K::Overlay, L::Workbooks, true, {}},
+        {K::DataTable, L::Subsets, false, {}},      {K::Workbook, L::PlotFiles, true, {}},
+        {K::Plotfile, L::PlotFiles, false, {}},     {K::Subset, L::Queries, true, {}},
+        {K::Plotfile, L::Queries, false, {}},       {K::Overlay, L::DataTables, true, {}},
         {K::Workbook, L::DataTables, false, wbMsg}, {K::Subset, L::DataTables, false, wbMsg},
         {K::Plotfile, L::DataTables, false, pfMsg}, {K::Query, L::DataTables, false, pfMsg},
-        {K::DataTable, L::DataTables, false, {}}, {K::Plotfile, L::Overlays, true, {}},
-        {K::Overlay, L::Overlays, false, {}},     {K::Query, L::Overlays, true, {}},
+        {K::DataTable, L::DataTables, false, {}},   {K::Plotfile, L::Overlays, true, {}},
+        {K::Overlay, L::Overlays, false, {}},       {K::Query, L::Overlays, true, {}},
     };
     for (const Case& c : cases) {
         const DropRule r = dropRule(c.kind, c.target);
@@ -131,7 +144,8 @@ TEST(TableManagerRules, AcceptTable) {
 TEST(TableManagerRules, OverlayMenuRebuiltFromTheList) {
     QStringList captions;
     for (int i = 1; i <= 25; ++i) captions << QString("o%1").arg(i, 2, 10, QChar('0'));
-    const auto out = rebuildOverlayEntries({{"O03", true}, {"o04", false}, {"gone", true}}, captions);
+    const auto out =
+        rebuildOverlayEntries({{"O03", true}, {"o04", false}, {"gone", true}}, captions);
     ASSERT_EQ(out.size(), 25);
     EXPECT_TRUE(out[2].on);
     EXPECT_FALSE(out[3].on);
@@ -146,38 +160,280 @@ TEST(TableManagerDrops, EveryConversion) {
         TmSource src;
         L target;
         bool copy;
-        QString row;                  // Workbooks: target row
-        QStringList inputs;           // names typed
-        QList<Answer> answers;        // questions answered in order (others: Yes)
-        QString created;              // table, query or workbook holding the result
-        QString where;                // rows of the result counted (workbooks: by subset)
+        QString row;            // Workbooks: target row
+        QStringList inputs;     // names typed
+        QList<Answer> answers;  // questions answered in order (others: Yes)
+        QString created;        // table, query or workbook holding the result
+        QString where;          // rows of the result counted (workbooks: by subset)
         qint64 rows;
-        QStringList gone, kept;       // objects after the drop
-        QStringList overlays;         // the Overlays list after
+        QStringList gone, kept;  // objects after the drop
+        QStringList overlays;    // the Overlays list after
     } cases[] = {
-        {{K::DataTable, "finds"}, L::PlotFiles, true, {}, {"finds_pf"}, {}, "finds_pf", {}, 2, {}, {"finds"}, {"ov"}},
-        {{K::DataTable, "finds"}, L::PlotFiles, false, {}, {"finds"}, {}, "finds", "plotfile IS NULL", 2, {"$$TempTable$$"}, {}, {"ov"}},
-        {{K::Subset, "s1", "wb"}, L::PlotFiles, false, {}, {"s1pf"}, {}, "s1pf", {}, 1, {}, {"wb"}, {"ov"}},
-        {{K::Workbook, "wb"}, L::PlotFiles, true, {}, {"wbpf"}, {}, "wbpf", {}, 2, {}, {"WBdef_wb", "WBdata_wb"}, {"ov"}},
-        {{K::Workbook, "wb"}, L::PlotFiles, false, {}, {"wbpf"}, {}, "wbpf", {}, 2, {"WBdef_wb", "WBdata_wb"}, {}, {"ov"}},
-        {{K::Query, "q"}, L::PlotFiles, true, {}, {"qpf"}, {}, "qpf", "Unit = 'B'", 1, {}, {"q"}, {"ov"}},
-        {{K::Overlay, "ov"}, L::PlotFiles, false, {}, {"ov"}, {}, "ov", "plotfile IS NULL", 1, {}, {}, {}},
-        {{K::Plotfile, "pf"}, L::Overlays, true, {}, {"pf_ov"}, {}, "pf_ov", "recordCounter = 1", 1, {}, {"pf"}, {"ov", "pf_ov"}},
-        {{K::Plotfile, "pf"}, L::Overlays, false, {}, {"pf"}, {}, "pf", "recordCounter = 1 AND x = 3", 1, {"$$TempTable$$"}, {}, {"ov", "pf"}},
+        {{K::DataTable, "finds"},
+         L::PlotFiles,
+         true,
+         {},
+         {"finds_pf"},
+         {},
+         "finds_pf",
+         {},
+         2,
+         {},
+         {"finds"},
+         {"ov"}},
+        {{K::DataTable, "finds"},
+         L::PlotFiles,
+         false,
+         {},
+         {"finds"},
+         {},
+         "finds",
+         "plotfile IS NULL",
+         2,
+         {"$$TempTable$$"},
+         {},
+         {"ov"}},
+        {{K::Subset, "s1", "wb"},
+         L::PlotFiles,
+         false,
+         {},
+         {"s1pf"},
+         {},
+         "s1pf",
+         {},
+         1,
+         {},
+         {"wb"},
+         {"ov"}},
+        {{K::Workbook, "wb"},
+         L::PlotFiles,
+         true,
+         {},
+         {"wbpf"},
+         {},
+         "wbpf",
+         {},
+         2,
+         {},
+         {"WBdef_wb", "WBdata_wb"},
+         {"ov"}},
+        {{K::Workbook, "wb"},
+         L::PlotFiles,
+         false,
+         {},
+         {"wbpf"},
+         {},
+         "wbpf",
+         {},
+         2,
+         {"WBdef_wb", "WBdata_wb"},
+         {},
+         {"ov"}},
+        {{K::Query, "q"},
+         L::PlotFiles,
+         true,
+         {},
+         {"qpf"},
+         {},
+         "qpf",
+         "Unit = 'B'",
+         1,
+         {},
+         {"q"},
+         {"ov"}},
+        {{K::Overlay, "ov"},
+         L::PlotFiles,
+         false,
+         {},
+         {"ov"},
+         {},
+         "ov",
+         "plotfile IS NULL",
+         1,
+         {},
+         {},
+         {}},
+        {{K::Plotfile, "pf"},
+         L::Overlays,
+         true,
+         {},
+         {"pf_ov"},
+         {},
+         "pf_ov",
+         "recordCounter = 1",
+         1,
+         {},
+         {"pf"},
+         {"ov", "pf_ov"}},
+        {{K::Plotfile, "pf"},
+         L::Overlays,
+         false,
+         {},
+         {"pf"},
+         {},
+         "pf",
+         "recordCounter = 1 AND x = 3",
+         1,
+         {"$$TempTable$$"},
+         {},
+         {"ov", "pf"}},
         // In place: same name, every field, sorted (A-1 first), fresh counters.
-        {{K::DataTable, "finds"}, L::Overlays, false, {}, {}, {}, "finds", "recordCounter = 1 AND Note = 'first'", 1, {}, {}, {"finds", "ov"}},
-        {{K::DataTable, "objs"}, L::Overlays, false, {}, {"objs"}, {}, "objs", "recordCounter = 3 AND Unit = 'B'", 1, {}, {}, {"objs", "ov"}},
-        {{K::DataTable, "coords"}, L::Overlays, true, {}, {"coords_ov"}, {}, "coords_ov", "recordCounter = 1 AND suffix = 0", 1, {}, {"coords"}, {"coords_ov", "ov"}},
-        {{K::Subset, "s2", "wb"}, L::Overlays, true, {}, {"s2ov"}, {}, "s2ov", "Unit = 'B'", 1, {}, {}, {"ov", "s2ov"}},
-        {{K::Query, "q"}, L::Overlays, false, {}, {"q"}, {}, "q", "Unit = 'B' AND x = 4", 1, {}, {}, {"ov", "q"}},
-        {{K::Workbook, "wb"}, L::Overlays, false, {}, {"wbov"}, {}, "wbov", {}, 3, {"WBdef_wb"}, {}, {"ov", "wbov"}},
-        {{K::Plotfile, "pf"}, L::Workbooks, true, "wb", {}, {}, "WBdata_wb", "[Subset Number] = 3", 1, {}, {"pf"}, {"ov"}},
-        {{K::Subset, "s1", "wb"}, L::Workbooks, false, "wb2", {}, {}, "WBdata_wb2", "[Subset Number] = 1", 2, {}, {}, {"ov"}},
-        {{K::Query, "q"}, L::Workbooks, true, "wb", {}, {}, "WBdata_wb", "[Subset Number] = 3 AND Unit = 'B'", 1, {}, {"q"}, {"ov"}},
-        {{K::Overlay, "ov"}, L::Workbooks, false, "wb", {}, {}, "WBdata_wb", "[Subset Number] = 3", 1, {"ov"}, {}, {}},
-        {{K::DataTable, "objs"}, L::Workbooks, false, "wb2", {}, {Answer::Yes, Answer::No}, "WBdata_wb2", {}, 3, {}, {"objs"}, {"ov"}},
-        {{K::DataTable, "finds"}, L::Workbooks, true, "New Workbook", {"fresh"}, {}, "WBdata_fresh", "[Subset Number] = 1", 2, {}, {"finds"}, {"ov"}},
-        {{K::Subset, "s1", "wb"}, L::Queries, false, {}, {"s1q"}, {}, {}, {}, 0, {}, {"s1q"}, {"ov"}},
+        {{K::DataTable, "finds"},
+         L::Overlays,
+         false,
+         {},
+         {},
+         {},
+         "finds",
+         "recordCounter = 1 AND Note = 'first'",
+         1,
+         {},
+         {},
+         {"finds", "ov"}},
+        {{K::DataTable, "objs"},
+         L::Overlays,
+         false,
+         {},
+         {"objs"},
+         {},
+         "objs",
+         "recordCounter = 3 AND Unit = 'B'",
+         1,
+         {},
+         {},
+         {"objs", "ov"}},
+        {{K::DataTable, "coords"},
+         L::Overlays,
+         true,
+         {},
+         {"coords_ov"},
+         {},
+         "coords_ov",
+         "recordCounter = 1 AND suffix = 0",
+         1,
+         {},
+         {"coords"},
+         {"coords_ov", "ov"}},
+        {{K::Subset, "s2", "wb"},
+         L::Overlays,
+         true,
+         {},
+         {"s2ov"},
+         {},
+         "s2ov",
+         "Unit = 'B'",
+         1,
+         {},
+         {},
+         {"ov", "s2ov"}},
+        {{K::Query, "q"},
+         L::Overlays,
+         false,
+         {},
+         {"q"},
+         {},
+         "q",
+         "Unit = 'B' AND x = 4",
+         1,
+         {},
+         {},
+         {"ov", "q"}},
+        {{K::Workbook, "wb"},
+         L::Overlays,
+         false,
+         {},
+         {"wbov"},
+         {},
+         "wbov",
+         {},
+         3,
+         {"WBdef_wb"},
+         {},
+         {"ov", "wbov"}},
+        {{K::Plotfile, "pf"},
+         L::Workbooks,
+         true,
+         "wb",
+         {},
+         {},
+         "WBdata_wb",
+         "[Subset Number] = 3",
+         1,
+         {},
+         {"pf"},
+         {"ov"}},
+        {{K::Subset, "s1", "wb"},
+         L::Workbooks,
+         false,
+         "wb2",
+         {},
+         {},
+         "WBdata_wb2",
+         "[Subset Number] = 1",
+         2,
+         {},
+         {},
+         {"ov"}},
+        {{K::Query, "q"},
+         L::Workbooks,
+         true,
+         "wb",
+         {},
+         {},
+         "WBdata_wb",
+         "[Subset Number] = 3 AND Unit = 'B'",
+         1,
+         {},
+         {"q"},
+         {"ov"}},
+        {{K::Overlay, "ov"},
+         L::Workbooks,
+         false,
+         "wb",
+         {},
+         {},
+         "WBdata_wb",
+         "[Subset Number] = 3",
+         1,
+         {"ov"},
+         {},
+         {}},
+        {{K::DataTable, "objs"},
+         L::Workbooks,
+         false,
+         "wb2",
+         {},
+         {Answer::Yes, Answer::No},
+         "WBdata_wb2",
+         {},
+         3,
+         {},
+         {"objs"},
+         {"ov"}},
+        {{K::DataTable, "finds"},
+         L::Workbooks,
+         true,
+         "New Workbook",
+         {"fresh"},
+         {},
+         "WBdata_fresh",
+         "[Subset Number] = 1",
+         2,
+         {},
+         {"finds"},
+         {"ov"}},
+        {{K::Subset, "s1", "wb"},
+         L::Queries,
+         false,
+         {},
+         {"s1q"},
+         {},
+         {},
+         {},
+         0,
+         {},
+         {"s1q"},
+         {"ov"}},
         {{K::Overlay, "ov"}, L::DataTables, false, {}, {}, {}, "ov", {}, 1, {}, {"ov"}, {}},
     };
     int i = 0;
@@ -200,10 +456,12 @@ TEST(TableManagerDrops, EveryConversion) {
         for (const QString& k : c.kept) EXPECT_TRUE(s.exists(k)) << k.toStdString();
         // A move removes the source; a copy keeps it.
         if (c.src.kind != K::Subset && c.src.kind != K::Workbook && c.target != L::DataTables &&
-            c.answers.isEmpty() && c.created.compare(c.src.name, Qt::CaseInsensitive) != 0)
+            c.answers.isEmpty() && c.created.compare(c.src.name, Qt::CaseInsensitive) != 0) {
             EXPECT_EQ(s.exists(c.src.name), c.copy) << c.src.name.toStdString();
-        if (c.src.kind == K::Subset)
+        }
+        if (c.src.kind == K::Subset) {
             EXPECT_EQ(s.tm->subsets(c.src.workbook).contains(c.src.name), c.copy);
+        }
         EXPECT_EQ(s.tm->overlays(), c.overlays);
         EXPECT_EQ(s.tm->overlaysChanged(), c.overlays != QStringList{"ov"});
     }
@@ -215,7 +473,8 @@ TEST(TableManagerDrops, NewSubsetDefinition) {
     ScriptedPrompter p;
     PrompterGuard g(&p);
     // Subset 2 of wb2 exists only as rows of its data table: the new number passes both.
-    ASSERT_TRUE(s.db.execute("INSERT INTO WBdata_wb2 (Unit, ID, [Subset Number]) VALUES ('Z', 'z', 2)"));
+    ASSERT_TRUE(
+        s.db.execute("INSERT INTO WBdata_wb2 (Unit, ID, [Subset Number]) VALUES ('Z', 'z', 2)"));
     ASSERT_TRUE(s.tm->drop({TmKind::DataTable, "finds"}, TmList::Workbooks, true, "wb2"));
     const db::Rows r = s.db.fetchAll(
         "SELECT [Subset Name], [Subset Number], [Plot Color], Notes, [Starting Record], "
@@ -231,7 +490,8 @@ TEST(TableManagerDrops, NewSubsetDefinition) {
     // The stored query re-creates the subset's rows.
     EXPECT_EQ(s.db.fetchAll(r.columns[7][0].toString()).rowCount(), 2);
     // Shots in Unit, ID, Suffix order: A-1 gets the first counter.
-    EXPECT_EQ(s.db.scalar("SELECT ID FROM WBdata_wb2 WHERE recordCounter = 2").toString().trimmed(), "1");
+    EXPECT_EQ(s.db.scalar("SELECT ID FROM WBdata_wb2 WHERE recordCounter = 2").toString().trimmed(),
+              "1");
 }
 
 TEST(TableManagerDrops, RefusalsAndMessages) {
@@ -246,13 +506,22 @@ TEST(TableManagerDrops, RefusalsAndMessages) {
         QString message;
     } cases[] = {
         {{TmKind::Plotfile, "pf"}, TmList::Workbooks, {}, "Drag onto receiving workbook"},
-        {{TmKind::Subset, "s1", "wb"}, TmList::Workbooks, "wb",
+        {{TmKind::Subset, "s1", "wb"},
+         TmList::Workbooks,
+         "wb",
          "Duplicate Subset Name -- Rename Subset s1 before moving into this Workbook"},
-        {{TmKind::Subset, "nope", "wb"}, TmList::PlotFiles, {}, "internal error in lstsubsets.mousedown"},
-        {{TmKind::Subset, "s2", "wb"}, TmList::Queries, {},
+        {{TmKind::Subset, "nope", "wb"},
+         TmList::PlotFiles,
+         {},
+         "internal error in lstsubsets.mousedown"},
+        {{TmKind::Subset, "s2", "wb"},
+         TmList::Queries,
+         {},
          "This subset is not based on a query and cannot be saved as one.  The notes contains "
          "the following:\r\npasted\r\n"},
-        {{TmKind::Plotfile, "pf"}, TmList::DataTables, {},
+        {{TmKind::Plotfile, "pf"},
+         TmList::DataTables,
+         {},
          "To create a data table from a Plotfile or Query, use the File/Output Table command"},
     };
     ASSERT_TRUE(s.db.catalogue().createQuery("upd", "UPDATE Context SET Unit = 'x'"));
@@ -357,7 +626,7 @@ TEST(TableManagerEdits, DeleteAndRename) {
     p.pushInput("Bones");
     ASSERT_TRUE(s.tm->rename({TmKind::Subset, "s2", "wb"}));
     EXPECT_EQ(s.tm->subsets("wb"), QStringList({"Bones"}));
-    p.pushInput("wb2");   // taken
+    p.pushInput("wb2");  // taken
     p.pushInput("books");
     QString to;
     ASSERT_TRUE(s.tm->rename({TmKind::Workbook, "wb"}, &to));
