@@ -199,6 +199,23 @@ bool previewGlobalChange(db::Database& db, const GlobalChange& c, QVector<QStrin
         });
 }
 
+QString globalChangePlotQuery(const GlobalChange& c) {
+    if (c.values.isEmpty() || c.values.size() > kValuesPerStatement) return {};
+    const QString T = jetIdent(c.table);
+    QStringList literals;
+    for (const QString& v : c.values) literals << db::quoteLiteral(v);
+    return QStringLiteral("SELECT xyz.Unit, xyz.ID, xyz.x, xyz.y, xyz.z, xyz.suffix FROM xyz "
+                          "WHERE EXISTS (SELECT * FROM ") +
+           T + QStringLiteral(" WHERE ") + T + QStringLiteral(".Unit = xyz.Unit AND ") + T +
+           QStringLiteral(".ID = xyz.ID AND ") + T + QLatin1Char('.') + jetIdent(c.field) +
+           QStringLiteral(" IN (") + literals.join(QStringLiteral(", ")) + QStringLiteral("))");
+}
+
+QString globalChangePlotTitle(const GlobalChange& c) {
+    const QString t = c.values.join(QStringLiteral(", "));
+    return t.size() > 60 ? QStringLiteral("Global Change") : t;
+}
+
 ChangeResult applyGlobalChange(db::Database& db, const GlobalChange& c, UndoStore* undo) {
     ChangeResult r;
     r.error = checkGlobalChange(db, c);

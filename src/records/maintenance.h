@@ -75,6 +75,13 @@ qint64 countGlobalChange(db::Database& db, const GlobalChange& c);
 // Unit, ID and the current value of each row the change would set, in Unit, ID order.
 bool previewGlobalChange(db::Database& db, const GlobalChange& c, QVector<QStringList>* rows);
 
+// "Plot": the shots of the objects holding the chosen values (the data-set choice is not
+// applied), as a query for the plot commands; the values are written as quoted literals.
+// Empty when no value is chosen or more than kValuesPerStatement are.
+QString globalChangePlotQuery(const GlobalChange& c);
+// The plot's title: the values joined by ", ", or "Global Change" when that is long.
+QString globalChangePlotTitle(const GlobalChange& c);
+
 struct ChangeResult {
     bool ok = false;
     qint64 rows = 0;     // rows changed

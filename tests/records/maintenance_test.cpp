@@ -184,3 +184,16 @@ TEST_F(Maintenance, UpdateAllUndoesToTheValuesBeforeTheRun) {
     EXPECT_EQ(applyLevelChanges(db, {{"p->b", "B"}}, {}, &undo).error,
               "Select Level field to update");
 }
+
+TEST_F(Maintenance, PlotQueryFindsTheShotsOfTheChosenValues) {
+    for (const char* id : {"2", "5", "5"})
+        ASSERT_TRUE(db.execute("INSERT INTO XYZ (Unit, ID, Suffix, X) VALUES ('A', ?, 0, 1)",
+                               {db::JustifyID(id, 15)}));
+    GlobalChange c{"Context", "Material", {"O'Neil"}, {}, {}};
+    EXPECT_EQ(db.fetchAll(globalChangePlotQuery(c)).rowCount(), 2);
+    c.values = QStringList{"flint"};  // A-1, A-2 (Flint), A-4: only A-2 has a shot
+    EXPECT_EQ(db.fetchAll(globalChangePlotQuery(c)).rowCount(), 1);
+    EXPECT_EQ(globalChangePlotTitle(c), "flint");
+    for (int i = 0; i < 40; ++i) c.values << "v";
+    EXPECT_TRUE(globalChangePlotQuery(c).isEmpty());  // 41 values: "Too many values selected"
+}
