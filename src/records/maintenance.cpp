@@ -204,8 +204,9 @@ QString globalChangePlotQuery(const GlobalChange& c) {
     const QString T = jetIdent(c.table);
     QStringList literals;
     for (const QString& v : c.values) literals << db::quoteLiteral(v);
-    return QStringLiteral("SELECT xyz.Unit, xyz.ID, xyz.x, xyz.y, xyz.z, xyz.suffix FROM xyz "
-                          "WHERE EXISTS (SELECT * FROM ") +
+    return QStringLiteral(
+               "SELECT xyz.Unit, xyz.ID, xyz.x, xyz.y, xyz.z, xyz.suffix FROM xyz "
+               "WHERE EXISTS (SELECT * FROM ") +
            T + QStringLiteral(" WHERE ") + T + QStringLiteral(".Unit = xyz.Unit AND ") + T +
            QStringLiteral(".ID = xyz.ID AND ") + T + QLatin1Char('.') + jetIdent(c.field) +
            QStringLiteral(" IN (") + literals.join(QStringLiteral(", ")) + QStringLiteral("))");

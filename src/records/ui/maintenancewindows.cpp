@@ -113,7 +113,7 @@ void frmMissingValues::fieldClicked() {
     if (!sel::isTextType(def->type)) {
         frames_->setCurrentIndex(0);
         const sel::NumberRule r = sel::parseNumberRule(stored);
-        const int id = r.op == sel::MissingOp::LessEq    ? 0
+        const int id = r.op == sel::MissingOp::LessEq      ? 0
                        : r.op == sel::MissingOp::GreaterEq ? 1
                        : r.op == sel::MissingOp::Eq        ? 2
                        : r.op == sel::MissingOp::None      ? 3
@@ -163,8 +163,7 @@ void frmMissingValues::assignNumber() {
 void frmMissingValues::assignCodes() {
     const QString table = selectedText(tables_), field = selectedText(fields_);
     if (table.isEmpty() || field.isEmpty()) return;
-    if (sel::writeMissingRule(ini_, table, field,
-                              selectedInOrder(values_).join(QLatin1Char(','))))
+    if (sel::writeMissingRule(ini_, table, field, selectedInOrder(values_).join(QLatin1Char(','))))
         prompter().message(QStringLiteral("Done"));
 }
 
@@ -276,7 +275,8 @@ void frmGlobalChange::globalChange() {
         return;
     }
     QString question = QStringLiteral("Change \r\n");
-    for (const QString& v : c.values) question += QStringLiteral("     ") + v + QStringLiteral("\r\n");
+    for (const QString& v : c.values)
+        question += QStringLiteral("     ") + v + QStringLiteral("\r\n");
     const QString refused = checkGlobalChange(db_, c);
     if (!refused.isEmpty()) {
         prompter().message(refused);

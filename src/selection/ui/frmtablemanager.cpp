@@ -108,10 +108,10 @@ frmTableManager::frmTableManager(db::Database& db, const db::KeyWidths& keys,
     setWindowTitle(QStringLiteral("Table Manager"));
     setObjectName(QStringLiteral("frmTableManager"));
     auto* grid = new QGridLayout;
-    const char* titles[] = {"Workbooks", "Subsets", "Data Tables", "PlotFiles", "Queries",
-                            "Overlays"};
-    const TmKind kinds[] = {TmKind::Workbook, TmKind::Subset,   TmKind::DataTable,
-                            TmKind::Plotfile, TmKind::Query, TmKind::Overlay};
+    const char* titles[] = {"Workbooks", "Subsets", "Data Tables",
+                            "PlotFiles", "Queries", "Overlays"};
+    const TmKind kinds[] = {TmKind::Workbook, TmKind::Subset, TmKind::DataTable,
+                            TmKind::Plotfile, TmKind::Query,  TmKind::Overlay};
     for (int i = 0; i < 6; ++i) {
         auto* l = new TmListWidget(TmList(i), this);
         l->setObjectName(QString::fromLatin1(titles[i]));
@@ -213,9 +213,15 @@ void frmTableManager::select(TmList l, const QString& name) {
             selected_ = TmSource(TmKind::Query, name);
             view_->setText(QStringLiteral("Edit"));
             break;
-        case TmList::DataTables: selected_ = TmSource(TmKind::DataTable, name); break;
-        case TmList::PlotFiles: selected_ = TmSource(TmKind::Plotfile, name); break;
-        case TmList::Overlays: selected_ = TmSource(TmKind::Overlay, name); break;
+        case TmList::DataTables:
+            selected_ = TmSource(TmKind::DataTable, name);
+            break;
+        case TmList::PlotFiles:
+            selected_ = TmSource(TmKind::Plotfile, name);
+            break;
+        case TmList::Overlays:
+            selected_ = TmSource(TmKind::Overlay, name);
+            break;
     }
     if (l != TmList::Subsets && l != TmList::Queries) view_->setText(QStringLiteral("View"));
     view_->setEnabled(true);
@@ -251,7 +257,8 @@ void frmTableManager::viewClicked() {
         case TmKind::Subset:
             if (subsetProperties) subsetProperties(s.workbook, s.name);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
