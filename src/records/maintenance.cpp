@@ -43,6 +43,19 @@ QString objectsOf(const QString& table, const QString& plotfile) {
            QStringLiteral(".ID = ") + T + QStringLiteral(".ID)");
 }
 
+// After a change's transaction ended: the undo record kept or dropped, the result settled.
+ChangeResult finishChange(db::Database& db, UndoStore* undo, bool ok, ChangeResult& r) {
+    if (undo) undo->finish(db, ok);
+    if (!ok) {
+        r.rows = 0;
+        r.statements = 0;
+        db.catalogue().refresh();
+        return r;
+    }
+    r.ok = true;
+    return r;
+}
+
 template <typename F>
 void forChunks(int count, F&& f) {
     for (int from = 0; from < count; from += kValuesPerStatement)
@@ -54,25 +67,37 @@ void forChunks(int count, F&& f) {
 // ---------------------------------------------------------------------------------------
 // Undo
 
+namespace {
+
+void dropScratch(db::Database& db, const QString& table) {
+    if (!table.isEmpty() && db.isOpen() && db.catalogue().tableExists(table))
+        db.catalogue().deleteTable(table);
+}
+
+}  // namespace
+
 bool UndoStore::available(db::Database& db) {
-    if (table_.isEmpty() || !db.isOpen()) return false;
+    if (held_.store.isEmpty() || !db.isOpen()) return false;
     db.catalogue().refresh();
-    return db.catalogue().tableExists(tableName()) && db.catalogue().tableExists(table_);
+    return db.catalogue().tableExists(held_.store) && db.catalogue().tableExists(held_.table);
 }
 
 void UndoStore::clear(db::Database& db) {
-    if (db.isOpen() && db.catalogue().tableExists(tableName()))
-        db.catalogue().deleteTable(tableName());
-    table_.clear();
-    fields_.clear();
+    dropScratch(db, held_.store);
+    held_ = {};
     description_.clear();
 }
 
 bool UndoStore::start(db::Database& db, const QString& table, const QStringList& fields,
                       const QString& description) {
     auto& cat = db.catalogue();
-    if (cat.tableExists(tableName()) && !cat.deleteTable(tableName())) return false;
-    table_.clear();
+    dropScratch(db, pending_.store);
+    pending_ = {};
+    // Two names taken in turn: the held record stays until the new one is committed.
+    const QString store = held_.store == QStringLiteral("$$MaintenanceUndoA$$")
+                              ? QStringLiteral("$$MaintenanceUndoB$$")
+                              : QStringLiteral("$$MaintenanceUndoA$$");
+    dropScratch(db, store);
     QVector<db::FieldDef> defs{db::FieldDef::number(QStringLiteral("rid"), db::TypeBigInt)};
     for (const QString& f : fields) {
         const auto d = cat.field(table, f);
@@ -87,17 +112,15 @@ bool UndoStore::start(db::Database& db, const QString& table, const QStringList&
     rid.name = QStringLiteral("rid");
     rid.fields = QStringLiteral("rid");
     rid.unique = true;
-    if (!cat.createTable(tableName(), defs, {rid}, db::Catalogue::Storage::Scratch)) return false;
-    table_ = table;
-    fields_ = fields;
-    description_ = description;
+    if (!cat.createTable(store, defs, {rid}, db::Catalogue::Storage::Scratch)) return false;
+    pending_ = {store, table, fields, description};
     return true;
 }
 
 bool UndoStore::capture(db::Database& db, const QString& where, const QVariantList& params) {
-    const QString U = jetIdent(tableName()), T = jetIdent(table_);
-    QString cols = QStringLiteral("rid"), vals = T + QStringLiteral(".rowid");
-    for (const QString& f : fields_) {
+    const QString U = jetIdent(pending_.store), T = jetIdent(pending_.table);
+    QString cols = QStringLiteral("rid"), vals = T + QStringLiteral(".rowid AS rid");
+    for (const QString& f : pending_.fields) {
         cols += QStringLiteral(", ") + jetIdent(f);
         vals += QStringLiteral(", ") + T + QLatin1Char('.') + jetIdent(f);
     }
@@ -108,30 +131,45 @@ bool UndoStore::capture(db::Database& db, const QString& where, const QVariantLi
                       params);
 }
 
+void UndoStore::finish(db::Database& db, bool committed) {
+    if (pending_.store.isEmpty()) return;
+    if (committed) {
+        dropScratch(db, held_.store);
+        held_ = pending_;
+        description_ = held_.description;
+    } else {
+        dropScratch(db, pending_.store);
+    }
+    pending_ = {};
+    db.catalogue().refresh();
+}
+
 bool UndoStore::undo(db::Database& db, qint64* rows) {
     if (rows) *rows = 0;
     if (!available(db)) {
         db.setError(db::ErrItemNotFound, QStringLiteral("There is nothing to undo."));
         return false;
     }
-    const QString U = jetIdent(tableName()), T = jetIdent(table_);
-    db::Transaction tx(db);
-    if (!tx.ok()) return false;
+    const QString U = jetIdent(held_.store), T = jetIdent(held_.table);
+    // One correlated look-up per field through the unique index on rid.
     QString set;
-    for (const QString& f : fields_) {
+    for (const QString& f : held_.fields) {
         if (!set.isEmpty()) set += QStringLiteral(", ");
-        set += T + QLatin1Char('.') + jetIdent(f) + QStringLiteral(" = u.") + jetIdent(f);
+        set += T + QLatin1Char('.') + jetIdent(f) + QStringLiteral(" = (SELECT u.") + jetIdent(f) +
+               QStringLiteral(" FROM ") + U + QStringLiteral(" AS u WHERE u.rid = ") + T +
+               QStringLiteral(".rowid)");
     }
-    if (!db.execute(QStringLiteral("UPDATE ") + T + QStringLiteral(" INNER JOIN ") + U +
-                    QStringLiteral(" AS u ON ") + T + QStringLiteral(".rowid = u.rid SET ") + set))
-        return false;
-    const qint64 n = db.rowsAffected();
-    if (!db.catalogue().deleteTable(tableName()) || !tx.commit()) return false;
-    db.catalogue().refresh();
-    if (rows) *rows = n;
-    table_.clear();
-    fields_.clear();
-    description_.clear();
+    {
+        db::Transaction tx(db);
+        if (!tx.ok() ||
+            !db.execute(QStringLiteral("UPDATE ") + T + QStringLiteral(" SET ") + set +
+                        QStringLiteral(" WHERE ") + T +
+                        QStringLiteral(".rowid IN (SELECT rid FROM ") + U + QLatin1Char(')')))
+            return false;
+        if (rows) *rows = db.rowsAffected();
+        if (!tx.commit()) return false;
+    }
+    clear(db);
     return true;
 }
 
@@ -221,39 +259,34 @@ ChangeResult applyGlobalChange(db::Database& db, const GlobalChange& c, UndoStor
     ChangeResult r;
     r.error = checkGlobalChange(db, c);
     if (!r.error.isEmpty()) return r;
-    const UndoStore before = undo ? *undo : UndoStore();
-    db::Transaction tx(db);
-    bool ok = tx.ok();
-    if (ok && undo)
-        ok =
-            undo->start(db, c.table, {c.field},
-                        QStringLiteral("Global change of ") + c.table + QLatin1Char('.') + c.field);
+    if (undo &&
+        !undo->start(db, c.table, {c.field},
+                     QStringLiteral("global change of ") + c.table + QLatin1Char('.') + c.field)) {
+        r.error = db.lastError().description;
+        return r;
+    }
     const QString head = QStringLiteral("UPDATE ") + jetIdent(c.table) + QStringLiteral(" SET ") +
                          jetIdent(c.table) + QLatin1Char('.') + jetIdent(c.field) +
                          QStringLiteral(" = ? WHERE ");
-    if (ok)
-        forChunks(int(c.values.size()), [&](int from, int n) {
-            QVariantList params;
-            const QString cond = changeCondition(c, from, n, &params);
-            if (undo && !undo->capture(db, cond, params)) return ok = false;
-            params.prepend(c.newValue);
-            if (!db.execute(head + cond, params)) return ok = false;
-            r.rows += db.rowsAffected();
-            ++r.statements;
-            return true;
-        });
-    if (ok) ok = tx.commit();
-    if (!ok) {
-        r.error = db.lastError().description;
-        r.rows = 0;
-        r.statements = 0;
-        // The rollback brought the previous undo table back: it still undoes its change.
-        if (undo) *undo = before;
-        db.catalogue().refresh();
-        return r;
+    bool ok = false;
+    {
+        db::Transaction tx(db);
+        ok = tx.ok();
+        if (ok)
+            forChunks(int(c.values.size()), [&](int from, int n) {
+                QVariantList params;
+                const QString cond = changeCondition(c, from, n, &params);
+                if (undo && !undo->capture(db, cond, params)) return ok = false;
+                params.prepend(c.newValue);
+                if (!db.execute(head + cond, params)) return ok = false;
+                r.rows += db.rowsAffected();
+                ++r.statements;
+                return true;
+            });
+        if (ok) ok = tx.commit();
+        if (!ok) r.error = db.lastError().description;
     }
-    r.ok = true;
-    return r;
+    return finishChange(db, undo, ok, r);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -309,39 +342,31 @@ ChangeResult applyLevelChanges(db::Database& db, const QVector<LevelStep>& steps
         r.error = QStringLiteral("Select Level field to update");
         return r;
     }
-    const UndoStore before = undo ? *undo : UndoStore();
-    db::Transaction tx(db);
-    bool ok = tx.ok();
-    if (ok && undo)
-        ok = undo->start(db, QStringLiteral("Context"), fields,
-                         steps.size() == 1 ? QStringLiteral("Level change ") + steps[0].plotfile
-                                           : QStringLiteral("Level changes"));
-    for (int i = 0; ok && i < steps.size(); ++i) {
-        const QString cond = objectsOf(QStringLiteral("Context"), steps[i].plotfile);
-        if (undo && !undo->capture(db, cond, {})) {
-            ok = false;
-            break;
-        }
-        for (int k = 0; ok && k < fields.size(); ++k) {
-            ok = db.execute(QStringLiteral("UPDATE Context SET Context.") + jetIdent(fields[k]) +
-                                QStringLiteral(" = ? WHERE ") + cond,
-                            {steps[i].newLevel});
-            if (ok && k == 0) r.rows += db.rowsAffected();
-            if (ok) ++r.statements;
-        }
-    }
-    if (ok) ok = tx.commit();
-    if (!ok) {
+    if (undo && !undo->start(db, QStringLiteral("Context"), fields,
+                             steps.size() == 1 ? QStringLiteral("level change ") + steps[0].plotfile
+                                               : QStringLiteral("level changes"))) {
         r.error = db.lastError().description;
-        r.rows = 0;
-        r.statements = 0;
-        // The rollback brought the previous undo table back: it still undoes its change.
-        if (undo) *undo = before;
-        db.catalogue().refresh();
         return r;
     }
-    r.ok = true;
-    return r;
+    bool ok = false;
+    {
+        db::Transaction tx(db);
+        ok = tx.ok();
+        for (int i = 0; ok && i < steps.size(); ++i) {
+            const QString cond = objectsOf(QStringLiteral("Context"), steps[i].plotfile);
+            if (undo) ok = undo->capture(db, cond, {});
+            for (int k = 0; ok && k < fields.size(); ++k) {
+                ok = db.execute(QStringLiteral("UPDATE Context SET Context.") +
+                                    jetIdent(fields[k]) + QStringLiteral(" = ? WHERE ") + cond,
+                                {steps[i].newLevel});
+                if (ok && k == 0) r.rows += db.rowsAffected();
+                if (ok) ++r.statements;
+            }
+        }
+        if (ok) ok = tx.commit();
+        if (!ok) r.error = db.lastError().description;
+    }
+    return finishChange(db, undo, ok, r);
 }
 
 }  // namespace qx::rec

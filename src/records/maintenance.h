@@ -17,13 +17,13 @@ namespace qx::rec {
 inline constexpr int kValuesPerStatement = 40;
 
 // Old values of the rows changed by the latest bulk change, by rowid of the changed table,
-// in the scratch table "$$MaintenanceUndo$$" (outside the site file: it goes when the
-// database closes). Only the changed rows and fields are kept, and only for one change: the
-// next change replaces it, so its size is bounded by the rows of that one change.
+// in a scratch table outside the site file (gone when the database closes). Only the
+// changed rows and fields are kept, and only for one change: the next change replaces it,
+// so its size is bounded by the rows of that one change. A change records into a second
+// table, made before its transaction, which replaces the held one only when the change
+// committed; a failed change leaves the previous undo in place.
 class UndoStore {
   public:
-    static QString tableName() { return QStringLiteral("$$MaintenanceUndo$$"); }
-
     // Whether an undo is held for `db` (its scratch table still exists).
     bool available(db::Database& db);
     // What Edit > "Undo" would undo ("" when nothing).
@@ -31,20 +31,27 @@ class UndoStore {
     // Restores the old values in one transaction and forgets them. False with the engine's
     // error (nothing restored) or when nothing is held.
     bool undo(db::Database& db, qint64* rows = nullptr);
-    // Forgets the held change (drops the scratch table).
+    // Forgets the held change (drops its scratch table).
     void clear(db::Database& db);
 
-    // Used by the changes, inside their transaction: starts a new record of `table`'s
-    // `fields`, replacing the previous one.
+    // Used by the changes. start(), outside their transaction: a new record of `table`'s
+    // `fields`. capture(), inside: copies the current values of the rows matched by `where`
+    // (a Jet condition over the changed table, `params` bound) that are not yet held.
+    // finish(), after it ended: the new record replaces the held one when `committed`,
+    // else it is dropped.
     bool start(db::Database& db, const QString& table, const QStringList& fields,
                const QString& description);
-    // Copies the current values of the rows matched by `where` (Jet condition over the
-    // changed table, `params` bound) that are not yet held.
     bool capture(db::Database& db, const QString& where, const QVariantList& params);
+    void finish(db::Database& db, bool committed);
 
   private:
-    QString table_;
-    QStringList fields_;
+    struct Record {
+        QString store;  // the scratch table
+        QString table;
+        QStringList fields;
+        QString description;
+    };
+    Record held_, pending_;
     QString description_;
 };
 

@@ -26,7 +26,7 @@ class Maintenance : public ::testing::Test {
         auto& c = db.catalogue();
         ASSERT_TRUE(c.addField("Context", fd("Level", db::TypeText, 4)));
         ASSERT_TRUE(c.addField("Context", fd("SubLevel", db::TypeText, 4)));
-        ASSERT_TRUE(c.addField("Context", fd("Material", db::TypeText, 10)));
+        ASSERT_TRUE(c.addField("Context", fd("Material", db::TypeText, 20)));
         ASSERT_TRUE(c.addField("Context", fd("Weight", db::TypeDouble)));
         const QVariantList rows[] = {{"1", "L1", "S1", "flint"},
                                      {"2", "l1", "S1", "Flint"},
@@ -74,8 +74,8 @@ TEST_F(Maintenance, ChangeableFieldsAreTextOtherThanUnitAndId) {
         {"ID", {"x"}, "y", "Unit and ID cannot be changed by a global change."},
         {"Weight", {"1"}, "2", "Only text fields can be changed by a global change."},
         {"Level", {}, "L9", "No values selected"},
-        {"Level", {"L1"}, "L1234", ""},  // exactly the field's four characters
-        {"Level", {"L1"}, "L12345", "The new value exceeds the field size 4."},
+        {"Level", {"L1"}, "L123", ""},  // exactly the field's four characters
+        {"Level", {"L1"}, "L1234", "The new value exceeds the field size 4."},
     };
     for (const Case& c : cases)
         EXPECT_EQ(checkGlobalChange(db, {"Context", c.field, c.values, c.newValue, {}}), c.message)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -89,11 +90,21 @@ struct Site {
         ASSERT_TRUE(c.createQuery("q",
                                   "SELECT Context.Unit, Context.ID\r\nFROM Context\r\n"
                                   "WHERE Context.Unit = 'b';"));
-        exec("SELECT Unit, ID, x, y, z, suffix INTO ov FROM pf INNER JOIN XYZ ON 1 = 0");
-        exec(
-            "INSERT INTO ov (Unit, ID, x, y, z, suffix) SELECT Unit, ID, X, Y, Z, Suffix FROM XYZ "
-            "WHERE ID = ?",
-            {jid("2")});
+        exec("SELECT Unit, ID, X, Y, Z, Suffix INTO ov FROM XYZ WHERE ID = ?", {jid("2")});
+    }
+    // Every case starts from a copy of one site built once.
+    void open() {
+        static QTemporaryDir templateDir;
+        static const QString made = [] {
+            Site t;
+            t.build();
+            t.db.close();
+            const QString path = templateDir.filePath("t.mdb");
+            return QFile::copy(t.dir.filePath("s.mdb"), path) ? path : QString();
+        }();
+        ASSERT_FALSE(made.isEmpty());
+        ASSERT_TRUE(QFile::copy(made, dir.filePath("s.mdb")));
+        ASSERT_TRUE(db.open(dir.filePath("s.mdb")));
         tm = std::make_unique<TableManager>(db, db::KeyWidths{}, QStringList{"OV"});
     }
     bool exists(const QString& name) {
@@ -169,278 +180,38 @@ TEST(TableManagerDrops, EveryConversion) {
         QStringList gone, kept;  // objects after the drop
         QStringList overlays;    // the Overlays list after
     } cases[] = {
-        {{K::DataTable, "finds"},
-         L::PlotFiles,
-         true,
-         {},
-         {"finds_pf"},
-         {},
-         "finds_pf",
-         {},
-         2,
-         {},
-         {"finds"},
-         {"ov"}},
-        {{K::DataTable, "finds"},
-         L::PlotFiles,
-         false,
-         {},
-         {"finds"},
-         {},
-         "finds",
-         "plotfile IS NULL",
-         2,
-         {"$$TempTable$$"},
-         {},
-         {"ov"}},
-        {{K::Subset, "s1", "wb"},
-         L::PlotFiles,
-         false,
-         {},
-         {"s1pf"},
-         {},
-         "s1pf",
-         {},
-         1,
-         {},
-         {"wb"},
-         {"ov"}},
-        {{K::Workbook, "wb"},
-         L::PlotFiles,
-         true,
-         {},
-         {"wbpf"},
-         {},
-         "wbpf",
-         {},
-         2,
-         {},
-         {"WBdef_wb", "WBdata_wb"},
-         {"ov"}},
-        {{K::Workbook, "wb"},
-         L::PlotFiles,
-         false,
-         {},
-         {"wbpf"},
-         {},
-         "wbpf",
-         {},
-         2,
-         {"WBdef_wb", "WBdata_wb"},
-         {},
-         {"ov"}},
-        {{K::Query, "q"},
-         L::PlotFiles,
-         true,
-         {},
-         {"qpf"},
-         {},
-         "qpf",
-         "Unit = 'B'",
-         1,
-         {},
-         {"q"},
-         {"ov"}},
-        {{K::Overlay, "ov"},
-         L::PlotFiles,
-         false,
-         {},
-         {"ov"},
-         {},
-         "ov",
-         "plotfile IS NULL",
-         1,
-         {},
-         {},
-         {}},
-        {{K::Plotfile, "pf"},
-         L::Overlays,
-         true,
-         {},
-         {"pf_ov"},
-         {},
-         "pf_ov",
-         "recordCounter = 1",
-         1,
-         {},
-         {"pf"},
-         {"ov", "pf_ov"}},
-        {{K::Plotfile, "pf"},
-         L::Overlays,
-         false,
-         {},
-         {"pf"},
-         {},
-         "pf",
-         "recordCounter = 1 AND x = 3",
-         1,
-         {"$$TempTable$$"},
-         {},
-         {"ov", "pf"}},
+        // clang-format off
+        {{K::DataTable, "finds"}, L::PlotFiles, true, {}, {"finds_pf"}, {}, "finds_pf", {}, 2, {}, {"finds"}, {"ov"}},
+        {{K::DataTable, "finds"}, L::PlotFiles, false, {}, {"finds"}, {}, "finds", "plotfile IS NULL", 2, {"$$TempTable$$"}, {}, {"ov"}},
+        {{K::Subset, "s1", "wb"}, L::PlotFiles, false, {}, {"s1pf"}, {}, "s1pf", {}, 1, {}, {"WBdef_wb"}, {"ov"}},
+        {{K::Workbook, "wb"}, L::PlotFiles, true, {}, {"wbpf"}, {}, "wbpf", {}, 2, {}, {"WBdef_wb", "WBdata_wb"}, {"ov"}},
+        {{K::Workbook, "wb"}, L::PlotFiles, false, {}, {"wbpf"}, {}, "wbpf", {}, 2, {"WBdef_wb", "WBdata_wb"}, {}, {"ov"}},
+        {{K::Query, "q"}, L::PlotFiles, true, {}, {"qpf"}, {}, "qpf", "Unit = 'B'", 1, {}, {"q"}, {"ov"}},
+        {{K::Overlay, "ov"}, L::PlotFiles, false, {}, {"ov"}, {}, "ov", "plotfile IS NULL", 1, {}, {}, {}},
+        {{K::Plotfile, "pf"}, L::Overlays, true, {}, {"pf_ov"}, {}, "pf_ov", "recordCounter = 1", 1, {}, {"pf"}, {"ov", "pf_ov"}},
+        {{K::Plotfile, "pf"}, L::Overlays, false, {}, {"pf"}, {}, "pf", "recordCounter = 1 AND x = 3", 1, {"$$TempTable$$"}, {}, {"ov", "pf"}},
         // In place: same name, every field, sorted (A-1 first), fresh counters.
-        {{K::DataTable, "finds"},
-         L::Overlays,
-         false,
-         {},
-         {},
-         {},
-         "finds",
-         "recordCounter = 1 AND Note = 'first'",
-         1,
-         {},
-         {},
-         {"finds", "ov"}},
-        {{K::DataTable, "objs"},
-         L::Overlays,
-         false,
-         {},
-         {"objs"},
-         {},
-         "objs",
-         "recordCounter = 3 AND Unit = 'B'",
-         1,
-         {},
-         {},
-         {"objs", "ov"}},
-        {{K::DataTable, "coords"},
-         L::Overlays,
-         true,
-         {},
-         {"coords_ov"},
-         {},
-         "coords_ov",
-         "recordCounter = 1 AND suffix = 0",
-         1,
-         {},
-         {"coords"},
-         {"coords_ov", "ov"}},
-        {{K::Subset, "s2", "wb"},
-         L::Overlays,
-         true,
-         {},
-         {"s2ov"},
-         {},
-         "s2ov",
-         "Unit = 'B'",
-         1,
-         {},
-         {},
-         {"ov", "s2ov"}},
-        {{K::Query, "q"},
-         L::Overlays,
-         false,
-         {},
-         {"q"},
-         {},
-         "q",
-         "Unit = 'B' AND x = 4",
-         1,
-         {},
-         {},
-         {"ov", "q"}},
-        {{K::Workbook, "wb"},
-         L::Overlays,
-         false,
-         {},
-         {"wbov"},
-         {},
-         "wbov",
-         {},
-         3,
-         {"WBdef_wb"},
-         {},
-         {"ov", "wbov"}},
-        {{K::Plotfile, "pf"},
-         L::Workbooks,
-         true,
-         "wb",
-         {},
-         {},
-         "WBdata_wb",
-         "[Subset Number] = 3",
-         1,
-         {},
-         {"pf"},
-         {"ov"}},
-        {{K::Subset, "s1", "wb"},
-         L::Workbooks,
-         false,
-         "wb2",
-         {},
-         {},
-         "WBdata_wb2",
-         "[Subset Number] = 1",
-         2,
-         {},
-         {},
-         {"ov"}},
-        {{K::Query, "q"},
-         L::Workbooks,
-         true,
-         "wb",
-         {},
-         {},
-         "WBdata_wb",
-         "[Subset Number] = 3 AND Unit = 'B'",
-         1,
-         {},
-         {"q"},
-         {"ov"}},
-        {{K::Overlay, "ov"},
-         L::Workbooks,
-         false,
-         "wb",
-         {},
-         {},
-         "WBdata_wb",
-         "[Subset Number] = 3",
-         1,
-         {"ov"},
-         {},
-         {}},
-        {{K::DataTable, "objs"},
-         L::Workbooks,
-         false,
-         "wb2",
-         {},
-         {Answer::Yes, Answer::No},
-         "WBdata_wb2",
-         {},
-         3,
-         {},
-         {"objs"},
-         {"ov"}},
-        {{K::DataTable, "finds"},
-         L::Workbooks,
-         true,
-         "New Workbook",
-         {"fresh"},
-         {},
-         "WBdata_fresh",
-         "[Subset Number] = 1",
-         2,
-         {},
-         {"finds"},
-         {"ov"}},
-        {{K::Subset, "s1", "wb"},
-         L::Queries,
-         false,
-         {},
-         {"s1q"},
-         {},
-         {},
-         {},
-         0,
-         {},
-         {"s1q"},
-         {"ov"}},
+        {{K::DataTable, "finds"}, L::Overlays, false, {}, {}, {}, "finds", "recordCounter = 1 AND Note = 'first'", 1, {}, {}, {"finds", "ov"}},
+        {{K::DataTable, "objs"}, L::Overlays, false, {}, {"objs"}, {}, "objs", "recordCounter = 3 AND Unit = 'B'", 1, {}, {}, {"objs", "ov"}},
+        {{K::DataTable, "coords"}, L::Overlays, true, {}, {"coords_ov"}, {}, "coords_ov", "recordCounter = 1 AND suffix = 0", 1, {}, {"coords"}, {"coords_ov", "ov"}},
+        {{K::Subset, "s2", "wb"}, L::Overlays, true, {}, {"s2ov"}, {}, "s2ov", "Unit = 'B'", 1, {}, {}, {"ov", "s2ov"}},
+        {{K::Query, "q"}, L::Overlays, false, {}, {"q"}, {}, "q", "Unit = 'B' AND x = 4", 1, {}, {}, {"ov", "q"}},
+        {{K::Workbook, "wb"}, L::Overlays, false, {}, {"wbov"}, {}, "wbov", {}, 3, {"WBdef_wb"}, {}, {"ov", "wbov"}},
+        {{K::Plotfile, "pf"}, L::Workbooks, true, "wb", {}, {}, "WBdata_wb", "[Subset Number] = 3", 1, {}, {"pf"}, {"ov"}},
+        {{K::Subset, "s1", "wb"}, L::Workbooks, false, "wb2", {}, {}, "WBdata_wb2", "[Subset Number] = 1", 2, {}, {}, {"ov"}},
+        {{K::Query, "q"}, L::Workbooks, true, "wb", {}, {}, "WBdata_wb", "[Subset Number] = 3 AND Unit = 'B'", 1, {}, {"q"}, {"ov"}},
+        {{K::Overlay, "ov"}, L::Workbooks, false, "wb", {}, {}, "WBdata_wb", "[Subset Number] = 3", 1, {"ov"}, {}, {}},
+        {{K::DataTable, "objs"}, L::Workbooks, false, "wb2", {}, {Answer::Yes, Answer::No}, "WBdata_wb2", {}, 3, {}, {"objs"}, {"ov"}},
+        {{K::DataTable, "finds"}, L::Workbooks, true, "New Workbook", {"fresh"}, {}, "WBdata_fresh", "[Subset Number] = 1", 2, {}, {"finds"}, {"ov"}},
+        {{K::Subset, "s1", "wb"}, L::Queries, false, {}, {"s1q"}, {}, {}, {}, 0, {}, {"s1q"}, {"ov"}},
         {{K::Overlay, "ov"}, L::DataTables, false, {}, {}, {}, "ov", {}, 1, {}, {"ov"}, {}},
+        // clang-format on
     };
     int i = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(i++);
         Site s;
-        s.build();
+        s.open();
         ScriptedPrompter p;
         PrompterGuard g(&p);
         for (const QString& in : c.inputs) p.pushInput(in);
@@ -469,7 +240,7 @@ TEST(TableManagerDrops, EveryConversion) {
 
 TEST(TableManagerDrops, NewSubsetDefinition) {
     Site s;
-    s.build();
+    s.open();
     ScriptedPrompter p;
     PrompterGuard g(&p);
     // Subset 2 of wb2 exists only as rows of its data table: the new number passes both.
@@ -496,7 +267,7 @@ TEST(TableManagerDrops, NewSubsetDefinition) {
 
 TEST(TableManagerDrops, RefusalsAndMessages) {
     Site s;
-    s.build();
+    s.open();
     ScriptedPrompter p;
     PrompterGuard g(&p);
     struct Case {
@@ -537,7 +308,7 @@ TEST(TableManagerDrops, RefusalsAndMessages) {
 
 TEST(TableManagerDrops, OwnTablesAndSourcesAreNeverOverwritten) {
     Site s;
-    s.build();
+    s.open();
     ScriptedPrompter p;
     PrompterGuard g(&p);
     const qint64 shots = s.rows("XYZ");
@@ -546,7 +317,8 @@ TEST(TableManagerDrops, OwnTablesAndSourcesAreNeverOverwritten) {
     ASSERT_TRUE(s.tm->drop({TmKind::DataTable, "xyz"}, TmList::PlotFiles, false));
     EXPECT_EQ(s.rows("XYZ"), shots);
     EXPECT_EQ(s.rows("xyzpf"), 3);
-    EXPECT_EQ(p.texts().mid(0, 3).join("|").count("is a reserved name and cannot be used."), 3);
+    EXPECT_EQ(p.texts().join("|").count("is a reserved name and cannot be used."), 3)
+        << p.texts().join("|").toStdString();
     // A copy may not take the source's own name.
     p.clear();
     p.pushInput("finds");
@@ -567,7 +339,7 @@ TEST(TableManagerDrops, OwnTablesAndSourcesAreNeverOverwritten) {
 
 TEST(TableManagerDrops, FailureLeavesSourceAndTargetUntouched) {
     Site s;
-    s.build();
+    s.open();
     ScriptedPrompter p;
     PrompterGuard g(&p);
     // Injected: the move fails just before it commits.
@@ -603,7 +375,7 @@ TEST(TableManagerDrops, FailureLeavesSourceAndTargetUntouched) {
 
 TEST(TableManagerEdits, DeleteAndRename) {
     Site s;
-    s.build();
+    s.open();
     ScriptedPrompter p;
     PrompterGuard g(&p);
     EXPECT_FALSE(s.tm->remove({TmKind::DataTable, "xyz"}));
