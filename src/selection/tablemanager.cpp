@@ -326,6 +326,40 @@ SubsetRow findSubset(db::Database& db, const QString& workbook, const QString& n
     return r;
 }
 
+// The subset or query a drop reads, with the messages of a missing subset or a query that
+// cannot be plotted. Other kinds need nothing.
+bool readSource(db::Database& db, const TmSource& src, SubsetRow* sub, ParsedQuery* parsed) {
+    if (src.kind == TmKind::Subset) {
+        *sub = findSubset(db, src.workbook, src.name);
+        if (!sub->found) {
+            prompter().message(QStringLiteral("internal error in lstsubsets.mousedown"));
+            return false;
+        }
+    } else if (src.kind == TmKind::Query) {
+        const auto q = db.catalogue().query(src.name);
+        *parsed = parseQuery(q ? q->sql : QString());
+        if (parsed->kind == 0) {
+            prompter().message(QStringLiteral("Unable to produce plot from this type of query."));
+            return false;
+        }
+    }
+    return true;
+}
+
+// A moved source whose name the new object takes gives it up first, inside the
+// conversion's transaction (the rollback gives it back): a table is renamed to the parking
+// name `*from` then reads, a query (already read) is deleted.
+bool park(db::Database& db, const TmSource& src, bool table, QString* parked, QString* from) {
+    auto& cat = db.catalogue();
+    if (!table) {
+        *parked = src.name;
+        return cat.deleteQuery(src.name);
+    }
+    if (!dropNamed(db, kParked) || !cat.renameTable(cat.tableName(src.name), kParked)) return false;
+    *from = *parked = kParked;
+    return true;
+}
+
 bool hasFields(db::Database& db, const QString& table, std::initializer_list<const char*> names) {
     for (const char* n : names) {
         const auto f = db.catalogue().field(table, QString::fromLatin1(n));
@@ -354,6 +388,12 @@ void finishOverlayTable(db::Database& db, const QString& table) {
         cat.createIndex(table,
                         {QStringLiteral("SqidSuffixIndex"), QStringLiteral("Unit;ID;suffix")});
     db.clearError();
+}
+
+bool duplicateSubset(const QString& name) {
+    prompter().message(QStringLiteral("Duplicate Subset Name -- Rename Subset ") + name +
+                       QStringLiteral(" before moving into this Workbook"));
+    return false;
 }
 
 bool permanentlyDelete(TmKind kind, const QString& name) {
@@ -440,34 +480,16 @@ bool TableManager::dropOnWorkbook(const TmSource& src, bool copy, const QString&
             Answer::Yes)
             return false;
         scratch.WorkbookName = store.AskWorkbookName(src.name);
-    } else if (src.kind == TmKind::Subset && same(src.workbook, w)) {
-        // Dropped on its own workbook: the name is taken there.
-        prompter().message(QStringLiteral("Duplicate Subset Name -- Rename Subset ") + src.name +
-                           QStringLiteral(" before moving into this Workbook"));
-        return false;
-    } else if (findSubset(db_, w, src.name).found) {
-        // The new subset takes the source's name, whatever its kind.
-        prompter().message(QStringLiteral("Duplicate Subset Name -- Rename Subset ") + src.name +
-                           QStringLiteral(" before moving into this Workbook"));
-        return false;
+    } else if ((src.kind == TmKind::Subset && same(src.workbook, w)) ||
+               findSubset(db_, w, src.name).found) {
+        // The new subset takes the source's name, whatever its kind; a subset dropped on its
+        // own workbook finds its own name there.
+        return duplicateSubset(src.name);
     }
 
     SubsetRow from;
     ParsedQuery parsed;
-    if (src.kind == TmKind::Subset) {
-        from = findSubset(db_, src.workbook, src.name);
-        if (!from.found) {
-            prompter().message(QStringLiteral("internal error in lstsubsets.mousedown"));
-            return false;
-        }
-    } else if (src.kind == TmKind::Query) {
-        const auto q = db_.catalogue().query(src.name);
-        parsed = parseQuery(q ? q->sql : QString());
-        if (parsed.kind == 0) {
-            prompter().message(QStringLiteral("Unable to produce plot from this type of query."));
-            return false;
-        }
-    }
+    if (!readSource(db_, src, &from, &parsed)) return false;
     // Removing the source after a move is asked before anything is written.
     bool removeIt = !copy;
     if (removeIt && src.kind != TmKind::Subset) {
@@ -573,20 +595,7 @@ bool TableManager::dropOnPlotfiles(const TmSource& src, bool copy, QString* crea
     const bool table = src.kind == TmKind::DataTable || src.kind == TmKind::Overlay;
     SubsetRow sub;
     ParsedQuery parsed;
-    if (src.kind == TmKind::Subset) {
-        sub = findSubset(db_, src.workbook, src.name);
-        if (!sub.found) {
-            prompter().message(QStringLiteral("internal error in lstsubsets.mousedown"));
-            return false;
-        }
-    } else if (src.kind == TmKind::Query) {
-        const auto q = db_.catalogue().query(src.name);
-        parsed = parseQuery(q ? q->sql : QString());
-        if (parsed.kind == 0) {
-            prompter().message(QStringLiteral("Unable to produce plot from this type of query."));
-            return false;
-        }
-    }
+    if (!readSource(db_, src, &sub, &parsed)) return false;
     if (!copy && (table || src.kind == TmKind::Workbook) && !permanentlyDelete(src.kind, src.name))
         return false;
     const bool named = table || src.kind == TmKind::Query;
@@ -598,19 +607,8 @@ bool TableManager::dropOnPlotfiles(const TmSource& src, bool copy, QString* crea
 
     db::Transaction tx(db_);
     if (!tx.ok()) return report();
-    auto& cat = db_.catalogue();
     QString parked, T = src.name;
-    if (!copy && named && same(P, src.name)) {
-        // The source gives up its name first; the rollback gives it back.
-        if (table) {
-            if (!dropNamed(db_, kParked) || !cat.renameTable(cat.tableName(src.name), kParked))
-                return report();
-            T = parked = kParked;
-        } else {
-            if (!cat.deleteQuery(src.name)) return report();
-            parked = src.name;
-        }
-    }
+    if (!copy && named && same(P, src.name) && !park(db_, src, table, &parked, &T)) return report();
     if (replace && !dropNamed(db_, P)) return report();
     if (!db::CreatePlotfileTable(db_, P, keys_)) return report();
     db::EnsureIndexes(db_, P);
@@ -666,20 +664,7 @@ bool TableManager::dropOnOverlays(const TmSource& src, bool copy, QString* creat
     }
     SubsetRow sub;
     ParsedQuery parsed;
-    if (src.kind == TmKind::Subset) {
-        sub = findSubset(db_, src.workbook, src.name);
-        if (!sub.found) {
-            prompter().message(QStringLiteral("internal error in lstsubsets.mousedown"));
-            return false;
-        }
-    } else if (src.kind == TmKind::Query) {
-        const auto q = cat.query(src.name);
-        parsed = parseQuery(q ? q->sql : QString());
-        if (parsed.kind == 0) {
-            prompter().message(QStringLiteral("Unable to produce plot from this type of query."));
-            return false;
-        }
-    }
+    if (!readSource(db_, src, &sub, &parsed)) return false;
     if (!copy && (src.kind == TmKind::DataTable || src.kind == TmKind::Workbook) &&
         !permanentlyDelete(src.kind, src.name))
         return false;
@@ -692,16 +677,7 @@ bool TableManager::dropOnOverlays(const TmSource& src, bool copy, QString* creat
     db::Transaction tx(db_);
     if (!tx.ok()) return report();
     QString parked, T = src.name;
-    if (!copy && named && same(O, src.name)) {
-        if (table) {
-            if (!dropNamed(db_, kParked) || !cat.renameTable(cat.tableName(src.name), kParked))
-                return report();
-            T = parked = kParked;
-        } else {
-            if (!cat.deleteQuery(src.name)) return report();
-            parked = src.name;
-        }
-    }
+    if (!copy && named && same(O, src.name) && !park(db_, src, table, &parked, &T)) return report();
     if (replace && !dropNamed(db_, O)) return report();
     const QString into = QStringLiteral(" INTO ") + jetIdent(O);
     const QString six = QStringLiteral("SELECT Unit, ID, x, y, z, suffix") + into;
@@ -814,9 +790,7 @@ bool TableManager::rename(const TmSource& src, QString* newName) {
             to = answer->trimmed();
             if (same(to, src.name) && to == src.name) return false;
             if (!same(to, src.name) && findSubset(db_, src.workbook, to).found) {
-                prompter().message(QStringLiteral("Duplicate Subset Name -- Rename Subset ") +
-                                   src.name + QStringLiteral(" before moving into this Workbook"));
-                return false;
+                return duplicateSubset(src.name);
             }
             if (!db_.execute(QStringLiteral("UPDATE ") + jetIdent(defOf(src.workbook)) +
                                  QStringLiteral(" SET [Subset Name] = ? WHERE [Subset Name] = ?"),

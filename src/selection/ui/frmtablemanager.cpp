@@ -63,13 +63,7 @@ bool TmListWidget::takes(const QMimeData* m, TmSource* src) const {
 }
 
 void TmListWidget::dragEnterEvent(QDragEnterEvent* e) {
-    TmSource s;
-    if (!takes(e->mimeData(), &s)) {
-        e->ignore();
-        return;
-    }
-    e->setDropAction(ctrlOnly(e->modifiers()) ? Qt::CopyAction : Qt::MoveAction);
-    e->accept();
+    dragMoveEvent(e);
 }
 
 void TmListWidget::dragMoveEvent(QDragMoveEvent* e) {
