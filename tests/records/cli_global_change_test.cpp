@@ -2,32 +2,21 @@
 
 #include <gtest/gtest.h>
 
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include "database/auxtables.h"
 #include "database/coretables.h"
+#include "support/clirun.h"
 #include "support/testfiles.h"
 
 using namespace qx;
 
 namespace {
 
-struct CliRun {
-    int exitCode = -1;
-    QString out, err;
-};
+using qxtest::CliRun;
 
 CliRun cli(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(QX_CLI_PATH), args);
-    CliRun r;
-    if (!p.waitForStarted(20000)) return r;
-    p.waitForFinished(110000);
-    r.exitCode = p.exitCode();
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return qxtest::runCli(QStringLiteral(QX_CLI_PATH), args);
 }
 
 }  // namespace
