@@ -135,6 +135,13 @@ class MaintenanceHost : public QObject {
         tableManager = w;
         QMdiSubWindow* sub = show(w);
         sub->setWindowFlags(sub->windowFlags() & ~(Qt::WindowMinMaxButtonsHint));
+        // Every activation checks again: a plot opened meanwhile holds its workbook.
+        connect(main_.mdiArea(), &QMdiArea::subWindowActivated, w, [this, sub](QMdiSubWindow* a) {
+            if (a != sub || !session_.plotWindow()) return;
+            prompter().message(
+                QStringLiteral("You must close current plot before using Table Manager."));
+            sub->close();
+        });
     }
 
     void closed(sel::frmTableManager& tm) {
