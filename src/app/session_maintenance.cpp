@@ -140,7 +140,8 @@ class MaintenanceHost : public QObject {
             if (a != sub || !session_.plotWindow()) return;
             prompter().message(
                 QStringLiteral("You must close current plot before using Table Manager."));
-            sub->close();
+            // Closed once the activation has finished.
+            QMetaObject::invokeMethod(sub, &QWidget::close, Qt::QueuedConnection);
         });
     }
 
