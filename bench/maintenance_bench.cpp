@@ -62,8 +62,8 @@ void makeSites() {
                                    db::FieldDef::text(QStringLiteral("ID"), 15)});
         db::Transaction tx(d);
         db::Statement o = d.prepare(QStringLiteral("INSERT INTO Objs VALUES (?, ?)"));
-        db::Statement x = d.prepare(
-            QStringLiteral("INSERT INTO XYZ (Unit, ID, Suffix, X, Y, Z) VALUES (?, ?, 0, ?, 1, 1)"));
+        db::Statement x = d.prepare(QStringLiteral(
+            "INSERT INTO XYZ (Unit, ID, Suffix, X, Y, Z) VALUES (?, ?, 0, ?, 1, 1)"));
         for (int i = 0; i < kObjects; ++i) {
             const QString unit = QStringLiteral("U%1").arg(i % 100);
             const QString id = db::JustifyID(QString::number(i), 15);
@@ -118,7 +118,8 @@ void BM_GlobalChangeWithUndo(benchmark::State& state) {
         rec::UndoStore undo;
         state.ResumeTiming();
         const rec::ChangeResult r = rec::applyGlobalChange(
-            d, {QStringLiteral("Finds"), QStringLiteral("Level"), levels(), QStringLiteral("X"), {}},
+            d,
+            {QStringLiteral("Finds"), QStringLiteral("Level"), levels(), QStringLiteral("X"), {}},
             &undo);
         if (!r.ok || r.rows != kRows) state.SkipWithError("global change failed");
     }
@@ -137,8 +138,7 @@ void BM_GlobalChangeSqlite(benchmark::State& state) {
         sqlite3_exec(h, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr,
                      nullptr);
         state.ResumeTiming();
-        sqlite3_exec(h,
-                     "BEGIN; CREATE TEMP TABLE u (rid INTEGER PRIMARY KEY, Level TEXT);",
+        sqlite3_exec(h, "BEGIN; CREATE TEMP TABLE u (rid INTEGER PRIMARY KEY, Level TEXT);",
                      nullptr, nullptr, nullptr);
         const QStringList v = levels();
         for (int from = 0; from < v.size(); from += 40) {
@@ -147,8 +147,9 @@ void BM_GlobalChangeSqlite(benchmark::State& state) {
                 lits << QStringLiteral("'%1'").arg(v[i]);
             const QString in = lits.join(QLatin1Char(','));
             const QByteArray sql =
-                QStringLiteral("INSERT INTO u SELECT rowid, Level FROM Finds WHERE Level IN (%1); "
-                               "UPDATE Finds SET Level = 'X' WHERE Level IN (%1);")
+                QStringLiteral(
+                    "INSERT INTO u SELECT rowid, Level FROM Finds WHERE Level IN (%1); "
+                    "UPDATE Finds SET Level = 'X' WHERE Level IN (%1);")
                     .arg(in)
                     .toUtf8();
             sqlite3_exec(h, sql.constData(), nullptr, nullptr, nullptr);
@@ -177,8 +178,12 @@ void BM_TableManagerConversion(benchmark::State& state) {
         state.ResumeTiming();
         bool ok = false;
         switch (state.range(0)) {
-            case 0: ok = tm.drop({sel::TmKind::DataTable, "objs"}, sel::TmList::PlotFiles, true); break;
-            case 1: ok = tm.drop({sel::TmKind::DataTable, "objs"}, sel::TmList::Overlays, true); break;
+            case 0:
+                ok = tm.drop({sel::TmKind::DataTable, "objs"}, sel::TmList::PlotFiles, true);
+                break;
+            case 1:
+                ok = tm.drop({sel::TmKind::DataTable, "objs"}, sel::TmList::Overlays, true);
+                break;
             default:
                 ok = tm.drop({sel::TmKind::DataTable, "objs"}, sel::TmList::Workbooks, true,
                              sel::kNewWorkbookRow);
@@ -186,7 +191,12 @@ void BM_TableManagerConversion(benchmark::State& state) {
         if (!ok) state.SkipWithError("conversion failed");
     }
 }
-BENCHMARK(BM_TableManagerConversion)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TableManagerConversion)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 void BM_TableManagerOpen1000Tables(benchmark::State& state) {
     makeSites();

@@ -28,12 +28,14 @@ class MaintenanceWindows : public ::testing::Test {
         ASSERT_TRUE(db.create(dir.filePath("s.mdb")));
         ASSERT_TRUE(db::CreateSiteTables(db, {}));
         ASSERT_TRUE(db.catalogue().addField("Context", db::FieldDef::text("Level", 4)));
-        ASSERT_TRUE(db.catalogue().addField("Context", db::FieldDef::number("Depth", db::TypeDouble)));
+        ASSERT_TRUE(
+            db.catalogue().addField("Context", db::FieldDef::number("Depth", db::TypeDouble)));
         for (const char* id : {"1", "2"})
             ASSERT_TRUE(db.execute("INSERT INTO Context (Unit, ID, Level) VALUES ('A', ?, 'x')",
                                    {db::JustifyID(id, 15)}));
         ASSERT_TRUE(db::CreatePlotfileTable(db, "p->b", {}));
-        ASSERT_TRUE(db.execute("INSERT INTO [p->b] (Unit, ID) VALUES ('A', ?)", {db::JustifyID("2", 15)}));
+        ASSERT_TRUE(
+            db.execute("INSERT INTO [p->b] (Unit, ID) VALUES ('A', ?)", {db::JustifyID("2", 15)}));
     }
     QStringList levels() {
         QStringList out;
@@ -67,7 +69,8 @@ TEST_F(MaintenanceWindows, GlobalChangeAsksWithTheCountAndChanges) {
     w.values()->item(0)->setSelected(true);
     w.newValue()->setText("Q");
     w.globalChange();
-    EXPECT_EQ(p.texts().last(), "Change \r\n     x\r\nto\r\n     Q?\r\n\r\n2 rows will be changed.");
+    EXPECT_EQ(p.texts().last(),
+              "Change \r\n     x\r\nto\r\n     Q?\r\n\r\n2 rows will be changed.");
     EXPECT_EQ(levels(), QStringList({"Q", "Q"}));
     EXPECT_EQ(changed, 1);
     EXPECT_TRUE(undo.available(db));

@@ -28,13 +28,15 @@ QMimeData* dragged(frmTableManager& w, TmList from, int row) {
     l->setCurrentRow(row);
     const TmSource s = l->sourceOf(l->item(row));
     auto* m = new QMimeData;
-    m->setData("application/x-quarrix-table-manager",
-               QStringList{QString::number(int(s.kind)), s.name, s.workbook}.join(QChar(1)).toUtf8());
+    m->setData(
+        "application/x-quarrix-table-manager",
+        QStringList{QString::number(int(s.kind)), s.name, s.workbook}.join(QChar(1)).toUtf8());
     return m;
 }
 
 bool accepts(TmListWidget* l, QMimeData* m, Qt::KeyboardModifiers mods, Qt::DropAction* action) {
-    QDragMoveEvent e(QPoint(2, 2), Qt::MoveAction | Qt::CopyAction, m, Qt::LeftButton, mods);
+    // Qt sends moves and drops to the list a drag entered last.
+    QDragEnterEvent e(QPoint(2, 2), Qt::MoveAction | Qt::CopyAction, m, Qt::LeftButton, mods);
     QApplication::sendEvent(l->viewport(), &e);
     *action = e.dropAction();
     return e.isAccepted();
@@ -47,11 +49,13 @@ TEST(TableManagerWindow, ListsDragsAndClose) {
     db::Database db;
     ASSERT_TRUE(db.create(dir.filePath("s.mdb")));
     ASSERT_TRUE(db::CreateSiteTables(db, {}));
-    ASSERT_TRUE(db.execute("INSERT INTO XYZ (Unit, ID, Suffix, X, Y, Z) VALUES ('A', ?, 0, 1, 2, 3)",
-                           {db::JustifyID("1", 15)}));
+    ASSERT_TRUE(
+        db.execute("INSERT INTO XYZ (Unit, ID, Suffix, X, Y, Z) VALUES ('A', ?, 0, 1, 2, 3)",
+                   {db::JustifyID("1", 15)}));
     ScriptedPrompter p;
     PrompterGuard g(&p);
     frmTableManager w(db, {}, {}, {});
+    w.show();  // drops reach only shown lists
     EXPECT_EQ(rows(w.listWidget(TmList::Workbooks)).value(0), "New Workbook");
     EXPECT_TRUE(rows(w.listWidget(TmList::DataTables)).contains("xyz"));
     EXPECT_TRUE(rows(w.listWidget(TmList::PlotFiles)).contains("last import"));
@@ -72,6 +76,7 @@ TEST(TableManagerWindow, ListsDragsAndClose) {
 
     // A drop on Overlays: XYZ is copied under the name given, and the list shows it.
     p.pushInput("shots");
+    accepts(w.listWidget(TmList::Overlays), m, Qt::NoModifier, &action);
     QDropEvent drop(QPointF(2, 2), Qt::MoveAction | Qt::CopyAction, m, Qt::LeftButton,
                     Qt::NoModifier);
     QApplication::sendEvent(w.listWidget(TmList::Overlays)->viewport(), &drop);
