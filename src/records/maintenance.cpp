@@ -98,7 +98,8 @@ bool UndoStore::start(db::Database& db, const QString& table, const QStringList&
                               ? QStringLiteral("$$MaintenanceUndoB$$")
                               : QStringLiteral("$$MaintenanceUndoA$$");
     dropScratch(db, store);
-    QVector<db::FieldDef> defs{db::FieldDef::number(QStringLiteral("rid"), db::TypeBigInt)};
+    // rid is the table's own key (the rowid), so the copy needs no second index.
+    QVector<db::FieldDef> defs{db::FieldDef::counter(QStringLiteral("rid"))};
     for (const QString& f : fields) {
         const auto d = cat.field(table, f);
         if (!d) {
@@ -108,27 +109,26 @@ bool UndoStore::start(db::Database& db, const QString& table, const QStringList&
         // The old value as the field held it: same type and size, nothing enforced.
         defs << db::FieldDef::typed(d->name, d->type, d->size);
     }
-    db::IndexDef rid;
-    rid.name = QStringLiteral("rid");
-    rid.fields = QStringLiteral("rid");
-    rid.unique = true;
-    if (!cat.createTable(store, defs, {rid}, db::Catalogue::Storage::Scratch)) return false;
+    if (!cat.createTable(store, defs, {}, db::Catalogue::Storage::Scratch)) return false;
     pending_ = {store, table, fields, description};
     return true;
 }
 
-bool UndoStore::capture(db::Database& db, const QString& where, const QVariantList& params) {
+bool UndoStore::capture(db::Database& db, const QString& where, const QVariantList& params,
+                        bool skipHeld) {
     const QString U = jetIdent(pending_.store), T = jetIdent(pending_.table);
     QString cols = QStringLiteral("rid"), vals = T + QStringLiteral(".rowid AS rid");
     for (const QString& f : pending_.fields) {
         cols += QStringLiteral(", ") + jetIdent(f);
         vals += QStringLiteral(", ") + T + QLatin1Char('.') + jetIdent(f);
     }
-    return db.execute(QStringLiteral("INSERT INTO ") + U + QStringLiteral(" (") + cols +
-                          QStringLiteral(") SELECT ") + vals + QStringLiteral(" FROM ") + T +
-                          QStringLiteral(" WHERE (") + where + QStringLiteral(") AND ") + T +
-                          QStringLiteral(".rowid NOT IN (SELECT rid FROM ") + U + QLatin1Char(')'),
-                      params);
+    QString sql = QStringLiteral("INSERT INTO ") + U + QStringLiteral(" (") + cols +
+                  QStringLiteral(") SELECT ") + vals + QStringLiteral(" FROM ") + T +
+                  QStringLiteral(" WHERE (") + where + QLatin1Char(')');
+    if (skipHeld)
+        sql += QStringLiteral(" AND ") + T + QStringLiteral(".rowid NOT IN (SELECT rid FROM ") + U +
+               QLatin1Char(')');
+    return db.execute(sql, params);
 }
 
 void UndoStore::finish(db::Database& db, bool committed) {
@@ -151,7 +151,7 @@ bool UndoStore::undo(db::Database& db, qint64* rows) {
         return false;
     }
     const QString U = jetIdent(held_.store), T = jetIdent(held_.table);
-    // One correlated look-up per field through the unique index on rid.
+    // One correlated look-up per field through the key rid.
     QString set;
     for (const QString& f : held_.fields) {
         if (!set.isEmpty()) set += QStringLiteral(", ");
@@ -268,6 +268,12 @@ ChangeResult applyGlobalChange(db::Database& db, const GlobalChange& c, UndoStor
     const QString head = QStringLiteral("UPDATE ") + jetIdent(c.table) + QStringLiteral(" SET ") +
                          jetIdent(c.table) + QLatin1Char('.') + jetIdent(c.field) +
                          QStringLiteral(" = ? WHERE ");
+    // A row changed by one statement matches a later one only when the new value is among
+    // the values (the engine compares text without regard to case); its old value is then
+    // held already.
+    bool rechanged = false;
+    for (const QString& v : c.values)
+        rechanged = rechanged || v.compare(c.newValue, Qt::CaseInsensitive) == 0;
     bool ok = false;
     {
         db::Transaction tx(db);
@@ -276,7 +282,7 @@ ChangeResult applyGlobalChange(db::Database& db, const GlobalChange& c, UndoStor
             forChunks(int(c.values.size()), [&](int from, int n) {
                 QVariantList params;
                 const QString cond = changeCondition(c, from, n, &params);
-                if (undo && !undo->capture(db, cond, params)) return ok = false;
+                if (undo && !undo->capture(db, cond, params, rechanged)) return ok = false;
                 params.prepend(c.newValue);
                 if (!db.execute(head + cond, params)) return ok = false;
                 r.rows += db.rowsAffected();
@@ -354,7 +360,8 @@ ChangeResult applyLevelChanges(db::Database& db, const QVector<LevelStep>& steps
         ok = tx.ok();
         for (int i = 0; ok && i < steps.size(); ++i) {
             const QString cond = objectsOf(QStringLiteral("Context"), steps[i].plotfile);
-            if (undo) ok = undo->capture(db, cond, {});
+            // An object listed in two plotfiles keeps the value it had before the first.
+            if (undo) ok = undo->capture(db, cond, {}, i > 0);
             for (int k = 0; ok && k < fields.size(); ++k) {
                 ok = db.execute(QStringLiteral("UPDATE Context SET Context.") +
                                     jetIdent(fields[k]) + QStringLiteral(" = ? WHERE ") + cond,

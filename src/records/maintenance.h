@@ -36,12 +36,13 @@ class UndoStore {
 
     // Used by the changes. start(), outside their transaction: a new record of `table`'s
     // `fields`. capture(), inside: copies the current values of the rows matched by `where`
-    // (a Jet condition over the changed table, `params` bound) that are not yet held.
+    // (a Jet condition over the changed table, `params` bound); with `skipHeld` only those
+    // not yet held (needed when an earlier statement of the change may match them again).
     // finish(), after it ended: the new record replaces the held one when `committed`,
     // else it is dropped.
     bool start(db::Database& db, const QString& table, const QStringList& fields,
                const QString& description);
-    bool capture(db::Database& db, const QString& where, const QVariantList& params);
+    bool capture(db::Database& db, const QString& where, const QVariantList& params, bool skipHeld);
     void finish(db::Database& db, bool committed);
 
   private:

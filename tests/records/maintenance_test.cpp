@@ -197,3 +197,16 @@ TEST_F(Maintenance, PlotQueryFindsTheShotsOfTheChosenValues) {
     for (int i = 0; i < 40; ++i) c.values << "v";
     EXPECT_TRUE(globalChangePlotQuery(c).isEmpty());  // 41 values: "Too many values selected"
 }
+
+TEST_F(Maintenance, UndoKeepsTheFirstOldValueWhenALaterBatchMatchesAgain) {
+    // "L1" is in the first batch of 40, "new" in the second: the rows changed to "NEW" by the
+    // first match the second batch too (text compares without regard to case).
+    QStringList values{"L1"};
+    for (int i = 0; i < 39; ++i) values << QString("v%1").arg(i);
+    values << "new";
+    const ChangeResult r = applyGlobalChange(db, {"Context", "Level", values, "NEW", {}}, &undo);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(column("Level"), QStringList({"NEW", "NEW", "L2", "L2", "L3"}));
+    ASSERT_TRUE(undo.undo(db));
+    EXPECT_EQ(column("Level"), QStringList({"L1", "l1", "L2", "L2", "L3"}));
+}
