@@ -49,8 +49,9 @@ class MaintenanceHost : public QObject {
     void undoChanged() {
         const bool on = site().isOpen() && undo.available(site().db());
         main_.setItemEnabled(QStringLiteral("Edit|Undo"), on);
+        // The caption stays "Undo" (items are found by caption); the tip says what it undoes.
         if (QAction* a = main_.action(QStringLiteral("Edit|Undo")))
-            a->setText(on ? QStringLiteral("Undo ") + undo.description() : QStringLiteral("Undo"));
+            a->setStatusTip(on ? QStringLiteral("Undo the ") + undo.description() : QString());
     }
 
     void missingValues() {
