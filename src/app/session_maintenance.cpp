@@ -96,7 +96,7 @@ class MaintenanceHost : public QObject {
         if (!site().isOpen()) return;
         const QString what = undo.description();
         if (what.isEmpty() ||
-            prompter().message(QStringLiteral("Undo ") + what + QStringLiteral("?"),
+            prompter().message(QStringLiteral("Undo the ") + what + QStringLiteral("?"),
                                Buttons::YesNo) != Answer::Yes)
             return;
         qint64 rows = 0;
