@@ -13,7 +13,9 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "records/ui/tablesfields.h"
 #include "selection/missingvalues.h"
+#include "selection/newplot.h"
 #include "shell/prompter.h"
 
 namespace qx::rec {
@@ -258,6 +260,10 @@ void frmGlobalChange::listValues() {
     new_->clear();
     const GlobalChange c = current();
     if (c.table.isEmpty() || c.field.isEmpty()) return;
+    recordsState().PickedTable = c.table;
+    recordsState().PickedField = c.field;
+    // The lists and the changes then find their rows through the field's index.
+    sel::EnsureFieldIndex(db_, c.table, c.field);
     QStringList list;
     if (!sel::distinctValues(db_, c.table, c.field, &list, c.plotTable))
         prompter().message(db_.lastError().description);
