@@ -46,14 +46,22 @@ TEST_F(MaintenanceFlow, TableManagerOverlaysAndUndoOfAGlobalChange) {
     ASSERT_TRUE(tm->manager().drop({sel::TmKind::DataTable, "xyz"}, sel::TmList::Overlays, false));
     tm->close();
     settle();
-    ASSERT_FALSE(main->overlayItems().isEmpty());
-    EXPECT_TRUE(main->overlayItems()[0]->isVisible());
-    EXPECT_EQ(main->overlayItems()[0]->text(), "shots");
-    EXPECT_EQ(iniValue(session->site().paths.DatabaseINIFile, "[OverLays]", "Overlay1"),
+    // The demo's own overlays stay, ticks kept; the new one takes its sorted place.
+    int at = -1;
+    for (int i = 0; i < main->overlayItems().size(); ++i)
+        if (main->overlayItems()[i]->isVisible() && main->overlayItems()[i]->text() == "shots")
+            at = i;
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(session->site().Overlays[at].caption, "shots");
+    EXPECT_EQ(iniValue(session->site().paths.DatabaseINIFile, "[OverLays]",
+                       QString("Overlay%1").arg(at + 1)),
               "shots,false");
 
     // Edit > "Global Changes", then Edit > "Undo" gives the old values back.
-    const QString before = db.scalar("SELECT group_concat(LEVEL, ',') FROM Context").toString();
+    auto levels = [&] {
+        return db.fetchAll("SELECT LEVEL FROM Context ORDER BY Unit, ID").columns.at(0);
+    };
+    const auto before = levels();
     main->action("Edit|Global Changes")->trigger();
     auto* gc = shown<rec::frmGlobalChange>();
     ASSERT_NE(gc, nullptr);
@@ -71,10 +79,10 @@ TEST_F(MaintenanceFlow, TableManagerOverlaysAndUndoOfAGlobalChange) {
     gc->newValue()->setText("ZZ");
     EXPECT_FALSE(main->action("Edit|Undo")->isEnabled());
     gc->globalChange();
-    EXPECT_NE(db.scalar("SELECT group_concat(LEVEL, ',') FROM Context").toString(), before);
+    EXPECT_NE(levels(), before);
     ASSERT_TRUE(main->action("Edit|Undo")->isEnabled());
     main->action("Edit|Undo")->trigger();
-    EXPECT_EQ(db.scalar("SELECT group_concat(LEVEL, ',') FROM Context").toString(), before);
+    EXPECT_EQ(levels(), before);
     EXPECT_FALSE(main->action("Edit|Undo")->isEnabled());
 
     // With a plot open the Table Manager does not open.
