@@ -112,10 +112,12 @@ TEST_F(MissingValues, ApplySkipsRulesOfAnotherFormAndUnlistedTables) {
 }
 
 TEST_F(MissingValues, DistinctValuesStopAt99UnlessConfirmed) {
+    db::Transaction tx(db);
     for (int i = 0; i < 100; ++i)
         ASSERT_TRUE(db.execute("INSERT INTO Lithics (Unit, ID, Level) VALUES ('B', ?, ?)",
                                {QString::number(i), QString("L%1").arg(i)}));
     db.execute("INSERT INTO Lithics (Unit, ID, Level) VALUES ('B', 'n', NULL)");
+    ASSERT_TRUE(tx.commit());
     QStringList values;
     int asked = 0;
     ASSERT_TRUE(
