@@ -390,6 +390,23 @@ void finishOverlayTable(db::Database& db, const QString& table) {
     db.clearError();
 }
 
+// "Enter WorkBook Name" for a workbook that does not exist yet: an existing name is refused
+// ("Duplicate File Name"), never overwritten, as it may hold the source. Empty when cancelled.
+QString askNewWorkbookName(db::Database& db, const QString& defaultName) {
+    auto& cat = db.catalogue();
+    QString current = defaultName;
+    for (;;) {
+        const auto answer = prompter().input(QStringLiteral("Enter WorkBook Name"),
+                                             QStringLiteral("New WorkBook"), current);
+        if (!answer || answer->trimmed().isEmpty()) return {};
+        current = answer->trimmed().toLower();
+        if (db::CheckTableName(db, dataOf(current)) == 0 && !cat.tableExists(defOf(current)))
+            return current;
+        if (cat.tableExists(dataOf(current)) || cat.tableExists(defOf(current)))
+            prompter().message(QStringLiteral("Duplicate File Name"));
+    }
+}
+
 bool duplicateSubset(const QString& name) {
     prompter().message(QStringLiteral("Duplicate Subset Name -- Rename Subset ") + name +
                        QStringLiteral(" before moving into this Workbook"));
@@ -479,7 +496,8 @@ bool TableManager::dropOnWorkbook(const TmSource& src, bool copy, const QString&
         if (prompter().message(QStringLiteral("Create new workbook?"), Buttons::YesNo) !=
             Answer::Yes)
             return false;
-        scratch.WorkbookName = store.AskWorkbookName(src.name);
+        // Empty: CreateWorkbook invents the next free name.
+        scratch.WorkbookName = askNewWorkbookName(db_, src.name);
     } else if ((src.kind == TmKind::Subset && same(src.workbook, w)) ||
                findSubset(db_, w, src.name).found) {
         // The new subset takes the source's name, whatever its kind; a subset dropped on its
@@ -799,16 +817,8 @@ bool TableManager::rename(const TmSource& src, QString* newName) {
             break;
         }
         case TmKind::Workbook: {
-            for (;;) {
-                const auto answer = prompter().input(QStringLiteral("Enter WorkBook Name"),
-                                                     QStringLiteral("New WorkBook"), QString());
-                if (!answer || answer->trimmed().isEmpty()) return false;
-                to = answer->trimmed().toLower();
-                if (db::CheckTableName(db_, dataOf(to)) == 0 && !cat.tableExists(defOf(to))) break;
-                // Never overwrites: the existing workbook may be the one being renamed.
-                if (cat.tableExists(dataOf(to)) || cat.tableExists(defOf(to)))
-                    prompter().message(QStringLiteral("Duplicate File Name"));
-            }
+            to = askNewWorkbookName(db_, {});
+            if (to.isEmpty()) return false;
             if (!cat.renameTable(cat.tableName(dataOf(src.name)), dataOf(to)) ||
                 !cat.renameTable(cat.tableName(defOf(src.name)), defOf(to)))
                 return report();

@@ -335,6 +335,14 @@ TEST(TableManagerDrops, OwnTablesAndSourcesAreNeverOverwritten) {
     EXPECT_EQ(s.rows("finds"), 2);
     EXPECT_EQ(s.rows("objs"), 2);
     EXPECT_FALSE(s.db.catalogue().field("objs", "plotfile").has_value());
+    // A new workbook never takes an existing one's name (here the source's own).
+    p.clear();
+    p.pushInput("wb");
+    p.pushInput("fresh2");
+    ASSERT_TRUE(s.tm->drop({TmKind::Subset, "s1", "wb"}, TmList::Workbooks, true, "New Workbook"));
+    EXPECT_TRUE(p.texts().contains("Duplicate File Name"));
+    EXPECT_EQ(s.tm->subsets("wb"), QStringList({"s1", "s2"}));
+    EXPECT_EQ(s.tm->subsets("fresh2"), QStringList{"s1"});
 }
 
 TEST(TableManagerDrops, FailureLeavesSourceAndTargetUntouched) {
