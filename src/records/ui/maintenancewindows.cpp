@@ -17,6 +17,7 @@
 #include "selection/missingvalues.h"
 #include "selection/newplot.h"
 #include "shell/prompter.h"
+#include "shell/twips.h"
 
 namespace qx::rec {
 
@@ -95,6 +96,11 @@ frmMissingValues::frmMissingValues(db::Database& db, const QStringList& dataTabl
         tableClicked();
     }
     frames_->setCurrentIndex(0);
+    // A fixed window of 6150 x 2250 twips, or what its lists need when the font is larger.
+    const double dpi = logicalDpiX();
+    resize(std::max(twipsToPixels(6150, dpi), sizeHint().width()),
+           std::max(twipsToPixels(2250, dpi), sizeHint().height()));
+    setFixedSize(size());
 }
 
 QRadioButton* frmMissingValues::option(int i) const {
