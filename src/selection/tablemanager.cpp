@@ -797,52 +797,55 @@ bool TableManager::rename(const TmSource& src, QString* newName) {
                            QStringLiteral(" table"));
         return false;
     }
+    // The new name is asked before the transaction takes the write lock.
     QString to;
-    db::Transaction tx(db_);
-    if (!tx.ok()) return report();
+    bool replace = false;
     switch (src.kind) {
         case TmKind::Subset: {
             const auto answer = prompter().input(QStringLiteral("Rename Subset to "),
                                                  QStringLiteral("Rename"), src.name);
             if (!answer || answer->trimmed().isEmpty()) return false;
             to = answer->trimmed();
-            if (same(to, src.name) && to == src.name) return false;
-            if (!same(to, src.name) && findSubset(db_, src.workbook, to).found) {
+            if (to == src.name) return false;
+            if (!same(to, src.name) && findSubset(db_, src.workbook, to).found)
                 return duplicateSubset(src.name);
-            }
-            if (!db_.execute(QStringLiteral("UPDATE ") + jetIdent(defOf(src.workbook)) +
-                                 QStringLiteral(" SET [Subset Name] = ? WHERE [Subset Name] = ?"),
-                             {to, src.name}))
-                return report();
             break;
         }
-        case TmKind::Workbook: {
+        case TmKind::Workbook:
             to = askNewWorkbookName(db_, {});
-            if (to.isEmpty()) return false;
-            if (!cat.renameTable(cat.tableName(dataOf(src.name)), dataOf(to)) ||
-                !cat.renameTable(cat.tableName(defOf(src.name)), defOf(to)))
-                return report();
             break;
-        }
         case TmKind::DataTable:
         case TmKind::Plotfile:
-        case TmKind::Query: {
-            bool replace = false;
+        case TmKind::Query:
             to = askTableName({}, src.name, {}, &replace);
-            if (to.isEmpty()) return false;
-            if (replace && !dropNamed(db_, to)) return report();
-            if (src.kind == TmKind::Query) {
-                const auto q = cat.query(src.name);
-                if (!q || !cat.createQuery(to, q->sql) || !cat.deleteQuery(src.name))
-                    return report();
-            } else if (!cat.renameTable(cat.tableName(src.name), to)) {
-                return report();
-            }
             break;
-        }
         default:
             return false;  // overlays keep their names
     }
+    if (to.isEmpty()) return false;
+
+    db::Transaction tx(db_);
+    if (!tx.ok() || (replace && !dropNamed(db_, to))) return report();
+    bool ok = true;
+    switch (src.kind) {
+        case TmKind::Subset:
+            ok = db_.execute(QStringLiteral("UPDATE ") + jetIdent(defOf(src.workbook)) +
+                                 QStringLiteral(" SET [Subset Name] = ? WHERE [Subset Name] = ?"),
+                             {to, src.name});
+            break;
+        case TmKind::Workbook:
+            ok = cat.renameTable(cat.tableName(dataOf(src.name)), dataOf(to)) &&
+                 cat.renameTable(cat.tableName(defOf(src.name)), defOf(to));
+            break;
+        case TmKind::Query: {
+            const auto q = cat.query(src.name);
+            ok = q && cat.createQuery(to, q->sql) && cat.deleteQuery(src.name);
+            break;
+        }
+        default:
+            ok = cat.renameTable(cat.tableName(src.name), to);
+    }
+    if (!ok) return report();
     if (!commit(tx)) return false;
     reload();
     if (newName) *newName = to;

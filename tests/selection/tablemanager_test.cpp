@@ -397,8 +397,12 @@ TEST(TableManagerEdits, DeleteAndRename) {
     ASSERT_TRUE(s.tm->remove({TmKind::Overlay, "ov"}));
     EXPECT_FALSE(s.exists("ov"));
     EXPECT_TRUE(s.tm->overlays().isEmpty());
-    ASSERT_TRUE(s.tm->remove({TmKind::Query, "q"}));
+    p.pushInput("q2");
+    ASSERT_TRUE(s.tm->rename({TmKind::Query, "q"}));
     EXPECT_FALSE(s.exists("q"));
+    EXPECT_EQ(s.tm->queries(), QStringList{"q2"});
+    ASSERT_TRUE(s.tm->remove({TmKind::Query, "q2"}));
+    EXPECT_FALSE(s.exists("q2"));
 
     p.clear();
     p.pushInput(QString());  // an empty subset name changes nothing
