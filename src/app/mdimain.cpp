@@ -314,6 +314,7 @@ void MDImain::buildMenus() {
     edit->addSeparator();
     for (const char* c : {"Global Changes", "Level Changes", "Edit Bad Cases", "Add Records"})
         addItem(edit, QString::fromLatin1(c));
+    addItem(edit, QStringLiteral("Undo"));  // no shortcut: Ctrl+Z is Draw > "Zoom"
     edit->addSeparator();
     for (const char* c : {"Edit Units", "Edit PlotFiles", "Edit Refits"})
         addItem(edit, QString::fromLatin1(c));

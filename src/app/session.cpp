@@ -151,6 +151,7 @@ Session::Session(MDImain& main)
     wireImages();
     wireLabels();
     wireFinding();
+    wireMaintenance();
 }
 
 Session::~Session() {
@@ -162,6 +163,21 @@ sel::LoadColours Session::colours() const {
     sel::LoadColours c;
     c.defaultPointColor = displaySettings().DefaultPointColor;
     return c;
+}
+
+void Session::refreshOverlayItems() {
+    const db::Site& s = site_;
+    const auto& ov = main_.overlayItems();
+    for (int i = 0; i < ov.size(); ++i) {
+        const bool on = i < s.Overlays.size();
+        ov[i]->setVisible(on);
+        if (on) {
+            ov[i]->setText(s.Overlays[i].caption);
+            ov[i]->setCheckable(true);
+            ov[i]->setChecked(s.Overlays[i].on);
+        }
+    }
+    if (main_.overlaySeparator()) main_.overlaySeparator()->setVisible(!s.Overlays.isEmpty());
 }
 
 QStringList Session::overlayTables() const {
@@ -218,17 +234,7 @@ void Session::afterOpen() {
         a->setChecked(s.LookingOn);
     }
     refreshQuickPlotItems();
-    const auto& ov = main_.overlayItems();
-    for (int i = 0; i < ov.size(); ++i) {
-        const bool on = i < s.Overlays.size();
-        ov[i]->setVisible(on);
-        if (on) {
-            ov[i]->setText(s.Overlays[i].caption);
-            ov[i]->setCheckable(true);
-            ov[i]->setChecked(s.Overlays[i].on);
-        }
-    }
-    if (main_.overlaySeparator()) main_.overlaySeparator()->setVisible(!s.Overlays.isEmpty());
+    refreshOverlayItems();
     if (QAction* a = main_.action(QStringLiteral("Overlays|Units"))) {
         a->setCheckable(true);
         a->setChecked(s.UnitsOverlay);

@@ -54,6 +54,10 @@ class Session : public QObject {
     std::function<void()> reloadUnits;
     // After "All Imaged Points" has plotted: opens the plotted artifact image browser.
     std::function<void()> onImagedPointsPlotted;
+    // Reloads the overlay tables drawn on the plot after the overlay list changed.
+    std::function<void()> reloadOverlays;
+    // Shows the site's overlay list in the Overlays menu.
+    void refreshOverlayItems();
 
   private:
     void afterOpen();
@@ -88,6 +92,9 @@ class Session : public QObject {
     void wireExport();
     // Orientation windows, charts and surfaces (session_analyses.cpp).
     void wireAnalyses();
+    // Missing values, global and level changes with their undo, and the Table Manager
+    // (session_maintenance.cpp).
+    void wireMaintenance();
     // Sections along a line, depth slices and the 3-D view (session_views.cpp).
     void wireViews();
     void wirePlotWindowViews(plot::frmPlot* w);

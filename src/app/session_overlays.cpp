@@ -261,6 +261,11 @@ void Session::wireOverlays() {
         main_.setHandler(QStringLiteral("Overlays|Overlay%1").arg(i + 1),
                          [host, i] { host->toggleOverlay(i); });
     main_.setHandler(QStringLiteral("Overlays|Units"), [host] { host->toggleUnits(); });
+    reloadOverlays = [host] {
+        if (db::Database* db = host->database())
+            host->scene.loadTables(*db, host->site().Overlays, displaySettings().OverlayColor);
+        host->repaint();
+    };
     reloadUnits = [host] {
         if (db::Database* db = host->database()) host->scene.units = plot::loadUnits(*db);
         host->repaint();
