@@ -73,8 +73,8 @@ bool loadRecordValues(db::Database& db, const QString& databaseIni, const QStrin
         int nu = 0, ni = 0;
         const char* u = st.utf8Value(1, &nu);
         const char* i = st.utf8Value(2, &ni);
-        const auto it = index.find(objectKey(u ? u : "", nu, i ? i : "", ni));
-        if (it != index.end()) out->byRecord[size_t(rc)] = &out->objects[size_t(it->second)];
+        if (const std::int64_t* at = index.find(objectKey(u ? u : "", nu, i ? i : "", ni)))
+            out->byRecord[size_t(rc)] = &out->objects[size_t(*at)];
     }
     if (!st.ok()) {
         if (error) *error = st.lastError().description;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -168,7 +169,31 @@ QStringList missingAnalysisTables(db::Database& db);
 // The key of an object in the look-ups, from the UTF-8 texts of Unit and ID: both trimmed
 // of blanks and with ASCII letters in lower case (the engine's NOCASE rule).
 std::string objectKey(const char* unit, int unitBytes, const char* id, int idBytes);
-using ObjectIndex = std::unordered_map<std::string, std::int64_t>;
+// objectKey -> a number, for 10^6 objects: open addressing over one array of slots and one
+// buffer of key bytes, so a look-up costs about one cache miss instead of a chain of nodes.
+class ObjectIndex {
+  public:
+    void clear();
+    std::size_t size() const { return count_; }
+    // The number stored for `key`, or null.
+    std::int64_t* find(std::string_view key);
+    bool contains(std::string_view key) { return find(key) != nullptr; }
+    // Stores `value` for `key` unless the key is present already (then false, unchanged).
+    bool insert(std::string_view key, std::int64_t value);
+
+  private:
+    struct Slot {
+        std::uint64_t hash = 0;  // 0: empty
+        std::size_t offset = 0;
+        std::uint32_t length = 0;
+        std::int64_t value = 0;
+    };
+    static std::uint64_t hashOf(std::string_view key);
+    void grow();
+    std::vector<Slot> slots_;
+    std::string keys_;
+    std::size_t count_ = 0;
+};
 // Every object's values for a statistic, read once: "lithics" first, then the objects of
 // "lithic Inventory" not in it; the value field's missing codes come from the settings
 // file's "[Missing values]" key. `index` maps objectKey to a position in `objects`. With

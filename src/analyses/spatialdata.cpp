@@ -1,6 +1,10 @@
 // The spatial analysis's reads and writes on the site database.
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string_view>
+#include <unordered_map>
 
 #include "analyses/spatial.h"
 #include "database/auxtables.h"
@@ -22,6 +26,12 @@ const QString kInventory = QStringLiteral("lithic Inventory");
 }  // namespace
 
 namespace {
+
+// Looks texts up by view, without making a string per row.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view v) const { return std::hash<std::string_view>{}(v); }
+};
 
 void appendKeyPart(std::string& key, const char* p, int n) {
     int a = 0, b = n;
@@ -50,6 +60,59 @@ std::string objectKey(const char* unit, int unitBytes, const char* id, int idByt
     key.push_back('\x1f');
     appendKeyPart(key, id, idBytes);
     return key;
+}
+
+std::uint64_t ObjectIndex::hashOf(std::string_view key) {
+    const std::uint64_t h = std::hash<std::string_view>{}(key);
+    return h ? h : 1;
+}
+
+void ObjectIndex::clear() {
+    slots_.clear();
+    keys_.clear();
+    count_ = 0;
+}
+
+std::int64_t* ObjectIndex::find(std::string_view key) {
+    if (slots_.empty()) return nullptr;
+    const std::uint64_t h = hashOf(key);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+        Slot& s = slots_[i];
+        if (s.hash == 0) return nullptr;
+        if (s.hash == h && s.length == key.size() &&
+            std::string_view(keys_).substr(s.offset, s.length) == key)
+            return &s.value;
+    }
+}
+
+bool ObjectIndex::insert(std::string_view key, std::int64_t value) {
+    if ((count_ + 1) * 2 > slots_.size()) grow();
+    const std::uint64_t h = hashOf(key);
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = h & mask;
+    for (; slots_[i].hash != 0; i = (i + 1) & mask) {
+        const Slot& s = slots_[i];
+        if (s.hash == h && s.length == key.size() &&
+            std::string_view(keys_).substr(s.offset, s.length) == key)
+            return false;
+    }
+    slots_[i] = Slot{h, keys_.size(), std::uint32_t(key.size()), value};
+    keys_.append(key);
+    ++count_;
+    return true;
+}
+
+void ObjectIndex::grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(std::max<std::size_t>(1024, old.size() * 2), Slot{});
+    const std::size_t mask = slots_.size() - 1;
+    for (const Slot& s : old) {
+        if (s.hash == 0) continue;
+        std::size_t i = s.hash & mask;
+        while (slots_[i].hash != 0) i = (i + 1) & mask;
+        slots_[i] = s;
+    }
 }
 
 GridExtents readGridExtents(const QString& databaseIni) {
@@ -120,27 +183,26 @@ bool loadObjectValues(db::Database& db, const QString& databaseIni, const Statis
             db.prepare(QStringLiteral("SELECT %1 FROM %2").arg(cols, db::quoteIdent(stored)));
         if (!st.isValid()) return fail(st.lastError().description);
         // The few distinct texts of a column are converted once (QString copies share).
-        std::unordered_map<std::string, QString> cache[4];
+        std::unordered_map<std::string, QString, TextHash, std::equal_to<>> cache[4];
         auto text = [&](int column, auto convert) -> QString {
             if (st.isNull(column)) return convert(QString());
             int n = 0;
             const char* p = st.utf8Value(column, &n);
-            std::string raw(p ? p : "", std::size_t(n));
+            const std::string_view raw(p ? p : "", std::size_t(n));
             auto& c = cache[column - 2];
             const auto it = c.find(raw);
             if (it != c.end()) return it->second;
             QString v = convert(QString::fromUtf8(raw.data(), qsizetype(raw.size())));
-            if (c.size() < 4096) c.emplace(std::move(raw), v);
+            if (c.size() < 4096) c.emplace(std::string(raw), v);
             return v;
         };
         while (st.next()) {
             std::string key = rowKey(st, 0, 1);
             std::int64_t* slot = nullptr;
             if (only) {
-                const auto it = index->find(key);
-                if (it == index->end() || it->second >= 0) continue;
-                slot = &it->second;
-            } else if (index->count(key)) {
+                slot = index->find(key);
+                if (!slot || *slot >= 0) continue;
+            } else if (!index->insert(key, std::int64_t(objects->size()))) {
                 continue;
             }
             ObjectValues v;
@@ -148,10 +210,7 @@ bool loadObjectValues(db::Database& db, const QString& databaseIni, const Statis
             v.cls = text(3, [](const QString& t) { return t.trimmed().toLower(); });
             v.third = text(4, [](const QString& t) { return t.trimmed(); });
             v.fourth = text(5, [](const QString& t) { return t.trimmed(); });
-            if (slot)
-                *slot = std::int64_t(objects->size());
-            else
-                index->emplace(std::move(key), std::int64_t(objects->size()));
+            if (slot) *slot = std::int64_t(objects->size());
             objects->push_back(std::move(v));
         }
         if (!st.ok()) return fail(st.lastError().description);
@@ -181,7 +240,10 @@ bool loadSpatialData(db::Database& db, const QString& databaseIni, const QString
                            .arg(in));
         if (!st.isValid()) return fail(st.lastError().description);
         for (qsizetype i = 0; i < levels.size(); ++i) st.bindText(int(i + 1), levels[i]);
-        while (st.next()) picked.emplace(rowKey(st, 0, 1), -1);
+        while (st.next()) {
+            const std::string key = rowKey(st, 0, 1);
+            picked.insert(key, -1);
+        }
         if (!st.ok()) return fail(st.lastError().description);
     }
     if (!loadObjectValues(db, databaseIni, d, &out->objects, &picked, error, true)) return false;
@@ -199,13 +261,13 @@ bool loadSpatialData(db::Database& db, const QString& databaseIni, const QString
         const char* u = st.utf8Value(0, &nu);
         const char* i = st.utf8Value(1, &ni);
         key = objectKey(u ? u : "", nu, i ? i : "", ni);
-        const auto it = picked.find(key);
-        if (it == picked.end()) continue;
+        const std::int64_t* object = picked.find(key);
+        if (!object) continue;
         SpatialShot s;
         s.x = st.doubleValue(2);
         s.y = st.doubleValue(3);
         if (!st.isNull(4)) s.z = st.doubleValue(4);
-        shots.emplace_back(s, it->second);
+        shots.emplace_back(s, *object);
     }
     if (!st.ok()) return fail(st.lastError().description);
     // Pointers only now that `objects` no longer grows.
