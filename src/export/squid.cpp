@@ -1,0 +1,319 @@
+#include "export/squid.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include "database/schema.h"
+#include "export/tableexport.h"
+#include "export/textsink.h"
+#include "shell/ini.h"
+
+namespace qx::xport {
+
+const QString SquidBuilder::kScratch = QStringLiteral("$$Squidsdat$$");
+
+namespace {
+
+const QString kSection = QStringLiteral("[SquidFields]");
+
+QString bracketless(QString s) {
+    s = s.trimmed();
+    if (s.startsWith(u'[') && s.endsWith(u']') && s.size() >= 2) s = s.mid(1, s.size() - 2);
+    return s;
+}
+
+// The digits of a numeric ID (blanks around allowed); -1 when it is not one.
+qint64 numericId(const QString& id) {
+    const QString t = id.trimmed();
+    if (t.isEmpty() || t.size() > 18) return -1;
+    qint64 n = 0;
+    for (QChar c : t) {
+        if (c < u'0' || c > u'9') return -1;
+        n = n * 10 + (c.unicode() - u'0');
+    }
+    return n;
+}
+
+bool renameOver(const QString& from, const QString& to, QString* error) {
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return true;
+    *error = QStringLiteral("%1 cannot be written: %2")
+                 .arg(to, QString::fromLocal8Bit(std::strerror(errno)));
+    return false;
+}
+
+}  // namespace
+
+SquidChoice readSquidSettings(const QString& iniFile) {
+    SquidChoice c;
+    if (!QFileInfo(iniFile).isFile()) return c;
+    IniVars vars;
+    for (const char* k : {"SquidField", "CheckTable", "OutputFile", "FlagField"})
+        vars.push_back({QString::fromLatin1(k), QString(), {}});
+    if (!ReadINI(iniFile, kSection, vars)) return c;
+    c.displayFields = SplitINIList(vars[0].value);
+    const QString check = vars[1].value.trimmed();
+    if (!check.isEmpty())
+        c.checkTable = check.startsWith(u'[') ? check : u'[' + check + u']';
+    c.outputDatabase = vars[2].value.trimmed();
+    c.flagValues = SplitINIList(vars[3].value);
+    return c;
+}
+
+bool writeSquidSettings(const QString& iniFile, const SquidChoice& c) {
+    IniVars vars;
+    vars.push_back({QStringLiteral("SquidField"), QString(), c.displayFields});
+    vars.push_back({QStringLiteral("CheckTable"), c.checkTable, {}});
+    vars.push_back({QStringLiteral("OutputFile"), c.outputDatabase, {}});
+    vars.push_back({QStringLiteral("Flagfield"), QString(), c.flagValues});
+    // A list key with no items still names the key, so that its old lines go.
+    return WriteINI(iniFile, kSection, vars);
+}
+
+char SquidBuilder::statusLetter(const QString& status) {
+    const QString s = status.trimmed();
+    if (s.isEmpty()) return 'G';
+    if (s.compare(QLatin1String("OS"), Qt::CaseInsensitive) == 0) return 'O';
+    return 'X';  // "DUP" and every other status
+}
+
+SquidResult SquidBuilder::run(const SquidChoice& choice, Progress& progress) {
+    SquidResult r;
+    auto fail = [&](const QString& e) {
+        progress.end();
+        r.error = e;
+        return r;
+    };
+    QString output = choice.outputDatabase.trimmed();
+    if (output.isEmpty()) return fail(QStringLiteral("Select or create new output database"));
+    if (!output.endsWith(QLatin1String(".mdb"), Qt::CaseInsensitive)) output += QStringLiteral(".mdb");
+    const QString base = output.left(output.size() - 4);
+
+    // Every name the lists give is checked against the catalogue before anything is done.
+    db::Catalogue& cat = db_.catalogue();
+    const QString context = cat.tableName(db::schema::kContext);
+    if (context.isEmpty()) return fail(QStringLiteral("The table Context is not in the database."));
+    QString check;
+    if (!bracketless(choice.checkTable).isEmpty()) {
+        check = cat.tableName(bracketless(choice.checkTable));
+        if (check.isEmpty() || !cat.field(check, db::schema::kUnit) ||
+            !cat.field(check, db::schema::kID))
+            return fail(QStringLiteral("The check table %1 has no Unit and ID.").arg(choice.checkTable));
+    }
+    struct Copy {
+        QString table, field, column;
+        db::FieldDef def;
+    };
+    std::vector<Copy> copies;
+    QVector<db::FieldDef> fields = {
+        db::FieldDef::text(QStringLiteral("unit"), widths_.UnitWidth),
+        db::FieldDef::text(QStringLiteral("ID"), widths_.IDWidth),
+        db::FieldDef::text(QStringLiteral("Status"), 10),
+        // Wide enough for every Unit-ID (the widths and the "-").
+        db::FieldDef::text(QStringLiteral("Squid"),
+                           std::max(15, widths_.UnitWidth + 1 + widths_.IDWidth))};
+    QStringList names = {QStringLiteral("unit"), QStringLiteral("ID"), QStringLiteral("Status"),
+                         QStringLiteral("Squid")};
+    auto lookUp = [&](const QString& entry, QString* table, db::FieldDef* def) {
+        QString t, f;
+        if (!splitFieldEntry(entry, &t, &f)) return false;
+        *table = cat.tableName(t);
+        const auto d = table->isEmpty() ? std::nullopt : cat.field(*table, f);
+        if (!d || !cat.field(*table, db::schema::kUnit) || !cat.field(*table, db::schema::kID))
+            return false;
+        *def = *d;
+        return true;
+    };
+    for (const QString& e : choice.displayFields) {
+        Copy c;
+        if (!lookUp(e, &c.table, &c.def))
+            return fail(QStringLiteral("The field %1 is not in the database.").arg(e));
+        c.field = c.def.name;
+        c.column = c.table + u'_' + c.field;
+        if (names.contains(c.column, Qt::CaseInsensitive)) continue;
+        names << c.column;
+        db::FieldDef col = c.def;
+        col.name = c.column;
+        col.autoIncrement = false;
+        col.required = false;
+        col.defaultValue = QVariant();
+        fields << col;
+        copies.push_back(c);
+    }
+    struct Flag {
+        QString table, field, value;
+    };
+    std::vector<Flag> flags;
+    for (const QString& e : choice.flagValues) {
+        const qsizetype eq = e.indexOf(u'=');
+        Flag f;
+        db::FieldDef def;
+        if (eq < 0 || !lookUp(e.left(eq), &f.table, &def))
+            return fail(QStringLiteral("The warning %1 names no field of the database.").arg(e));
+        f.field = def.name;
+        f.value = e.mid(eq + 1);
+        flags.push_back(f);
+    }
+
+    progress.begin(QStringLiteral("Building recordset"),
+                   3 + (check.isEmpty() ? 0 : 1) + qint64(copies.size() + flags.size()));
+    qint64 done = 0;
+    auto advance = [&] { return progress.step(++done); };
+    const QString sq = db::jetIdent(kScratch);
+    auto joinOn = [&](const QString& t) {
+        const QString T = db::jetIdent(t);
+        return QStringLiteral("UPDATE ") + sq + QStringLiteral(" INNER JOIN ") + T +
+               QStringLiteral(" ON (") + sq + QStringLiteral(".[ID]=") + T + QStringLiteral(".[ID]) AND (") +
+               sq + QStringLiteral(".[unit]=") + T + QStringLiteral(".[unit]) ");
+    };
+    {
+        db::Transaction tx(db_);
+        if (!tx.ok()) return fail(db_.lastError().description);
+        if (cat.tableExists(kScratch) && !cat.deleteTable(kScratch))
+            return fail(db_.lastError().description);
+        if (!cat.createTable(kScratch, fields,
+                             {{QStringLiteral("SqidIndex"), QStringLiteral("unit;ID"), false, false,
+                               false}},
+                             db::Catalogue::Storage::Scratch))
+            return fail(db_.lastError().description);
+        if (!advance()) return fail(QStringLiteral("Cancelled."));
+        if (!db_.execute(QStringLiteral("INSERT INTO ") + sq +
+                         QStringLiteral(" ([unit], [ID], [Squid]) SELECT [Unit], [ID], [Unit] + '-' + "
+                                        "Trim([ID]) FROM ") +
+                         db::jetIdent(context)))
+            return fail(db_.lastError().description);
+        if (!advance()) return fail(QStringLiteral("Cancelled."));
+        if (!check.isEmpty()) {
+            if (!db_.execute(joinOn(check) + QStringLiteral("SET ") + sq + QStringLiteral(".[Status] = 'DUP'")))
+                return fail(db_.lastError().description);
+            if (!advance()) return fail(QStringLiteral("Cancelled."));
+        }
+        for (const Copy& c : copies) {
+            if (!db_.execute(joinOn(c.table) + QStringLiteral("SET ") + sq + u'.' +
+                             db::jetIdent(c.column) + QStringLiteral(" = ") + db::jetIdent(c.table) +
+                             u'.' + db::jetIdent(c.field)))
+                return fail(db_.lastError().description);
+            if (!advance()) return fail(QStringLiteral("Cancelled."));
+        }
+        // A warning value becomes the status (cut to the status's ten characters).
+        for (const Flag& f : flags) {
+            const QString h = db::jetIdent(f.table) + u'.' + db::jetIdent(f.field);
+            if (!db_.execute(joinOn(f.table) + QStringLiteral("SET ") + sq +
+                                 QStringLiteral(".[Status] = Left(") + h +
+                                 QStringLiteral(", 10) WHERE ") + h + QStringLiteral(" = ?"),
+                             {f.value}))
+                return fail(db_.lastError().description);
+            if (!advance()) return fail(QStringLiteral("Cancelled."));
+        }
+        if (!tx.commit()) return fail(db_.lastError().description);
+    }
+    r.objects = db_.scalar(QStringLiteral("SELECT Count(*) FROM ") + sq).toLongLong();
+    r.duplicates =
+        db_.scalar(QStringLiteral("SELECT Count(*) FROM ") + sq + QStringLiteral(" WHERE [Status] = 'DUP'"))
+            .toLongLong();
+    r.flagged = db_.scalar(QStringLiteral("SELECT Count(*) FROM ") + sq +
+                           QStringLiteral(" WHERE [Status] <> 'DUP' AND [Status] <> ''"))
+                    .toLongLong();
+
+    // The lookup database, under a temporary name until it is complete.
+    QString temp;
+    {
+        QTemporaryFile t(QFileInfo(output).absoluteFilePath() + QStringLiteral(".XXXXXX.part"));
+        if (!t.open())
+            return fail(QStringLiteral("%1 cannot be written: %2").arg(output, t.errorString()));
+        temp = t.fileName();
+    }  // removed again: the engine creates only new files
+    struct TempGuard {
+        QString path;
+        ~TempGuard() {
+            if (!path.isEmpty()) {
+                QFile::remove(path);
+                QFile::remove(path + QStringLiteral("-journal"));
+            }
+        }
+    } guard{temp};
+    {
+        db::Database out;
+        if (!out.create(temp)) return fail(out.lastError().description);
+    }
+    if (!db_.execute(QStringLiteral("SELECT ") + sq + QStringLiteral(".* INTO [squid] IN ") +
+                     db::quoteLiteral(temp) + QStringLiteral(" FROM ") + sq))
+        return fail(db_.lastError().description);
+    {
+        db::Database out;
+        if (!out.open(temp) ||
+            !out.catalogue().createIndex(QStringLiteral("squid"),
+                                         {QStringLiteral("SqidIndex"), QStringLiteral("unit;ID"),
+                                          false, false, false}))
+            return fail(out.lastError().description);
+    }
+    if (!advance()) return fail(QStringLiteral("Cancelled."));
+
+    // The DOS pair: per unit in Unit order a .tbl record of its start t; per numeric ID n of
+    // the unit its status letter at position t + n of the .dat file (positions from 1).
+    TextSink dat(base + QStringLiteral(".dat"));
+    TextSink tbl(base + QStringLiteral(".tbl"));
+    if (choice.dos) {
+        progress.begin(QStringLiteral("Building SquidDat File"), r.objects);
+        if (!dat.open()) return fail(dat.errorString());
+        if (!tbl.open()) return fail(tbl.errorString());
+        qint64 last = 0;  // position of the last byte written
+        qint64 start = 0, previous = 0, rows = 0;
+        QString unit;
+        bool first = true, tooLong = false, cancelled = false;
+        const bool read = db_.forEachRow(
+            QStringLiteral("SELECT [unit], [ID], [Status] FROM ") + sq +
+                QStringLiteral(" ORDER BY [unit], [ID]"),
+            {}, [&](const db::Statement& st) {
+                const QString u = st.isNull(0) ? QString() : st.textValue(0);
+                if (first || u.compare(unit, Qt::CaseInsensitive) != 0) {
+                    first = false;
+                    unit = u;
+                    start = last + 1;
+                    previous = 0;
+                    QByteArray name = toWindows1252(u.trimmed()).left(5);
+                    name.append(QByteArray(5 - name.size(), ' '));
+                    const auto t32 = std::int32_t(start);
+                    tbl.put(name);
+                    tbl.put(std::string_view(reinterpret_cast<const char*>(&t32), 4));
+                    ++r.units;
+                }
+                const qint64 n = numericId(st.isNull(1) ? QString() : st.textValue(1));
+                if (n < 0 || n > kMaxDatId) {
+                    ++r.skipped;
+                } else if (n > 0 && n > previous) {
+                    if (start + n > std::numeric_limits<std::int32_t>::max()) {
+                        tooLong = true;
+                        return false;
+                    }
+                    for (qint64 p = last + 1; p < start + n; ++p) dat.put(kFiller);
+                    dat.put(statusLetter(st.isNull(2) ? QString() : st.textValue(2)));
+                    last = start + n;
+                }
+                if (n >= 0) previous = n;
+                if (++rows % 4096 == 0 && !progress.step(rows)) cancelled = true;
+                return !cancelled;
+            });
+        if (tooLong) return fail(QStringLiteral("The objects' IDs do not fit the .dat file."));
+        if (cancelled) return fail(QStringLiteral("Cancelled."));
+        if (!read) return fail(db_.lastError().description);
+        if (!dat.commit()) return fail(dat.errorString());
+        if (!tbl.commit()) return fail(tbl.errorString());
+    }
+    QString e;
+    if (!renameOver(temp, output, &e)) return fail(e);
+    guard.path.clear();
+    r.files << output;
+    if (choice.dos) r.files << base + QStringLiteral(".dat") << base + QStringLiteral(".tbl");
+    cat.deleteTable(kScratch);
+    progress.end();
+    r.ok = true;
+    return r;
+}
+
+}  // namespace qx::xport
