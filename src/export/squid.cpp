@@ -49,6 +49,21 @@ bool renameOver(const QString& from, const QString& to, QString* error) {
 
 }  // namespace
 
+QStringList fieldValues(db::Database& db, const QString& tableIn, const QString& fieldIn) {
+    QStringList values;
+    const QString table = db.catalogue().tableName(tableIn);
+    const auto field = table.isEmpty() ? std::nullopt : db.catalogue().field(table, fieldIn);
+    if (!field) return values;
+    db.forEachRow(QStringLiteral("SELECT DISTINCT ") + db::jetIdent(field->name) +
+                      QStringLiteral(" FROM ") + db::jetIdent(table) + QStringLiteral(" WHERE ") +
+                      db::jetIdent(field->name) + QStringLiteral(" IS NOT NULL"),
+                  {}, [&](const db::Statement& st) {
+                      values << st.value(0).toString();
+                      return true;
+                  });
+    return values;
+}
+
 SquidChoice readSquidSettings(const QString& iniFile) {
     SquidChoice c;
     if (!QFileInfo(iniFile).isFile()) return c;

@@ -27,6 +27,10 @@ struct SquidChoice {
     bool dos = false;           // "Create DOS Tabulo Trois Squids File"
 };
 
+// The distinct non-Null values of a field, as text (the warning frame's value list); empty
+// when the table or field is not in the catalogue.
+QStringList fieldValues(db::Database& db, const QString& table, const QString& field);
+
 // The choices kept in "[SquidFields]" of the database settings file.
 SquidChoice readSquidSettings(const QString& iniFile);
 bool writeSquidSettings(const QString& iniFile, const SquidChoice& c);

@@ -307,6 +307,18 @@ QString TableExport::sourceTable() const {
     }
 }
 
+QStringList TableExport::subsetNames(db::Database& db, const QString& workbook) {
+    QStringList names;
+    const QString def = db.catalogue().tableName(QStringLiteral("wbdef_") + workbook);
+    if (def.isEmpty()) return names;
+    db.forEachRow(QStringLiteral("SELECT [subset name] FROM ") + db::jetIdent(def), {},
+                  [&](const db::Statement& st) {
+                      names << (st.isNull(0) ? QString() : st.textValue(0));
+                      return true;
+                  });
+    return names;
+}
+
 // ------------------------------------------------------------------------------------------
 // Definition files
 
@@ -458,7 +470,7 @@ ExportStatement TableExport::statement(QString* error, bool geometry) {
     auto on = [&](const QString& other) {
         return QStringLiteral(" ON ") + S + QStringLiteral(".[Unit]=") + other +
                QStringLiteral(".[Unit] AND ") + S + QStringLiteral(".[ID]=") + other +
-               QStringLiteral(".[ID]) ");
+               QStringLiteral(".[ID])");
     };
     QString J = S;
     QString primary = bare(c_.primaryTable);
@@ -488,7 +500,7 @@ ExportStatement TableExport::statement(QString* error, bool geometry) {
     if (needDef)
         J = u'(' + J + QStringLiteral(" LEFT JOIN ") + db::jetIdent(defTable) + QStringLiteral(" ON ") +
             S + QStringLiteral(".[subset number]=") + db::jetIdent(defTable) +
-            QStringLiteral(".[subset number]) ");
+            QStringLiteral(".[subset number])");
 
     if (geometry) {
         const bool own = cat.field(sTable, QStringLiteral("x")) && cat.field(sTable, QStringLiteral("y")) &&
@@ -505,7 +517,7 @@ ExportStatement TableExport::statement(QString* error, bool geometry) {
             J = u'(' + J + QStringLiteral(" LEFT JOIN ") + db::jetIdent(xyz) + QStringLiteral(" AS ") +
                 g + QStringLiteral(" ON ") + S + QStringLiteral(".[Unit]=") + g +
                 QStringLiteral(".[Unit] AND ") + S + QStringLiteral(".[ID]=") + g +
-                QStringLiteral(".[ID] AND ") + g + QStringLiteral(".[Suffix]=0) ");
+                QStringLiteral(".[ID] AND ") + g + QStringLiteral(".[Suffix]=0)");
             for (const char* a : {"[X]", "[Y]", "[Z]"}) items << g + u'.' + QLatin1String(a);
         }
         r.geometry = true;

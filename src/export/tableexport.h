@@ -110,6 +110,9 @@ class TableExport {
 
     void setMissingValuesApplier(MissingValuesApplier f) { applyMissing_ = std::move(f); }
 
+    // The "subset name" of every row of "wbdef_" + workbook (the window's subset list).
+    static QStringList subsetNames(db::Database& db, const QString& workbook);
+
     static const QString kSourceScratch;
     static const QString kMissingScratch;
 
