@@ -118,15 +118,12 @@ bool GeoPackageWriter::open(const QString& path, const QString& layer,
             n = c.name + u'_' + QString::number(k);
         taken << n;
         names_ << n;
-        const char* type = c.kind == Column::Integer ? " INTEGER"
-                           : c.kind == Column::Real  ? " REAL"
-                                                     : " TEXT";
-        decls << db::quoteIdent(n) + QLatin1String(type);
+        decls << db::quoteIdent(n) + u' ' + c.type;
     }
     if (!out_->begin()) return fail();
     const QString table = db::quoteIdent(layer);
-    db::Statement create = out_->prepare(QStringLiteral("CREATE TABLE %1 (%2)")
-                                             .arg(table, decls.join(QStringLiteral(", "))));
+    db::Statement create = out_->prepare(
+        QStringLiteral("CREATE TABLE %1 (%2)").arg(table, decls.join(QStringLiteral(", "))));
     if (!create.isValid() || !create.exec()) return fail();
     db::Statement contents = out_->prepare(QStringLiteral(
         "INSERT INTO gpkg_contents (table_name, data_type, identifier, srs_id) VALUES (?, "

@@ -25,7 +25,7 @@ class GeoPackageWriter {
   public:
     struct Column {
         QString name;
-        enum Kind { Integer, Real, Text } kind = Text;
+        QString type = QStringLiteral("TEXT");  // a GeoPackage column type: "MEDIUMINT", ...
     };
 
     GeoPackageWriter();

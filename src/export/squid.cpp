@@ -73,8 +73,7 @@ SquidChoice readSquidSettings(const QString& iniFile) {
     if (!ReadINI(iniFile, kSection, vars)) return c;
     c.displayFields = SplitINIList(vars[0].value);
     const QString check = vars[1].value.trimmed();
-    if (!check.isEmpty())
-        c.checkTable = check.startsWith(u'[') ? check : u'[' + check + u']';
+    if (!check.isEmpty()) c.checkTable = check.startsWith(u'[') ? check : u'[' + check + u']';
     c.outputDatabase = vars[2].value.trimmed();
     c.flagValues = SplitINIList(vars[3].value);
     return c;
@@ -106,7 +105,8 @@ SquidResult SquidBuilder::run(const SquidChoice& choice, Progress& progress) {
     };
     QString output = choice.outputDatabase.trimmed();
     if (output.isEmpty()) return fail(QStringLiteral("Select or create new output database"));
-    if (!output.endsWith(QLatin1String(".mdb"), Qt::CaseInsensitive)) output += QStringLiteral(".mdb");
+    if (!output.endsWith(QLatin1String(".mdb"), Qt::CaseInsensitive))
+        output += QStringLiteral(".mdb");
     const QString base = output.left(output.size() - 4);
 
     // Every name the lists give is checked against the catalogue before anything is done.
@@ -118,7 +118,8 @@ SquidResult SquidBuilder::run(const SquidChoice& choice, Progress& progress) {
         check = cat.tableName(bracketless(choice.checkTable));
         if (check.isEmpty() || !cat.field(check, db::schema::kUnit) ||
             !cat.field(check, db::schema::kID))
-            return fail(QStringLiteral("The check table %1 has no Unit and ID.").arg(choice.checkTable));
+            return fail(
+                QStringLiteral("The check table %1 has no Unit and ID.").arg(choice.checkTable));
     }
     struct Copy {
         QString table, field, column;
@@ -183,35 +184,39 @@ SquidResult SquidBuilder::run(const SquidChoice& choice, Progress& progress) {
     auto joinOn = [&](const QString& t) {
         const QString T = db::jetIdent(t);
         return QStringLiteral("UPDATE ") + sq + QStringLiteral(" INNER JOIN ") + T +
-               QStringLiteral(" ON (") + sq + QStringLiteral(".[ID]=") + T + QStringLiteral(".[ID]) AND (") +
-               sq + QStringLiteral(".[unit]=") + T + QStringLiteral(".[unit]) ");
+               QStringLiteral(" ON (") + sq + QStringLiteral(".[ID]=") + T +
+               QStringLiteral(".[ID]) AND (") + sq + QStringLiteral(".[unit]=") + T +
+               QStringLiteral(".[unit]) ");
     };
+    // The scratch database is attached on first use, which cannot be inside a transaction.
+    if (cat.tableExists(kScratch) && !cat.deleteTable(kScratch))
+        return fail(db_.lastError().description);
+    if (!cat.createTable(
+            kScratch, fields,
+            {{QStringLiteral("SqidIndex"), QStringLiteral("unit;ID"), false, false, false}},
+            db::Catalogue::Storage::Scratch))
+        return fail(db_.lastError().description);
+    if (!advance()) return fail(QStringLiteral("Cancelled."));
     {
         db::Transaction tx(db_);
         if (!tx.ok()) return fail(db_.lastError().description);
-        if (cat.tableExists(kScratch) && !cat.deleteTable(kScratch))
-            return fail(db_.lastError().description);
-        if (!cat.createTable(kScratch, fields,
-                             {{QStringLiteral("SqidIndex"), QStringLiteral("unit;ID"), false, false,
-                               false}},
-                             db::Catalogue::Storage::Scratch))
-            return fail(db_.lastError().description);
-        if (!advance()) return fail(QStringLiteral("Cancelled."));
-        if (!db_.execute(QStringLiteral("INSERT INTO ") + sq +
-                         QStringLiteral(" ([unit], [ID], [Squid]) SELECT [Unit], [ID], [Unit] + '-' + "
-                                        "Trim([ID]) FROM ") +
-                         db::jetIdent(context)))
+        if (!db_.execute(
+                QStringLiteral("INSERT INTO ") + sq +
+                QStringLiteral(" ([unit], [ID], [Squid]) SELECT [Unit], [ID], [Unit] + '-' + "
+                               "Trim([ID]) FROM ") +
+                db::jetIdent(context)))
             return fail(db_.lastError().description);
         if (!advance()) return fail(QStringLiteral("Cancelled."));
         if (!check.isEmpty()) {
-            if (!db_.execute(joinOn(check) + QStringLiteral("SET ") + sq + QStringLiteral(".[Status] = 'DUP'")))
+            if (!db_.execute(joinOn(check) + QStringLiteral("SET ") + sq +
+                             QStringLiteral(".[Status] = 'DUP'")))
                 return fail(db_.lastError().description);
             if (!advance()) return fail(QStringLiteral("Cancelled."));
         }
         for (const Copy& c : copies) {
             if (!db_.execute(joinOn(c.table) + QStringLiteral("SET ") + sq + u'.' +
-                             db::jetIdent(c.column) + QStringLiteral(" = ") + db::jetIdent(c.table) +
-                             u'.' + db::jetIdent(c.field)))
+                             db::jetIdent(c.column) + QStringLiteral(" = ") +
+                             db::jetIdent(c.table) + u'.' + db::jetIdent(c.field)))
                 return fail(db_.lastError().description);
             if (!advance()) return fail(QStringLiteral("Cancelled."));
         }
@@ -228,9 +233,9 @@ SquidResult SquidBuilder::run(const SquidChoice& choice, Progress& progress) {
         if (!tx.commit()) return fail(db_.lastError().description);
     }
     r.objects = db_.scalar(QStringLiteral("SELECT Count(*) FROM ") + sq).toLongLong();
-    r.duplicates =
-        db_.scalar(QStringLiteral("SELECT Count(*) FROM ") + sq + QStringLiteral(" WHERE [Status] = 'DUP'"))
-            .toLongLong();
+    r.duplicates = db_.scalar(QStringLiteral("SELECT Count(*) FROM ") + sq +
+                              QStringLiteral(" WHERE [Status] = 'DUP'"))
+                       .toLongLong();
     r.flagged = db_.scalar(QStringLiteral("SELECT Count(*) FROM ") + sq +
                            QStringLiteral(" WHERE [Status] <> 'DUP' AND [Status] <> ''"))
                     .toLongLong();
@@ -262,9 +267,9 @@ SquidResult SquidBuilder::run(const SquidChoice& choice, Progress& progress) {
     {
         db::Database out;
         if (!out.open(temp) ||
-            !out.catalogue().createIndex(QStringLiteral("squid"),
-                                         {QStringLiteral("SqidIndex"), QStringLiteral("unit;ID"),
-                                          false, false, false}))
+            !out.catalogue().createIndex(
+                QStringLiteral("squid"),
+                {QStringLiteral("SqidIndex"), QStringLiteral("unit;ID"), false, false, false}))
             return fail(out.lastError().description);
     }
     if (!advance()) return fail(QStringLiteral("Cancelled."));

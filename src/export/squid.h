@@ -38,12 +38,12 @@ bool writeSquidSettings(const QString& iniFile, const SquidChoice& c);
 struct SquidResult {
     bool ok = false;
     QString error;
-    QStringList files;     // written, in the order lookup database, .dat, .tbl
-    qint64 objects = 0;    // rows of "squid"
-    qint64 duplicates = 0; // rows with Status "DUP"
-    qint64 flagged = 0;    // rows with any other status
-    qint64 units = 0;      // records of the .tbl file
-    qint64 skipped = 0;    // rows left out of the .dat file: IDs not numeric or too large
+    QStringList files;      // written, in the order lookup database, .dat, .tbl
+    qint64 objects = 0;     // rows of "squid"
+    qint64 duplicates = 0;  // rows with Status "DUP"
+    qint64 flagged = 0;     // rows with any other status
+    qint64 units = 0;       // records of the .tbl file
+    qint64 skipped = 0;     // rows left out of the .dat file: IDs not numeric or too large
 };
 
 class SquidBuilder {

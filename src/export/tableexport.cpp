@@ -120,23 +120,33 @@ void putCell(TextSink& out, const db::Statement& st, int i, ColumnKind kind, Tex
         putCsvText(out, s, n);
 }
 
-GeoPackageWriter::Column::Kind gpkgKind(int jetType) {
-    switch (jetType) {
+// The GeoPackage column type of a field: the widths of the integers kept, so that readers
+// take a Long as a 32-bit integer and a Single as a single.
+QString gpkgType(const db::FieldDef& f) {
+    switch (f.type) {
+        case db::TypeText:
+        case db::TypeChar:
+            return QStringLiteral("TEXT(%1)").arg(f.size > 0 ? f.size : 255);
         case db::TypeBoolean:
+            return QStringLiteral("BOOLEAN");
         case db::TypeByte:
+            return QStringLiteral("TINYINT");
         case db::TypeInteger:
+            return QStringLiteral("SMALLINT");
         case db::TypeLong:
+            return QStringLiteral("MEDIUMINT");
         case db::TypeBigInt:
-            return GeoPackageWriter::Column::Integer;
+            return QStringLiteral("INTEGER");
         case db::TypeSingle:
+            return QStringLiteral("FLOAT");
         case db::TypeDouble:
         case db::TypeCurrency:
         case db::TypeFloat:
         case db::TypeNumeric:
         case db::TypeDecimal:
-            return GeoPackageWriter::Column::Real;
+            return QStringLiteral("DOUBLE");
         default:
-            return GeoPackageWriter::Column::Text;
+            return QStringLiteral("TEXT");
     }
 }
 
@@ -239,7 +249,8 @@ void TableExport::addSourceVariables() {
     if (s.isEmpty()) return;
     switch (c_.kind) {
         case ExportSource::PlotFile:
-            for (const QString& e : {entryOf(s, QStringLiteral("Unit")), entryOf(s, QStringLiteral("id"))})
+            for (const QString& e :
+                 {entryOf(s, QStringLiteral("Unit")), entryOf(s, QStringLiteral("id"))})
                 if (!c_.exportFields.contains(e, Qt::CaseInsensitive)) c_.exportFields << e;
             if (!c_.joinTables.contains(s, Qt::CaseInsensitive)) c_.joinTables << s;
             return;
@@ -498,12 +509,13 @@ ExportStatement TableExport::statement(QString* error, bool geometry) {
         J = u'(' + J + QStringLiteral(" LEFT JOIN ") + db::jetIdent(c) + on(db::jetIdent(c));
     }
     if (needDef)
-        J = u'(' + J + QStringLiteral(" LEFT JOIN ") + db::jetIdent(defTable) + QStringLiteral(" ON ") +
-            S + QStringLiteral(".[subset number]=") + db::jetIdent(defTable) +
-            QStringLiteral(".[subset number])");
+        J = u'(' + J + QStringLiteral(" LEFT JOIN ") + db::jetIdent(defTable) +
+            QStringLiteral(" ON ") + S + QStringLiteral(".[subset number]=") +
+            db::jetIdent(defTable) + QStringLiteral(".[subset number])");
 
     if (geometry) {
-        const bool own = cat.field(sTable, QStringLiteral("x")) && cat.field(sTable, QStringLiteral("y")) &&
+        const bool own = cat.field(sTable, QStringLiteral("x")) &&
+                         cat.field(sTable, QStringLiteral("y")) &&
                          cat.field(sTable, QStringLiteral("z"));
         if (own) {
             for (const char* a : {"[x]", "[y]", "[z]"}) items << S + u'.' + QLatin1String(a);
@@ -514,16 +526,18 @@ ExportStatement TableExport::statement(QString* error, bool geometry) {
                 return fail(QStringLiteral(
                     "The source has no coordinates and cannot be joined to XYZ by Unit and ID."));
             const QString g = QStringLiteral("[qx_geom]");
-            J = u'(' + J + QStringLiteral(" LEFT JOIN ") + db::jetIdent(xyz) + QStringLiteral(" AS ") +
-                g + QStringLiteral(" ON ") + S + QStringLiteral(".[Unit]=") + g +
-                QStringLiteral(".[Unit] AND ") + S + QStringLiteral(".[ID]=") + g +
-                QStringLiteral(".[ID] AND ") + g + QStringLiteral(".[Suffix]=0)");
+            J = u'(' + J + QStringLiteral(" LEFT JOIN ") + db::jetIdent(xyz) +
+                QStringLiteral(" AS ") + g + QStringLiteral(" ON ") + S +
+                QStringLiteral(".[Unit]=") + g + QStringLiteral(".[Unit] AND ") + S +
+                QStringLiteral(".[ID]=") + g + QStringLiteral(".[ID] AND ") + g +
+                QStringLiteral(".[Suffix]=0)");
             for (const char* a : {"[X]", "[Y]", "[Z]"}) items << g + u'.' + QLatin1String(a);
         }
         r.geometry = true;
     }
 
-    QString sql = c_.eliminateDuplicates ? QStringLiteral("SELECT DISTINCT ") : QStringLiteral("SELECT ");
+    QString sql =
+        c_.eliminateDuplicates ? QStringLiteral("SELECT DISTINCT ") : QStringLiteral("SELECT ");
     sql += items.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + J;
     QStringList where;
     if (c_.firstShotsOnly && !c_.suffixField.isEmpty()) {
@@ -553,9 +567,11 @@ bool TableExport::prepareQuerySource(QString* error) {
     }
     const QString from = db::jetIdent(q->name);
     {
-        db::Statement probe =
-            db_.prepareJet(QStringLiteral("SELECT [Unit], [ID] FROM ") + from);
-        if (!probe.isValid()) {
+        db::Statement probe = db_.prepareJet(QStringLiteral("SELECT [Unit], [ID] FROM ") + from);
+        // Both must be columns of a table: a name the query cannot resolve would be read as
+        // a parameter, or by SQLite as the text of the name.
+        if (!probe.isValid() || probe.parameterCount() != 0 || probe.columnOrigin(0).isEmpty() ||
+            probe.columnOrigin(1).isEmpty()) {
             *error = wrong;
             return false;
         }
@@ -633,7 +649,7 @@ bool writeTextFile(db::Database& db, const QString& sql, const QStringList& head
 bool writeGeoPackage(db::Database& db, const ExportStatement& st, const QString& path,
                      Progress& progress, qint64* rows, QString* error) {
     QVector<GeoPackageWriter::Column> cols;
-    for (const db::FieldDef& f : st.fields) cols.push_back({f.name, gpkgKind(f.type)});
+    for (const db::FieldDef& f : st.fields) cols.push_back({f.name, gpkgType(f)});
     GeoPackageWriter gpkg;
     if (!gpkg.open(path, QFileInfo(path).completeBaseName(), cols)) {
         *error = gpkg.errorString();
@@ -683,7 +699,8 @@ TableExportResult TableExport::run(Progress& progress) {
     db::Catalogue& cat = db_.catalogue();
     QString newTable = c_.tableName.trimmed();
     bool replace = false;
-    if (c_.tableOut && newTable.isEmpty()) return refuse(QStringLiteral("You must give a name to the new table"));
+    if (c_.tableOut && newTable.isEmpty())
+        return refuse(QStringLiteral("You must give a name to the new table"));
     if (c_.tableOut) {
         const int check = db::CheckTableName(db_, c_.tableName, &newTable);
         if (check == 2) {
@@ -696,8 +713,7 @@ TableExportResult TableExport::run(Progress& progress) {
             replace = true;
         } else if (check != 0) {
             r.stopped = true;
-            if (check == 3)
-                r.error = QStringLiteral("A saved query is named %1.").arg(newTable);
+            if (check == 3) r.error = QStringLiteral("A saved query is named %1.").arg(newTable);
             return r;
         }
     }
@@ -707,11 +723,13 @@ TableExportResult TableExport::run(Progress& progress) {
         return refuse(QStringLiteral("Choose output to Access Table, ASCII file, or both"));
     if (c_.kind == ExportSource::None || c_.sourceName.isEmpty())
         return refuse(QStringLiteral("You must choose a source (table or query)"));
-    if (c_.exportFields.isEmpty()) return refuse(QStringLiteral("You must select variables to be output"));
+    if (c_.exportFields.isEmpty())
+        return refuse(QStringLiteral("You must select variables to be output"));
     if (c_.assignMissing && !applyMissing_)
         return refuse(QStringLiteral("Missing values cannot be assigned here."));
 
-    const QString wrongFormat = QStringLiteral("This query is in wrong format for producing a plot.");
+    const QString wrongFormat =
+        QStringLiteral("This query is in wrong format for producing a plot.");
     auto engineFailure = [&](const QString& description) {
         progress.end();
         r.error = description + wrongFormat;
@@ -750,15 +768,19 @@ TableExportResult TableExport::run(Progress& progress) {
     for (const QString& n : st.columns) quoted << db::jetIdent(n);
     if (makeTable) {
         progress.begin(QStringLiteral("Building Table"));
+        // A scratch copy is made before the transaction: the scratch database is attached on
+        // first use, which a transaction does not allow.
+        if (!c_.tableOut &&
+            !cat.createTable(target, st.fields, {}, db::Catalogue::Storage::Scratch))
+            return engineFailure(db_.lastError().description);
         db::Transaction tx(db_);
         if (!tx.ok()) return engineFailure(db_.lastError().description);
         if (replace && cat.tableExists(target) && !cat.deleteTable(target))
             return engineFailure(db_.lastError().description);
-        if (!cat.createTable(target, st.fields, {},
-                             c_.tableOut ? db::Catalogue::Storage::Site
-                                         : db::Catalogue::Storage::Scratch) ||
-            !db_.execute(QStringLiteral("INSERT INTO ") + db::jetIdent(target) + QStringLiteral(" (") +
-                         quoted.join(QStringLiteral(", ")) + QStringLiteral(") ") + st.sql))
+        if ((c_.tableOut && !cat.createTable(target, st.fields)) ||
+            !db_.execute(QStringLiteral("INSERT INTO ") + db::jetIdent(target) +
+                         QStringLiteral(" (") + quoted.join(QStringLiteral(", ")) +
+                         QStringLiteral(") ") + st.sql))
             return engineFailure(db_.lastError().description);
         if (c_.assignMissing) {
             progress.begin(QStringLiteral("Assigning Missing Values"));
@@ -767,7 +789,8 @@ TableExportResult TableExport::run(Progress& progress) {
         }
         if (!tx.commit()) return engineFailure(db_.lastError().description);
         r.tableMade = c_.tableOut;
-        r.rows = db_.scalar(QStringLiteral("SELECT Count(*) FROM ") + db::jetIdent(target)).toLongLong();
+        r.rows =
+            db_.scalar(QStringLiteral("SELECT Count(*) FROM ") + db::jetIdent(target)).toLongLong();
     }
 
     if (c_.fileOut) {
@@ -779,10 +802,10 @@ TableExportResult TableExport::run(Progress& progress) {
             const ExportStatement g = statement(&fe, true);
             ok = !g.sql.isEmpty() && writeGeoPackage(db_, g, file, progress, &rows, &fe);
         } else {
-            const QString sql = c_.assignMissing
-                                    ? QStringLiteral("SELECT ") + quoted.join(QStringLiteral(", ")) +
-                                          QStringLiteral(" FROM ") + db::jetIdent(target)
-                                    : st.sql;
+            const QString sql =
+                c_.assignMissing ? QStringLiteral("SELECT ") + quoted.join(QStringLiteral(", ")) +
+                                       QStringLiteral(" FROM ") + db::jetIdent(target)
+                                 : st.sql;
             ok = writeTextFile(db_, sql, st.columns, file, progress, &rows, &fe);
         }
         if (!ok) {
@@ -798,7 +821,8 @@ TableExportResult TableExport::run(Progress& progress) {
     progress.end();
     r.ok = true;
     if (r.tableMade && r.fileWritten)
-        r.message = QStringLiteral("Table and File successfully created with %1 records").arg(r.rows);
+        r.message =
+            QStringLiteral("Table and File successfully created with %1 records").arg(r.rows);
     else if (r.tableMade)
         r.message = QStringLiteral("Table successfully created with %1 records").arg(r.rows);
     else

@@ -27,8 +27,8 @@ struct TableExportChoice {
     QString sourceName;        // workbook name (without "wbdata_"), table, plotfile or query
     QStringList exportFields;  // "Selected Fields": "[table].[field]"
     QStringList joinTables = {QStringLiteral("None")};  // the "Primary Table" combo list
-    QStringList suffixTables;  // picked tables that have a "suffix" field
-    QString suffixField;       // "[table].suffix" of the first of them
+    QStringList suffixTables;                           // picked tables that have a "suffix" field
+    QString suffixField;                                // "[table].suffix" of the first of them
     bool firstShotsOnly = false;
     bool multiSuffixEnabled = false;
     bool multiSuffix = false;
@@ -45,12 +45,12 @@ struct TableExportChoice {
 
 // The SELECT of an export and what its columns are.
 struct ExportStatement {
-    QString sql;              // Jet dialect, without INTO
-    QString sourceTable;      // S: the table the fields are joined to
-    QStringList columns;      // output column names (the file's header), in ExportFields order
-    QStringList origins;      // "[table].[field]" of each column ("" for "Subset Name")
+    QString sql;                   // Jet dialect, without INTO
+    QString sourceTable;           // S: the table the fields are joined to
+    QStringList columns;           // output column names (the file's header), in ExportFields order
+    QStringList origins;           // "[table].[field]" of each column ("" for "Subset Name")
     QVector<db::FieldDef> fields;  // the field definitions of the new table's columns
-    bool geometry = false;    // three trailing columns X, Y, Z (GeoPackage output)
+    bool geometry = false;         // three trailing columns X, Y, Z (GeoPackage output)
 };
 
 struct TableExportResult {

@@ -5,8 +5,8 @@
 
 #include <QDir>
 
-#include "exportfixture.h"
 #include "export/squid.h"
+#include "exportfixture.h"
 #include "shell/ini.h"
 #include "tablesite.h"
 
@@ -40,8 +40,8 @@ TEST_F(SquidTest, EveryObjectWithItsStatusAndTheDosPair) {
     SquidBuilder b(db, widths);
     const auto r = b.run(c);
     ASSERT_TRUE(r.ok) << r.error.toStdString();
-    EXPECT_EQ(r.files, QStringList({path("SquidsDat.mdb"), path("SquidsDat.dat"),
-                                    path("SquidsDat.tbl")}));
+    EXPECT_EQ(r.files,
+              QStringList({path("SquidsDat.mdb"), path("SquidsDat.dat"), path("SquidsDat.tbl")}));
     EXPECT_EQ(r.objects, 7);
     EXPECT_EQ(r.duplicates, 1);  // B2-5; A1-1 is in Lithics too, but flagged "OS"
     EXPECT_EQ(r.flagged, 1);
@@ -64,20 +64,19 @@ TEST_F(SquidTest, EveryObjectWithItsStatusAndTheDosPair) {
 
     // Unit A1 from 1: filler at 1, ID 1 (OS) at 2, ID 2 at 3, ID 12 at 13; unit B2 from 14:
     // ID 5 (DUP) at 19; "LongU" from 20: ID 3 at 23.
-    EXPECT_EQ(qxtest::readAll(path("SquidsDat.dat")),
-              QByteArray(" OG         G     X   G"));
-    EXPECT_EQ(qxtest::readAll(path("SquidsDat.tbl")),
-              QByteArray("A1   \x01\x00\x00\x00"
-                         "B2   \x0e\x00\x00\x00"
-                         "LongU\x14\x00\x00\x00",
-                         27));
+    EXPECT_EQ(qxtest::readAll(path("SquidsDat.dat")), QByteArray(" OG         G     X   G"));
+    EXPECT_EQ(qxtest::readAll(path("SquidsDat.tbl")), QByteArray("A1   \x01\x00\x00\x00"
+                                                                 "B2   \x0e\x00\x00\x00"
+                                                                 "LongU\x14\x00\x00\x00",
+                                                                 27));
     EXPECT_FALSE(db.catalogue().tableExists(SquidBuilder::kScratch));
     EXPECT_TRUE(db.catalogue().tableExists(QStringLiteral("$$TempTable$$")));
 }
 
 TEST_F(SquidTest, StatusLetters) {
-    const std::pair<const char*, char> cases[] = {
-        {"", 'G'}, {"  ", 'G'}, {"DUP", 'X'}, {"OS", 'O'}, {"os", 'O'}, {"OSX", 'X'}, {"broken", 'X'}};
+    const std::pair<const char*, char> cases[] = {{"", 'G'},      {"  ", 'G'}, {"DUP", 'X'},
+                                                  {"OS", 'O'},    {"os", 'O'}, {"OSX", 'X'},
+                                                  {"broken", 'X'}};
     for (const auto& [status, letter] : cases)
         EXPECT_EQ(SquidBuilder::statusLetter(QString::fromLatin1(status)), letter) << status;
 }
@@ -106,7 +105,8 @@ TEST_F(SquidTest, FailedRunKeepsTheOldFiles) {
     EXPECT_EQ(r.duplicates, 0);
     qx::db::Database out;
     ASSERT_TRUE(out.open(path("SquidsDat.mdb"), true));
-    EXPECT_EQ(out.scalar(QStringLiteral("SELECT Count(*) FROM squid WHERE Status IS NULL")).toInt(), 7);
+    EXPECT_EQ(out.scalar(QStringLiteral("SELECT Count(*) FROM squid WHERE Status IS NULL")).toInt(),
+              7);
     EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.part*")}, QDir::Files), QStringList());
 }
 
@@ -115,7 +115,8 @@ TEST_F(SquidTest, ChoicesRememberedInTheSettingsFile) {
     c.outputDatabase = QStringLiteral("/data/lab/SquidsDat.mdb");
     c.checkTable = QStringLiteral("[Lithics]");
     c.displayFields = {QStringLiteral("[context].[code]"), QStringLiteral("[context].[level]")};
-    c.flagValues = {QStringLiteral("[lithics].[status]=OS"), QStringLiteral("[context].[code]=a=b")};
+    c.flagValues = {QStringLiteral("[lithics].[status]=OS"),
+                    QStringLiteral("[context].[code]=a=b")};
     const QString ini = path("site.ini");
     ASSERT_TRUE(qx::xport::writeSquidSettings(ini, c));
     const SquidChoice back = qx::xport::readSquidSettings(ini);

@@ -6,8 +6,8 @@
 
 #include <QProcess>
 
-#include "exportfixture.h"
 #include "export/tableexport.h"
+#include "exportfixture.h"
 #include "shell/prompter.h"
 #include "tablesite.h"
 
@@ -54,10 +54,11 @@ TEST_F(TableExportTest, WorkbookSourceVariablesFirstShotsThenEveryShot) {
     EXPECT_TRUE(te.choice().firstShotsOnly);
     EXPECT_EQ(te.choice().primaryTable, QStringLiteral("None"));
     QString e;
-    EXPECT_EQ(te.statement(&e).sql,
-              QStringLiteral("SELECT [WBdata_WB1].[unit], [WBdata_WB1].[id], [WBdata_WB1].[suffix], "
-                             "[WBdata_WB1].[x], [WBdata_WB1].[y], [WBdata_WB1].[z] FROM "
-                             "[WBdata_WB1] WHERE [WBdata_WB1].[suffix]=0"))
+    EXPECT_EQ(
+        te.statement(&e).sql,
+        QStringLiteral("SELECT [WBdata_WB1].[unit], [WBdata_WB1].[id], [WBdata_WB1].[suffix], "
+                       "[WBdata_WB1].[x], [WBdata_WB1].[y], [WBdata_WB1].[z] FROM "
+                       "[WBdata_WB1] WHERE [WBdata_WB1].[suffix]=0"))
         << e.toStdString();
 
     auto r = te.run();
@@ -217,8 +218,7 @@ TEST_F(TableExportTest, FieldRemovalAndClearResetTheSuffixCondition) {
     te.setSource(ExportSource::Table, QStringLiteral("Context"));
     te.addField(QStringLiteral("context"), QStringLiteral("CODE"));
     QString e;
-    EXPECT_EQ(te.statement(&e).sql,
-              QStringLiteral("SELECT [Context].[CODE] FROM [Context]"));
+    EXPECT_EQ(te.statement(&e).sql, QStringLiteral("SELECT [Context].[CODE] FROM [Context]"));
 }
 
 TEST_F(TableExportTest, DefinitionFileRoundTripAndCraftedEntries) {
@@ -239,12 +239,12 @@ TEST_F(TableExportTest, DefinitionFileRoundTripAndCraftedEntries) {
                          "AssignMissing= 0 \r\nTableField=[pf1].[Unit]\r\nTableField=[pf1].[id]\r\n"
                          "TableField=[context].[level]\r\nTableField=[xyz].[x]\r\n"));
     const QString before = te.statement(&e).sql;
-    EXPECT_EQ(before,
-              QStringLiteral("SELECT [pf1].[Unit], [pf1].[ID], [Context].[LEVEL], [XYZ].[X] FROM "
-                             "(([pf1] INNER JOIN [Context] ON [pf1].[Unit]=[Context].[Unit] AND "
-                             "[pf1].[ID]=[Context].[ID]) LEFT JOIN [XYZ] ON [pf1].[Unit]=[XYZ].[Unit] "
-                             "AND [pf1].[ID]=[XYZ].[ID]) WHERE [XYZ].[suffix]=0 AND "
-                             "Val(Trim([pf1].[ID]))>0"));
+    EXPECT_EQ(before, QStringLiteral(
+                          "SELECT [pf1].[Unit], [pf1].[ID], [Context].[LEVEL], [XYZ].[X] FROM "
+                          "(([pf1] INNER JOIN [Context] ON [pf1].[Unit]=[Context].[Unit] AND "
+                          "[pf1].[ID]=[Context].[ID]) LEFT JOIN [XYZ] ON [pf1].[Unit]=[XYZ].[Unit] "
+                          "AND [pf1].[ID]=[XYZ].[ID]) WHERE [XYZ].[suffix]=0 AND "
+                          "Val(Trim([pf1].[ID]))>0"));
 
     TableExport back(db);
     back.setSource(ExportSource::PlotFile, QStringLiteral("pf1"));
@@ -298,10 +298,13 @@ TEST_F(TableExportTest, QuerySourceUsesItsOwnScratchTable) {
     EXPECT_TRUE(db.catalogue().tableExists(QStringLiteral("$$TempTable$$")));
     EXPECT_FALSE(db.catalogue().tableExists(TableExport::kSourceScratch));
 
+    // A query whose first table has no Unit and ID cannot be a source.
     ASSERT_TRUE(db.catalogue().createQuery(QStringLiteral("codes"),
-                                           QStringLiteral("SELECT CODE FROM Context")));
+                                           QStringLiteral("SELECT [subset name] FROM WBdef_WB1")));
     te.setSource(ExportSource::Query, QStringLiteral("codes"));
-    EXPECT_EQ(te.run().error, QStringLiteral("Unable to produce plot from this type of query."));
+    const auto refused = te.run();
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.error, QStringLiteral("Unable to produce plot from this type of query."));
 }
 
 TEST_F(TableExportTest, GeoPackagePointsWithZReadByOgrinfo) {
@@ -317,8 +320,9 @@ TEST_F(TableExportTest, GeoPackagePointsWithZReadByOgrinfo) {
     auto r = te.run();
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     EXPECT_EQ(r.rows, 5);
-    const auto info = exfixture::runTool(QStringLiteral("ogrinfo"),
-                                         {QStringLiteral("-ro"), QStringLiteral("-al"), path("finds.gpkg")});
+    const auto info =
+        exfixture::runTool(QStringLiteral("ogrinfo"),
+                           {QStringLiteral("-ro"), QStringLiteral("-al"), path("finds.gpkg")});
     ASSERT_TRUE(info && info->exitCode == 0) << (info ? info->out.toStdString() : "");
     const QString out = info->out;
     EXPECT_TRUE(out.contains(u"Layer name: finds")) << out.toStdString();
@@ -329,7 +333,8 @@ TEST_F(TableExportTest, GeoPackagePointsWithZReadByOgrinfo) {
     EXPECT_FALSE(out.contains(u"POINT Z (10.75"));
     EXPECT_EQ(out.count(u"POINT Z"), 4);
     EXPECT_TRUE(out.contains(u"code (String) = Flake"));
-    EXPECT_TRUE(out.contains(u"weight (Real) = 35.26439"));
+    EXPECT_TRUE(out.contains(u"code: String (20.0)")) << out.toStdString();
+    EXPECT_TRUE(out.contains(u"weight (Real(Float32)) = 0.25"));
     EXPECT_TRUE(out.contains(u"count (Integer) = -1"));
     EXPECT_EQ(sqlite3({path("finds.gpkg"), QStringLiteral("PRAGMA integrity_check"),
                        QStringLiteral("PRAGMA application_id")}),
@@ -345,8 +350,8 @@ TEST_F(TableExportTest, GeoPackagePointsWithZReadByOgrinfo) {
     wb.choice().fileName = path("wb.gpkg");
     r = wb.run();
     ASSERT_TRUE(r.ok) << r.error.toStdString();
-    const auto info2 = exfixture::runTool(QStringLiteral("ogrinfo"),
-                                          {QStringLiteral("-ro"), QStringLiteral("-al"), path("wb.gpkg")});
+    const auto info2 = exfixture::runTool(
+        QStringLiteral("ogrinfo"), {QStringLiteral("-ro"), QStringLiteral("-al"), path("wb.gpkg")});
     ASSERT_TRUE(info2);
     EXPECT_TRUE(info2->out.contains(u"POINT Z (10.75 20.5 -1.625)")) << info2->out.toStdString();
     EXPECT_TRUE(info2->out.contains(u"Feature Count: 3"));

@@ -10,7 +10,7 @@
 
 #include "database/coretables.h"
 #include "database/engine.h"
-#include "testfiles.h"
+#include "support/testfiles.h"
 
 namespace tablesite {
 
@@ -28,12 +28,12 @@ class TableSite : public ::testing::Test {
         ASSERT_TRUE(db.create(dir.filePath(QStringLiteral("site.mdb"))));
         db::Catalogue& c = db.catalogue();
         const db::IndexDef sqid{QStringLiteral("SqidIndex"), QStringLiteral("Unit;ID")};
-        ASSERT_TRUE(c.createTable(QStringLiteral("Context"),
-                                  {fd("Unit", db::TypeText, 15), fd("ID", db::TypeText, 15),
-                                   fd("CODE", db::TypeText, 20), fd("LEVEL", db::TypeText, 20),
-                                   fd("Weight", db::TypeSingle), fd("Note", db::TypeMemo),
-                                   fd("Count", db::TypeLong), fd("Kept", db::TypeBoolean)},
-                                  {sqid}));
+        ASSERT_TRUE(c.createTable(
+            QStringLiteral("Context"),
+            {fd("Unit", db::TypeText, 15), fd("ID", db::TypeText, 15), fd("CODE", db::TypeText, 20),
+             fd("LEVEL", db::TypeText, 20), fd("Weight", db::TypeSingle), fd("Note", db::TypeMemo),
+             fd("Count", db::TypeLong), fd("Kept", db::TypeBoolean)},
+            {sqid}));
         ASSERT_TRUE(c.createTable(QStringLiteral("XYZ"),
                                   {fd("Unit", db::TypeText, 15), fd("ID", db::TypeText, 15),
                                    fd("Suffix", db::TypeInteger), fd("X", db::TypeDouble),
@@ -43,14 +43,15 @@ class TableSite : public ::testing::Test {
                                   {fd("Unit", db::TypeText, 15), fd("ID", db::TypeText, 15),
                                    fd("LEVEL", db::TypeText, 20), fd("Status", db::TypeText, 12)},
                                   {sqid}));
-        ASSERT_TRUE(c.createTable(QStringLiteral("WBdef_WB1"),
-                                  {fd("subset number", db::TypeInteger),
-                                   fd("subset name", db::TypeText, 50)}));
+        ASSERT_TRUE(c.createTable(
+            QStringLiteral("WBdef_WB1"),
+            {fd("subset number", db::TypeInteger), fd("subset name", db::TypeText, 50)}));
         ASSERT_TRUE(c.createTable(
             QStringLiteral("WBdata_WB1"),
             {db::FieldDef::counter(QStringLiteral("recordcounter")), fd("unit", db::TypeText, 15),
              fd("id", db::TypeText, 15), fd("suffix", db::TypeInteger), fd("x", db::TypeDouble),
-             fd("y", db::TypeDouble), fd("z", db::TypeDouble), fd("subset number", db::TypeInteger)}));
+             fd("y", db::TypeDouble), fd("z", db::TypeDouble),
+             fd("subset number", db::TypeInteger)}));
         ASSERT_TRUE(c.createTable(QStringLiteral("pf1"),
                                   {fd("Unit", db::TypeText, 15), fd("ID", db::TypeText, 15),
                                    fd("plotfile", db::TypeText, 50)}));

@@ -26,7 +26,8 @@ int run(const QStringList& args) {
         } else if (args[i] == u"--out" && i + 1 < args.size() && !args[i + 1].isEmpty()) {
             dir = args[++i];
         } else if (args[i].startsWith(u"--")) {
-            cli::err(QStringLiteral("quarrix-cli squid: bad argument \"%1\"\n").arg(args[i]) + usage);
+            cli::err(QStringLiteral("quarrix-cli squid: bad argument \"%1\"\n").arg(args[i]) +
+                     usage);
             return 2;
         } else {
             positional << args[i];

@@ -88,8 +88,8 @@ frmMakeTable::frmMakeTable(db::Database& db, const QStringList& overlays, const 
 
     auto* source = new QGroupBox(QStringLiteral("Source"), this);
     auto* src = new QGridLayout(source);
-    const char* captions[6] = {"Whole Workbook", "Subset", "Overlay", "Plotfile", "Query",
-                               "Data Table"};
+    const char* captions[6] = {"Whole Workbook", "Subset", "Overlay",
+                               "Plotfile",       "Query",  "Data Table"};
     for (int i = 0; i < 6; ++i) {
         options_[i] = new QRadioButton(QString::fromLatin1(captions[i]), source);
         src->addWidget(options_[i], i, 0);
@@ -292,9 +292,9 @@ void frmMakeTable::readOptions() {
 bool frmMakeTable::askFileName() {
     Prompter& pr = prompter();
     for (;;) {
-        QString path = pr.saveFile(QStringLiteral("Output File Name"),
-                                   QDir(dataPath_).filePath(QStringLiteral("*.txt")),
-                                   QStringLiteral("Text (*.txt);;CSV (*.csv);;GeoPackage (*.gpkg)"));
+        QString path = pr.saveFile(
+            QStringLiteral("Output File Name"), QDir(dataPath_).filePath(QStringLiteral("*.txt")),
+            QStringLiteral("Text (*.txt);;CSV (*.csv);;GeoPackage (*.gpkg)"));
         if (path.isEmpty()) {
             fileName_->clear();
             const QSignalBlocker block(fileOut_);
@@ -373,8 +373,9 @@ void frmMakeTable::clickOpen() {
     const TableExportChoice& c = te_.choice();
     tableName_->setText(c.tableName);
     fileName_->setText(c.fileName);
-    for (auto [box, on] : {std::pair{tableOut_, c.tableOut}, std::pair{fileOut_, c.fileOut},
-                           std::pair{numbered_, c.numberedOnly}, std::pair{missing_, c.assignMissing}}) {
+    for (auto [box, on] :
+         {std::pair{tableOut_, c.tableOut}, std::pair{fileOut_, c.fileOut},
+          std::pair{numbered_, c.numberedOnly}, std::pair{missing_, c.assignMissing}}) {
         const QSignalBlocker block(box);
         box->setChecked(on);
     }
@@ -425,7 +426,8 @@ frmSquid::frmSquid(db::Database& db, const db::KeyWidths& widths, const QString&
     cv->addWidget(check_);
     top->addWidget(checkFrame, 1, 0);
 
-    auto* displayFrame = new QGroupBox(QStringLiteral("Select Tables/Fields to Display in T4"), this);
+    auto* displayFrame =
+        new QGroupBox(QStringLiteral("Select Tables/Fields to Display in T4"), this);
     auto* dv = new QVBoxLayout(displayFrame);
     displayTable_ = new QComboBox(displayFrame);
     display_ = new QListWidget(displayFrame);
@@ -459,7 +461,9 @@ frmSquid::frmSquid(db::Database& db, const db::KeyWidths& widths, const QString&
     check_->addItems(tables);
     displayTable_->addItems(tables);
     flagTable_->addItems(tables);
-    auto listFields = [this](QListWidget* list, const QString& t) { fill(list, lowerFieldNames(db_, t)); };
+    auto listFields = [this](QListWidget* list, const QString& t) {
+        fill(list, lowerFieldNames(db_, t));
+    };
     listFields(display_, displayTable_->currentText());
     listFields(flagFields_, flagTable_->currentText());
     connect(displayTable_, &QComboBox::currentTextChanged, this,
@@ -482,13 +486,16 @@ frmSquid::frmSquid(db::Database& db, const db::KeyWidths& widths, const QString&
                         QStringLiteral("]=") + it->text());
     });
     for (QListWidget* l : {displayFields_, flags_})
-        connect(l, &QListWidget::itemDoubleClicked, this, [l](QListWidgetItem* it) { delete l->takeItem(l->row(it)); });
+        connect(l, &QListWidget::itemDoubleClicked, this,
+                [l](QListWidgetItem* it) { delete l->takeItem(l->row(it)); });
     connect(browse, &QPushButton::clicked, this, [this] {
-        QString path = prompter().openOrCreateFile(QStringLiteral("Select SquidsDat File:"),
-                                                   QDir(appDataFolder()).filePath(QStringLiteral("*.mdb")),
-                                                   QStringLiteral("Database (*.mdb)"));
+        QString path =
+            prompter().openOrCreateFile(QStringLiteral("Select SquidsDat File:"),
+                                        QDir(appDataFolder()).filePath(QStringLiteral("*.mdb")),
+                                        QStringLiteral("Database (*.mdb)"));
         if (path.isEmpty()) return;
-        if (!path.endsWith(QLatin1String(".mdb"), Qt::CaseInsensitive)) path += QStringLiteral(".mdb");
+        if (!path.endsWith(QLatin1String(".mdb"), Qt::CaseInsensitive))
+            path += QStringLiteral(".mdb");
         output_->setText(path);
     });
     connect(ok, &QPushButton::clicked, this, [this] { clickOk(); });
@@ -499,7 +506,8 @@ SquidChoice frmSquid::choice() const {
     SquidChoice c;
     c.outputDatabase = output_->text().trimmed();
     if (const QListWidgetItem* it = check_->currentItem()) c.checkTable = u'[' + it->text() + u']';
-    for (int i = 0; i < displayFields_->count(); ++i) c.displayFields << displayFields_->item(i)->text();
+    for (int i = 0; i < displayFields_->count(); ++i)
+        c.displayFields << displayFields_->item(i)->text();
     for (int i = 0; i < flags_->count(); ++i) c.flagValues << flags_->item(i)->text();
     c.dos = dos_->isChecked();
     return c;
