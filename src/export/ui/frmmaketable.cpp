@@ -467,8 +467,8 @@ frmSquid::frmSquid(db::Database& db, const db::KeyWidths& widths, const QString&
     listFields(display_, displayTable_->currentText());
     listFields(flagFields_, flagTable_->currentText());
     connect(displayTable_, &QComboBox::currentTextChanged, this,
-            [=](const QString& t) { listFields(display_, t); });
-    connect(flagTable_, &QComboBox::currentTextChanged, this, [=](const QString& t) {
+            [this, listFields](const QString& t) { listFields(display_, t); });
+    connect(flagTable_, &QComboBox::currentTextChanged, this, [this, listFields](const QString& t) {
         listFields(flagFields_, t);
         flagValues_->clear();
     });
