@@ -107,7 +107,8 @@ void Session::wireExport() {
 
     main_.setHandler(QStringLiteral("Tools|Create SquidsDat File"), [this] {
         if (!site_.isOpen()) return;
-        xport::frmSquid w(*site_.MainDB, site_.keys, site_.paths.DatabaseINIFile, &main_);
+        xport::frmSquid w(*site_.MainDB, site_.keys, site_.paths.DatabaseINIFile,
+                          site_.paths.DataPath, &main_);
         execDialog(w);
     });
 }

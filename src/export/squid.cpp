@@ -108,6 +108,10 @@ SquidResult SquidBuilder::run(const SquidChoice& choice, Progress& progress) {
     if (!output.endsWith(QLatin1String(".mdb"), Qt::CaseInsensitive))
         output += QStringLiteral(".mdb");
     const QString base = output.left(output.size() - 4);
+    // The output replaces whatever file has its name: never the open site itself.
+    const QString site = QFileInfo(db_.path()).canonicalFilePath();
+    if (!site.isEmpty() && QFileInfo(output).canonicalFilePath() == site)
+        return fail(output + QStringLiteral(" is the open database."));
 
     // Every name the lists give is checked against the catalogue before anything is done.
     db::Catalogue& cat = db_.catalogue();

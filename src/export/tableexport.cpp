@@ -171,6 +171,7 @@ bool splitFieldEntry(const QString& entry, QString* table, QString* field) {
 void TableExport::setSource(ExportSource kind, const QString& name) {
     c_.kind = kind;
     c_.sourceName = name;
+    c_.subsetNumbers.clear();
     querySourceReady_ = false;
     if (kind != ExportSource::WorkBook && c_.includeSubsetName) setIncludeSubsetName(false);
 }
@@ -318,16 +319,17 @@ QString TableExport::sourceTable() const {
     }
 }
 
-QStringList TableExport::subsetNames(db::Database& db, const QString& workbook) {
-    QStringList names;
+QVector<QPair<int, QString>> TableExport::subsets(db::Database& db, const QString& workbook) {
+    QVector<QPair<int, QString>> out;
     const QString def = db.catalogue().tableName(QStringLiteral("wbdef_") + workbook);
-    if (def.isEmpty()) return names;
-    db.forEachRow(QStringLiteral("SELECT [subset name] FROM ") + db::jetIdent(def), {},
-                  [&](const db::Statement& st) {
-                      names << (st.isNull(0) ? QString() : st.textValue(0));
-                      return true;
-                  });
-    return names;
+    if (def.isEmpty()) return out;
+    db.forEachRow(
+        QStringLiteral("SELECT [subset number], [subset name] FROM ") + db::jetIdent(def), {},
+        [&](const db::Statement& st) {
+            out.push_back({int(st.intValue(0)), st.isNull(1) ? QString() : st.textValue(1)});
+            return true;
+        });
+    return out;
 }
 
 // ------------------------------------------------------------------------------------------
@@ -551,6 +553,13 @@ ExportStatement TableExport::statement(QString* error, bool geometry) {
     // Numbered objects: the ID read as a number is above 0 ("12" and "12a" are, "A" is not).
     // IDs are right-justified with blanks, so no text comparison can tell them.
     if (c_.numberedOnly) where << QStringLiteral("Val(Trim(") + S + QStringLiteral(".[ID]))>0");
+    // "Subset": the rows of the chosen subsets only.
+    if (c_.kind == ExportSource::WorkBook && !c_.subsetNumbers.isEmpty()) {
+        QStringList numbers;
+        for (int n : c_.subsetNumbers) numbers << QString::number(n);
+        where << S + QStringLiteral(".[subset number] IN (") + numbers.join(QStringLiteral(", ")) +
+                     u')';
+    }
     if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
     r.sql = sql;
     return r;

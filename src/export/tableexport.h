@@ -25,6 +25,7 @@ enum class ExportSource { None, WorkBook, Table, PlotFile, Query };
 struct TableExportChoice {
     ExportSource kind = ExportSource::None;
     QString sourceName;        // workbook name (without "wbdata_"), table, plotfile or query
+    QList<int> subsetNumbers;  // "Subset": the workbook's subsets exported (empty: all)
     QStringList exportFields;  // "Selected Fields": "[table].[field]"
     QStringList joinTables = {QStringLiteral("None")};  // the "Primary Table" combo list
     QStringList suffixTables;                           // picked tables that have a "suffix" field
@@ -110,8 +111,8 @@ class TableExport {
 
     void setMissingValuesApplier(MissingValuesApplier f) { applyMissing_ = std::move(f); }
 
-    // The "subset name" of every row of "wbdef_" + workbook (the window's subset list).
-    static QStringList subsetNames(db::Database& db, const QString& workbook);
+    // The subsets of a workbook, number and name, from "wbdef_" + workbook.
+    static QVector<QPair<int, QString>> subsets(db::Database& db, const QString& workbook);
 
     static const QString kSourceScratch;
     static const QString kMissingScratch;

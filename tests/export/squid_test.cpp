@@ -96,7 +96,13 @@ TEST_F(SquidTest, FailedRunKeepsTheOldFiles) {
     r = b.run(c);
     EXPECT_EQ(r.error, QStringLiteral("Select or create new output database"));
 
-    // Without lists: every object, no status; the old file replaced, nothing left beside it.
+    c.outputDatabase = path("site");  // the open site itself
+    r = b.run(c);
+    EXPECT_EQ(r.error, path("site.mdb") + QStringLiteral(" is the open database."));
+
+    // Without lists: every object, no status; the old file replaced, nothing left beside it,
+    // and without the DOS box a .tbl of that name (a definition file, say) untouched.
+    qxtest::writeAll(path("SquidsDat.tbl"), "[TableDefinition]");
     c.outputDatabase = path("SquidsDat.mdb");
     c.displayFields.clear();
     r = b.run(c);
@@ -108,6 +114,7 @@ TEST_F(SquidTest, FailedRunKeepsTheOldFiles) {
     EXPECT_EQ(out.scalar(QStringLiteral("SELECT Count(*) FROM squid WHERE Status IS NULL")).toInt(),
               7);
     EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.part*")}, QDir::Files), QStringList());
+    EXPECT_EQ(qxtest::readAll(path("SquidsDat.tbl")), QByteArray("[TableDefinition]"));
 }
 
 TEST_F(SquidTest, ChoicesRememberedInTheSettingsFile) {

@@ -85,6 +85,14 @@ TEST_F(TableExportTest, WorkbookSourceVariablesFirstShotsThenEveryShot) {
     r = te.run();
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     EXPECT_EQ(r.message, QStringLiteral("Table successfully created with 3 records"));
+
+    // "Subset": the chosen subsets' rows only.
+    te.choice().subsetNumbers = {2};
+    QString e2;
+    EXPECT_TRUE(te.statement(&e2).sql.endsWith(u" WHERE [WBdata_WB1].[subset number] IN (2)"));
+    answers.pushAnswer(qx::Answer::Yes);
+    r = te.run();
+    EXPECT_EQ(r.message, QStringLiteral("Table successfully created with 1 records"));
 }
 
 TEST_F(TableExportTest, StepOneMessagesInOrder) {

@@ -17,7 +17,6 @@
 #include <QVBoxLayout>
 
 #include "selection/tablelists.h"
-#include "shell/appdata.h"
 #include "shell/progress.h"
 #include "shell/prompter.h"
 
@@ -238,8 +237,13 @@ void frmMakeTable::chooseOption(Option o) {
 
 void frmMakeTable::chooseSource(const QString& name) {
     te_.setSource(te_.choice().kind, name);
-    if (te_.choice().kind == ExportSource::WorkBook)
-        fill(subsets_, TableExport::subsetNames(db_, name));
+    if (te_.choice().kind != ExportSource::WorkBook) return;
+    const QSignalBlocker block(subsets_);
+    subsets_->clear();
+    for (const auto& [number, subset] : TableExport::subsets(db_, name)) {
+        auto* it = new QListWidgetItem(subset, subsets_);
+        it->setData(Qt::UserRole, number);
+    }
 }
 
 void frmMakeTable::chooseTable(const QString& table) {
@@ -287,6 +291,10 @@ void frmMakeTable::readOptions() {
     c.fileOut = fileOut_->isChecked();
     c.fileName = fileName_->text();
     c.primaryTable = primary_->currentText();
+    c.subsetNumbers.clear();
+    if (option_ == Subset)
+        for (const QListWidgetItem* it : subsets_->selectedItems())
+            c.subsetNumbers << it->data(Qt::UserRole).toInt();
 }
 
 bool frmMakeTable::askFileName() {
@@ -408,8 +416,8 @@ TableExportResult frmMakeTable::clickOk() {
 // ---- frmSquid
 
 frmSquid::frmSquid(db::Database& db, const db::KeyWidths& widths, const QString& iniFile,
-                   QWidget* parent)
-    : QDialog(parent), db_(db), widths_(widths), ini_(iniFile) {
+                   const QString& dataPath, QWidget* parent)
+    : QDialog(parent), db_(db), widths_(widths), ini_(iniFile), dataPath_(dataPath) {
     setObjectName(QStringLiteral("frmSquid"));
     setWindowTitle(QStringLiteral("Create Squid File"));
     auto* top = new QGridLayout(this);
@@ -489,10 +497,10 @@ frmSquid::frmSquid(db::Database& db, const db::KeyWidths& widths, const QString&
         connect(l, &QListWidget::itemDoubleClicked, this,
                 [l](QListWidgetItem* it) { delete l->takeItem(l->row(it)); });
     connect(browse, &QPushButton::clicked, this, [this] {
-        QString path =
-            prompter().openOrCreateFile(QStringLiteral("Select SquidsDat File:"),
-                                        QDir(appDataFolder()).filePath(QStringLiteral("*.mdb")),
-                                        QStringLiteral("Database (*.mdb)"));
+        // In the site's folder: the program's own folder is not the user's to write.
+        QString path = prompter().openOrCreateFile(
+            QStringLiteral("Select SquidsDat File:"),
+            QDir(dataPath_).filePath(QStringLiteral("*.mdb")), QStringLiteral("Database (*.mdb)"));
         if (path.isEmpty()) return;
         if (!path.endsWith(QLatin1String(".mdb"), Qt::CaseInsensitive))
             path += QStringLiteral(".mdb");

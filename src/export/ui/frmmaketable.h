@@ -73,8 +73,9 @@ class frmMakeTable : public QDialog {
 class frmSquid : public QDialog {
     Q_OBJECT
   public:
+    // `dataPath`: the site's folder, where "Browse" starts.
     frmSquid(db::Database& db, const db::KeyWidths& widths, const QString& iniFile,
-             QWidget* parent = nullptr);
+             const QString& dataPath, QWidget* parent = nullptr);
 
     SquidChoice choice() const;
     void setChoice(const SquidChoice& c);
@@ -86,7 +87,7 @@ class frmSquid : public QDialog {
   private:
     db::Database& db_;
     db::KeyWidths widths_;
-    QString ini_;
+    QString ini_, dataPath_;
     QLineEdit* output_;
     QListWidget *check_, *display_, *displayFields_, *flagFields_, *flagValues_, *flags_;
     QComboBox *displayTable_, *flagTable_;

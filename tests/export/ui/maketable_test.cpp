@@ -75,7 +75,7 @@ TEST_F(WindowTest, MakeTableWritesAFileAndKeepsItsDefinition) {
 TEST_F(WindowTest, SquidWindowWritesTheFilesAndRemembersItsChoices) {
     const QString ini = path("site.ini");
     {
-        frmSquid w(db, db::KeyWidths{}, ini);
+        frmSquid w(db, db::KeyWidths{}, ini, dir.path());
         EXPECT_EQ(w.windowTitle(), QStringLiteral("Create Squid File"));
         SquidChoice c;
         c.outputDatabase = path("lab.mdb");
@@ -88,7 +88,7 @@ TEST_F(WindowTest, SquidWindowWritesTheFilesAndRemembersItsChoices) {
     }
     for (const char* f : {"lab.mdb", "lab.dat", "lab.tbl"})
         EXPECT_TRUE(QFileInfo::exists(path(f))) << f;
-    frmSquid again(db, db::KeyWidths{}, ini);
+    frmSquid again(db, db::KeyWidths{}, ini, dir.path());
     EXPECT_EQ(again.outputBox()->text(), path("lab.mdb"));
     EXPECT_EQ(again.choice().displayFields, QStringList{"[context].[code]"});
 }
