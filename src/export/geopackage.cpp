@@ -103,6 +103,11 @@ bool GeoPackageWriter::open(const QString& path, const QString& layer,
     }
     out_ = std::make_unique<db::Database>();
     if (!out_->open(temp_)) return fail();
+    // No one sees the file before the rename: no journal, no syncing while it is written.
+    for (const char* pragma : {"PRAGMA journal_mode=OFF", "PRAGMA synchronous=OFF"}) {
+        db::Statement st = out_->prepare(QString::fromLatin1(pragma));
+        if (st.isValid()) st.next();
+    }
     for (const char* sql : kSchema) {
         db::Statement st = out_->prepare(QString::fromUtf8(sql));
         if (!st.isValid() || !st.exec()) return fail();

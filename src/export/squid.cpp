@@ -262,18 +262,42 @@ SquidResult SquidBuilder::run(const SquidChoice& choice, Progress& progress) {
         }
     } guard{temp};
     {
+        // A connection of its own: no one sees the file before the rename, so it needs no
+        // journal and no syncing while it is written.
         db::Database out;
         if (!out.create(temp)) return fail(out.lastError().description);
-    }
-    if (!db_.execute(QStringLiteral("SELECT ") + sq + QStringLiteral(".* INTO [squid] IN ") +
-                     db::quoteLiteral(temp) + QStringLiteral(" FROM ") + sq))
-        return fail(db_.lastError().description);
-    {
-        db::Database out;
-        if (!out.open(temp) ||
-            !out.catalogue().createIndex(
-                QStringLiteral("squid"),
-                {QStringLiteral("SqidIndex"), QStringLiteral("unit;ID"), false, false, false}))
+        for (const char* pragma : {"PRAGMA journal_mode=OFF", "PRAGMA synchronous=OFF"}) {
+            db::Statement st = out.prepare(QString::fromLatin1(pragma));
+            if (st.isValid()) st.next();
+        }
+        const QString squid = QStringLiteral("squid");
+        if (!out.catalogue().createTable(squid, fields)) return fail(out.lastError().description);
+        QStringList quoted, marks, jet;
+        for (const QString& n : names) {
+            quoted << db::quoteIdent(n);
+            marks << QStringLiteral("?");
+            jet << db::jetIdent(n);
+        }
+        db::Statement ins = out.prepare(QStringLiteral("INSERT INTO \"squid\" (%1) VALUES (%2)")
+                                            .arg(quoted.join(u','), marks.join(u',')));
+        if (!ins.isValid() || !out.begin()) return fail(out.lastError().description);
+        bool written = true;
+        const bool read =
+            db_.forEachRow(QStringLiteral("SELECT ") + jet.join(QStringLiteral(", ")) +
+                               QStringLiteral(" FROM ") + sq,
+                           {}, [&](const db::Statement& row) {
+                               for (int i = 0; i < int(names.size()); ++i)
+                                   ins.bindColumn(i + 1, row, i);
+                               written = ins.exec();
+                               ins.reset();
+                               return written;
+                           });
+        if (!written) return fail(ins.lastError().description);
+        if (!read) return fail(db_.lastError().description);
+        ins = db::Statement();
+        if (!out.commit() ||
+            !out.catalogue().createIndex(squid, {QStringLiteral("SqidIndex"),
+                                                 QStringLiteral("unit;ID"), false, false, false}))
             return fail(out.lastError().description);
     }
     if (!advance()) return fail(QStringLiteral("Cancelled."));
