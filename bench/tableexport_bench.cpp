@@ -56,10 +56,11 @@ xport::TableExport xyzExport(Demo& d, const QString& file) {
     return te;
 }
 
-void BM_TabSeparatedExport(benchmark::State& state) {
+// The export of every shot's six fields to `file` (.txt: tab-separated; .gpkg: points).
+void BM_ExportEveryShot(benchmark::State& state, const char* file) {
     Demo& d = demo();
     if (!d.ok) return state.SkipWithError("demo site not made");
-    const QString out = d.dir.filePath(QStringLiteral("xyz.txt"));
+    const QString out = d.dir.filePath(QString::fromLatin1(file));
     qint64 rows = 0;
     for (auto _ : state) {
         xport::TableExport te = xyzExport(d, out);
@@ -70,7 +71,12 @@ void BM_TabSeparatedExport(benchmark::State& state) {
     state.counters["rows"] = double(rows);
     state.counters["MB"] = double(QFile(out).size()) / 1e6;
 }
-BENCHMARK(BM_TabSeparatedExport)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_ExportEveryShot, TabSeparated, "xyz.txt")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_ExportEveryShot, GeoPackage, "xyz.gpkg")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // The same rows by SQLite's own shell, tab-separated into a file.
 void BM_Sqlite3Separator(benchmark::State& state) {
@@ -92,21 +98,6 @@ void BM_Sqlite3Separator(benchmark::State& state) {
     state.counters["MB"] = double(QFile(out).size()) / 1e6;
 }
 BENCHMARK(BM_Sqlite3Separator)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-
-void BM_GeoPackageOfEveryShot(benchmark::State& state) {
-    Demo& d = demo();
-    if (!d.ok) return state.SkipWithError("demo site not made");
-    const QString out = d.dir.filePath(QStringLiteral("xyz.gpkg"));
-    qint64 rows = 0;
-    for (auto _ : state) {
-        xport::TableExport te = xyzExport(d, out);
-        const auto r = te.run();
-        if (!r.ok) return state.SkipWithError(r.error.toStdString().c_str());
-        rows = r.rows;
-    }
-    state.counters["points"] = double(rows);
-}
-BENCHMARK(BM_GeoPackageOfEveryShot)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_SquidWithDosPair(benchmark::State& state) {
     Demo& d = demo();

@@ -608,6 +608,28 @@ bool TableExport::prepareQuerySource(QString* error) {
 
 namespace {
 
+// Streams the rows of `sql` to `write` (false: it failed and set `error`), counting them in
+// `rows` and reporting every kStatusEvery rows; false with `error` set on any failure.
+bool streamRows(db::Database& db, const QString& sql, Progress& progress, qint64* rows,
+                QString* error, const std::function<bool(const db::Statement&)>& write) {
+    bool failed = false, cancelled = false;
+    const bool read = db.forEachRow(sql, {}, [&](const db::Statement& st) {
+        if (!write(st)) {
+            failed = true;
+            return false;
+        }
+        if (++*rows % kStatusEvery == 0 && !progress.step(*rows)) cancelled = true;
+        return !cancelled;
+    });
+    if (failed) return false;
+    if (cancelled) {
+        *error = QStringLiteral("Cancelled.");
+        return false;
+    }
+    if (!read) *error = db.lastError().description;
+    return read;
+}
+
 // Writes the rows of `sql` as a text file; `rows` counts them.
 bool writeTextFile(db::Database& db, const QString& sql, const QStringList& header,
                    const QString& path, Progress& progress, qint64* rows, QString* error) {
@@ -627,8 +649,7 @@ bool writeTextFile(db::Database& db, const QString& sql, const QStringList& head
     }
     out.endLine();
     std::vector<ColumnKind> kinds;
-    bool cancelled = false;
-    const bool read = db.forEachRow(sql, {}, [&](const db::Statement& st) {
+    const bool ok = streamRows(db, sql, progress, rows, error, [&](const db::Statement& st) {
         const int n = st.columnCount();
         if (kinds.empty())
             for (int i = 0; i < n; ++i) kinds.push_back(kindOfDecl(st.columnDeclType(i)));
@@ -637,17 +658,9 @@ bool writeTextFile(db::Database& db, const QString& sql, const QStringList& head
             putCell(out, st, i, kinds[std::size_t(i)], form);
         }
         out.endLine();
-        if (++*rows % kStatusEvery == 0 && !progress.step(*rows)) cancelled = true;
-        return !cancelled;
+        return true;
     });
-    if (cancelled) {
-        *error = QStringLiteral("Cancelled.");
-        return false;
-    }
-    if (!read) {
-        *error = db.lastError().description;
-        return false;
-    }
+    if (!ok) return false;
     if (!out.commit()) {
         *error = out.errorString();
         return false;
@@ -665,31 +678,16 @@ bool writeGeoPackage(db::Database& db, const ExportStatement& st, const QString&
         return false;
     }
     const int n = int(st.fields.size());
-    bool failed = false, cancelled = false;
-    const bool read = db.forEachRow(st.sql, {}, [&](const db::Statement& row) {
+    const bool ok = streamRows(db, st.sql, progress, rows, error, [&](const db::Statement& row) {
         std::optional<std::array<double, 3>> p;
         if (row.isNumber(n) && row.isNumber(n + 1) && row.isNumber(n + 2))
             p = std::array<double, 3>{row.doubleValue(n), row.doubleValue(n + 1),
                                       row.doubleValue(n + 2)};
-        if (!gpkg.add(row, 0, p)) {
-            failed = true;
-            return false;
-        }
-        if (++*rows % kStatusEvery == 0 && !progress.step(*rows)) cancelled = true;
-        return !cancelled;
-    });
-    if (failed) {
+        if (gpkg.add(row, 0, p)) return true;
         *error = gpkg.errorString();
         return false;
-    }
-    if (cancelled) {
-        *error = QStringLiteral("Cancelled.");
-        return false;
-    }
-    if (!read) {
-        *error = db.lastError().description;
-        return false;
-    }
+    });
+    if (!ok) return false;
     if (!gpkg.commit()) {
         *error = gpkg.errorString();
         return false;

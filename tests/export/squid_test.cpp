@@ -16,10 +16,6 @@ using qx::xport::SquidChoice;
 
 namespace {
 
-QString failure(const qx::db::Error& e) {
-    return QStringLiteral("error: ") + e.description;
-}
-
 class SquidTest : public TableSite {
   protected:
     void SetUp() override {
@@ -50,10 +46,8 @@ TEST_F(SquidTest, EveryObjectWithItsStatusAndTheDosPair) {
 
     qx::db::Database out;
     ASSERT_TRUE(out.open(path("SquidsDat.mdb"), true));
-    EXPECT_EQ(qxtest::rowsText(out,
-                               QStringLiteral("SELECT unit, Trim(ID), Status, Squid, Context_CODE "
-                                              "FROM squid ORDER BY Squid"),
-                               failure),
+    EXPECT_EQ(rows(out, QStringLiteral("SELECT unit, Trim(ID), Status, Squid, Context_CODE "
+                                       "FROM squid ORDER BY Squid")),
               QStringLiteral("A1|1|OS|A1-1|flake;A1|12|\\N|A1-12|bone;A1|12a|\\N|A1-12a|flake;"
                              "A1|2|\\N|A1-2|Flake;B2|5|DUP|B2-5|core;b2|A|\\N|b2-A|bone;"
                              "LongUnit7|3|\\N|LongUnit7-3|\\N"));

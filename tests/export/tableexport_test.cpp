@@ -17,14 +17,6 @@ using qx::xport::TableExport;
 
 namespace {
 
-QString failure(const qx::db::Error& e) {
-    return QStringLiteral("error: ") + e.description;
-}
-
-QString rows(qx::db::Database& db, const QString& sql) {
-    return qxtest::rowsText(db, sql, failure);
-}
-
 // Runs sqlite3 with the commands; its output.
 QString sqlite3(const QStringList& args) {
     const auto r = exfixture::runTool(QStringLiteral("sqlite3"), args);

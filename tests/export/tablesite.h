@@ -17,6 +17,12 @@ namespace tablesite {
 using namespace qx;
 using qxtest::fd;
 
+// The rows of a Jet SELECT as "a|b;c|d" (qxtest::rowsText), or the engine's error.
+inline QString rows(db::Database& db, const QString& sql) {
+    return qxtest::rowsText(
+        db, sql, [](const db::Error& e) { return QStringLiteral("error: ") + e.description; });
+}
+
 inline QString J(const char* id) {
     return db::JustifyID(QString::fromUtf8(id), 15);
 }
