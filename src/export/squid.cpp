@@ -236,14 +236,6 @@ SquidResult SquidBuilder::run(const SquidChoice& choice, Progress& progress) {
         }
         if (!tx.commit()) return fail(db_.lastError().description);
     }
-    r.objects = db_.scalar(QStringLiteral("SELECT Count(*) FROM ") + sq).toLongLong();
-    r.duplicates = db_.scalar(QStringLiteral("SELECT Count(*) FROM ") + sq +
-                              QStringLiteral(" WHERE [Status] = 'DUP'"))
-                       .toLongLong();
-    r.flagged = db_.scalar(QStringLiteral("SELECT Count(*) FROM ") + sq +
-                           QStringLiteral(" WHERE [Status] <> 'DUP' AND [Status] <> ''"))
-                    .toLongLong();
-
     // The lookup database, under a temporary name until it is complete.
     QString temp;
     {
@@ -261,6 +253,45 @@ SquidResult SquidBuilder::run(const SquidChoice& choice, Progress& progress) {
             }
         }
     } guard{temp};
+    // One read in Unit and ID order fills the lookup database and, with the DOS box, the
+    // pair: per unit in Unit order a .tbl record of its start t; per numeric ID n of the unit
+    // its status letter at position t + n of the .dat file (positions from 1).
+    TextSink dat(base + QStringLiteral(".dat"));
+    TextSink tbl(base + QStringLiteral(".tbl"));
+    if (choice.dos) {
+        if (!dat.open()) return fail(dat.errorString());
+        if (!tbl.open()) return fail(tbl.errorString());
+    }
+    qint64 last = 0;  // position of the last byte written
+    qint64 start = 0, previous = 0;
+    QString unit;
+    bool first = true;
+    auto datRow = [&](const db::Statement& st) {
+        const QString u = st.isNull(0) ? QString() : st.textValue(0);
+        if (first || u.compare(unit, Qt::CaseInsensitive) != 0) {
+            first = false;
+            unit = u;
+            start = last + 1;
+            previous = 0;
+            QByteArray name = toWindows1252(u.trimmed()).left(5);
+            name.append(QByteArray(5 - name.size(), ' '));
+            const auto t32 = std::int32_t(start);
+            tbl.put(name);
+            tbl.put(std::string_view(reinterpret_cast<const char*>(&t32), 4));
+            ++r.units;
+        }
+        const qint64 n = numericId(st.isNull(1) ? QString() : st.textValue(1));
+        if (n < 0 || n > kMaxDatId) {
+            ++r.skipped;
+        } else if (n > 0 && n > previous) {
+            if (start + n > std::numeric_limits<std::int32_t>::max()) return false;
+            for (qint64 p = last + 1; p < start + n; ++p) dat.put(kFiller);
+            dat.put(statusLetter(st.isNull(2) ? QString() : st.textValue(2)));
+            last = start + n;
+        }
+        if (n >= 0) previous = n;
+        return true;
+    };
     {
         // A connection of its own: no one sees the file before the rename, so it needs no
         // journal and no syncing while it is written.
@@ -281,18 +312,30 @@ SquidResult SquidBuilder::run(const SquidChoice& choice, Progress& progress) {
         db::Statement ins = out.prepare(QStringLiteral("INSERT INTO \"squid\" (%1) VALUES (%2)")
                                             .arg(quoted.join(u','), marks.join(u',')));
         if (!ins.isValid() || !out.begin()) return fail(out.lastError().description);
-        bool written = true;
-        const bool read =
-            db_.forEachRow(QStringLiteral("SELECT ") + jet.join(QStringLiteral(", ")) +
-                               QStringLiteral(" FROM ") + sq,
-                           {}, [&](const db::Statement& row) {
-                               for (int i = 0; i < int(names.size()); ++i)
-                                   ins.bindColumn(i + 1, row, i);
-                               written = ins.exec();
-                               ins.reset();
-                               return written;
-                           });
+        progress.begin(QStringLiteral("Building SquidDat File"));
+        bool written = true, fits = true, cancelled = false;
+        qint64 rows = 0;
+        const bool read = db_.forEachRow(
+            QStringLiteral("SELECT ") + jet.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
+                sq + QStringLiteral(" ORDER BY [unit], [ID]"),
+            {}, [&](const db::Statement& row) {
+                for (int i = 0; i < int(names.size()); ++i) ins.bindColumn(i + 1, row, i);
+                written = ins.exec();
+                ins.reset();
+                if (!written) return false;
+                if (choice.dos && !(fits = datRow(row))) return false;
+                const QString status = row.isNull(2) ? QString() : row.textValue(2).trimmed();
+                ++r.objects;
+                if (status.compare(QLatin1String("DUP"), Qt::CaseInsensitive) == 0)
+                    ++r.duplicates;
+                else if (!status.isEmpty())
+                    ++r.flagged;
+                if (++rows % 4096 == 0 && !progress.step(rows)) cancelled = true;
+                return !cancelled;
+            });
         if (!written) return fail(ins.lastError().description);
+        if (!fits) return fail(QStringLiteral("The objects' IDs do not fit the .dat file."));
+        if (cancelled) return fail(QStringLiteral("Cancelled."));
         if (!read) return fail(db_.lastError().description);
         ins = db::Statement();
         if (!out.commit() ||
@@ -300,56 +343,7 @@ SquidResult SquidBuilder::run(const SquidChoice& choice, Progress& progress) {
                                                  QStringLiteral("unit;ID"), false, false, false}))
             return fail(out.lastError().description);
     }
-    if (!advance()) return fail(QStringLiteral("Cancelled."));
-
-    // The DOS pair: per unit in Unit order a .tbl record of its start t; per numeric ID n of
-    // the unit its status letter at position t + n of the .dat file (positions from 1).
-    TextSink dat(base + QStringLiteral(".dat"));
-    TextSink tbl(base + QStringLiteral(".tbl"));
     if (choice.dos) {
-        progress.begin(QStringLiteral("Building SquidDat File"), r.objects);
-        if (!dat.open()) return fail(dat.errorString());
-        if (!tbl.open()) return fail(tbl.errorString());
-        qint64 last = 0;  // position of the last byte written
-        qint64 start = 0, previous = 0, rows = 0;
-        QString unit;
-        bool first = true, tooLong = false, cancelled = false;
-        const bool read = db_.forEachRow(
-            QStringLiteral("SELECT [unit], [ID], [Status] FROM ") + sq +
-                QStringLiteral(" ORDER BY [unit], [ID]"),
-            {}, [&](const db::Statement& st) {
-                const QString u = st.isNull(0) ? QString() : st.textValue(0);
-                if (first || u.compare(unit, Qt::CaseInsensitive) != 0) {
-                    first = false;
-                    unit = u;
-                    start = last + 1;
-                    previous = 0;
-                    QByteArray name = toWindows1252(u.trimmed()).left(5);
-                    name.append(QByteArray(5 - name.size(), ' '));
-                    const auto t32 = std::int32_t(start);
-                    tbl.put(name);
-                    tbl.put(std::string_view(reinterpret_cast<const char*>(&t32), 4));
-                    ++r.units;
-                }
-                const qint64 n = numericId(st.isNull(1) ? QString() : st.textValue(1));
-                if (n < 0 || n > kMaxDatId) {
-                    ++r.skipped;
-                } else if (n > 0 && n > previous) {
-                    if (start + n > std::numeric_limits<std::int32_t>::max()) {
-                        tooLong = true;
-                        return false;
-                    }
-                    for (qint64 p = last + 1; p < start + n; ++p) dat.put(kFiller);
-                    dat.put(statusLetter(st.isNull(2) ? QString() : st.textValue(2)));
-                    last = start + n;
-                }
-                if (n >= 0) previous = n;
-                if (++rows % 4096 == 0 && !progress.step(rows)) cancelled = true;
-                return !cancelled;
-            });
-        if (tooLong) return fail(QStringLiteral("The objects' IDs do not fit the .dat file."));
-        if (cancelled) return fail(QStringLiteral("Cancelled."));
-        if (!read) return fail(db_.lastError().description);
         if (!dat.commit()) return fail(dat.errorString());
         if (!tbl.commit()) return fail(tbl.errorString());
     }
