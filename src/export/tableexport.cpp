@@ -172,7 +172,6 @@ void TableExport::setSource(ExportSource kind, const QString& name) {
     c_.kind = kind;
     c_.sourceName = name;
     c_.subsetNumbers.clear();
-    querySourceReady_ = false;
     if (kind != ExportSource::WorkBook && c_.includeSubsetName) setIncludeSubsetName(false);
 }
 
@@ -303,7 +302,6 @@ void TableExport::clear() {
     c_.includeSubsetName = false;
     c_.joinTables = {kNone};
     c_.primaryTable = kNone;
-    querySourceReady_ = false;
 }
 
 QString TableExport::sourceTable() const {
@@ -543,7 +541,6 @@ ExportStatement TableExport::statement(QString* error, bool geometry) {
     sql += items.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + J;
     QStringList where;
     if (c_.firstShotsOnly && !c_.suffixField.isEmpty()) {
-        QString t, f;
         const QString st = c_.suffixField.left(c_.suffixField.lastIndexOf(u'.'));
         const QString table = cat.tableName(bare(st));
         if (table.isEmpty())
@@ -566,7 +563,6 @@ ExportStatement TableExport::statement(QString* error, bool geometry) {
 }
 
 bool TableExport::prepareQuerySource(QString* error) {
-    querySourceReady_ = false;
     db::Catalogue& cat = db_.catalogue();
     const auto q = cat.query(c_.sourceName);
     const QString wrong = QStringLiteral("Unable to produce plot from this type of query.");
@@ -599,7 +595,6 @@ bool TableExport::prepareQuerySource(QString* error) {
         *error = db_.lastError().description;
         return false;
     }
-    querySourceReady_ = true;
     return true;
 }
 

@@ -102,7 +102,7 @@ class TableExport {
     bool openDefinition(const QString& path, QStringList* dropped = nullptr);
 
     // The statement of the choice (for the file, the table and the tests); empty sql with
-    // `error` when it cannot be formed. A query source must have been prepared by run().
+    // `error` when it cannot be formed. A query's rows are gathered by run() first.
     ExportStatement statement(QString* error, bool geometry = false);
 
     // "OK". Step-1 checks answer with their message; an existing table is replaced only on
@@ -127,7 +127,6 @@ class TableExport {
     db::Database& db_;
     TableExportChoice c_;
     MissingValuesApplier applyMissing_;
-    bool querySourceReady_ = false;
 };
 
 // The parts of an entry "[table].[field]"; false when it has another form.
