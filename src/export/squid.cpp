@@ -3,10 +3,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <string_view>
 
 #include "database/schema.h"
 #include "export/tableexport.h"
@@ -27,14 +30,58 @@ QString bracketless(QString s) {
     return s;
 }
 
-// The digits of a numeric ID (blanks around allowed); -1 when it is not one.
-qint64 numericId(const QString& id) {
-    const QString t = id.trimmed();
-    if (t.isEmpty() || t.size() > 18) return -1;
+// A column's text as UTF-8 bytes (empty for Null), valid until the row's next column read.
+std::string_view cell(const db::Statement& st, int i) {
+    int n = 0;
+    const char* p = st.utf8Value(i, &n);
+    return p ? std::string_view(p, std::size_t(n)) : std::string_view();
+}
+
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return s;
+}
+
+bool asciiOnly(std::string_view s) {
+    for (char c : s)
+        if (std::uint8_t(c) >= 0x80) return false;
+    return true;
+}
+
+// Units compare as the engine's index orders them: without regard to case.
+bool sameUnit(std::string_view a, std::string_view b) {
+    if (a.size() == b.size() && asciiOnly(a) && asciiOnly(b)) {
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (std::tolower(std::uint8_t(a[i])) != std::tolower(std::uint8_t(b[i]))) return false;
+        return true;
+    }
+    return QString::fromUtf8(a.data(), qsizetype(a.size()))
+               .compare(QString::fromUtf8(b.data(), qsizetype(b.size())), Qt::CaseInsensitive) == 0;
+}
+
+bool isStatus(std::string_view s, const char* word) {
+    const std::size_t n = std::strlen(word);
+    if (s.size() != n) return false;
+    for (std::size_t i = 0; i < n; ++i)
+        if (std::toupper(std::uint8_t(s[i])) != word[i]) return false;
+    return true;
+}
+
+char letterOf(std::string_view status) {
+    const std::string_view s = trimmed(status);
+    if (s.empty()) return 'G';
+    return isStatus(s, "OS") ? 'O' : 'X';  // "DUP" and every other status: X
+}
+
+// The value of an ID of digits only (blanks around allowed); -1 when it is not one.
+qint64 numericId(std::string_view id) {
+    const std::string_view t = trimmed(id);
+    if (t.empty() || t.size() > 18) return -1;
     qint64 n = 0;
-    for (QChar c : t) {
-        if (c < u'0' || c > u'9') return -1;
-        n = n * 10 + (c.unicode() - u'0');
+    for (char c : t) {
+        if (c < '0' || c > '9') return -1;
+        n = n * 10 + (c - '0');
     }
     return n;
 }
@@ -90,10 +137,8 @@ bool writeSquidSettings(const QString& iniFile, const SquidChoice& c) {
 }
 
 char SquidBuilder::statusLetter(const QString& status) {
-    const QString s = status.trimmed();
-    if (s.isEmpty()) return 'G';
-    if (s.compare(QLatin1String("OS"), Qt::CaseInsensitive) == 0) return 'O';
-    return 'X';  // "DUP" and every other status
+    const QByteArray b = status.toUtf8();
+    return letterOf(std::string_view(b.constData(), std::size_t(b.size())));
 }
 
 SquidResult SquidBuilder::run(const SquidChoice& choice, Progress& progress) {
@@ -264,29 +309,30 @@ SquidResult SquidBuilder::run(const SquidChoice& choice, Progress& progress) {
     }
     qint64 last = 0;  // position of the last byte written
     qint64 start = 0, previous = 0;
-    QString unit;
+    std::string unit;
     bool first = true;
     auto datRow = [&](const db::Statement& st) {
-        const QString u = st.isNull(0) ? QString() : st.textValue(0);
-        if (first || u.compare(unit, Qt::CaseInsensitive) != 0) {
+        const std::string_view u = cell(st, 0);
+        if (first || !sameUnit(u, unit)) {
             first = false;
-            unit = u;
+            unit.assign(u);
             start = last + 1;
             previous = 0;
-            QByteArray name = toWindows1252(u.trimmed()).left(5);
+            QByteArray name =
+                toWindows1252(QString::fromUtf8(u.data(), qsizetype(u.size())).trimmed()).left(5);
             name.append(QByteArray(5 - name.size(), ' '));
             const auto t32 = std::int32_t(start);
             tbl.put(name);
             tbl.put(std::string_view(reinterpret_cast<const char*>(&t32), 4));
             ++r.units;
         }
-        const qint64 n = numericId(st.isNull(1) ? QString() : st.textValue(1));
+        const qint64 n = numericId(cell(st, 1));
         if (n < 0 || n > kMaxDatId) {
             ++r.skipped;
         } else if (n > 0 && n > previous) {
             if (start + n > std::numeric_limits<std::int32_t>::max()) return false;
             for (qint64 p = last + 1; p < start + n; ++p) dat.put(kFiller);
-            dat.put(statusLetter(st.isNull(2) ? QString() : st.textValue(2)));
+            dat.put(letterOf(cell(st, 2)));
             last = start + n;
         }
         if (n >= 0) previous = n;
@@ -324,11 +370,11 @@ SquidResult SquidBuilder::run(const SquidChoice& choice, Progress& progress) {
                 ins.reset();
                 if (!written) return false;
                 if (choice.dos && !(fits = datRow(row))) return false;
-                const QString status = row.isNull(2) ? QString() : row.textValue(2).trimmed();
+                const std::string_view status = trimmed(cell(row, 2));
                 ++r.objects;
-                if (status.compare(QLatin1String("DUP"), Qt::CaseInsensitive) == 0)
+                if (isStatus(status, "DUP"))
                     ++r.duplicates;
-                else if (!status.isEmpty())
+                else if (!status.empty())
                     ++r.flagged;
                 if (++rows % 4096 == 0 && !progress.step(rows)) cancelled = true;
                 return !cancelled;
