@@ -108,6 +108,7 @@ frmMakeTable::frmMakeTable(db::Database& db, const QStringList& overlays, const 
     auto* o = new QVBoxLayout(opts);
     numbered_ = new QCheckBox(QStringLiteral("#'d Artifacts Only"), opts);
     missing_ = new QCheckBox(QStringLiteral("Assign Missing Values"), opts);
+    missing_->setEnabled(false);
     distinct_ = new QCheckBox(QStringLiteral("Eliminate Duplicates"), opts);
     multi_ = new QCheckBox(QStringLiteral("Multi-Suffixes"), opts);
     multi_->setEnabled(false);
@@ -188,6 +189,11 @@ frmMakeTable::frmMakeTable(db::Database& db, const QStringList& overlays, const 
     fill(tables_, lists.dataTables);
     options_[WholeWorkbook]->setChecked(true);
     showChoice();
+}
+
+void frmMakeTable::setMissingValuesApplier(MissingValuesApplier f) {
+    missing_->setEnabled(bool(f));
+    te_.setMissingValuesApplier(std::move(f));
 }
 
 QString frmMakeTable::status() const {

@@ -28,6 +28,8 @@ class frmMakeTable : public QDialog {
                  QWidget* parent = nullptr);
 
     TableExport& exporter() { return te_; }
+    // Enables "Assign Missing Values" (off until the missing-value rules can be applied).
+    void setMissingValuesApplier(MissingValuesApplier f);
     // The source options in the window's order.
     enum Option { WholeWorkbook, Subset, Overlay, Plotfile, Query, DataTable };
     void chooseOption(Option o);
