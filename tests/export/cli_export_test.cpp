@@ -172,6 +172,17 @@ TEST_F(CliExport, ExportTableEveryObjectOnceAndFirstShotsUnderGermanLocale) {
     }
     EXPECT_EQ(int(keys.size()), objects);  // every object once
 
+    // A new table of the site; an existing one is not replaced in batch.
+    const QStringList toTable = {QStringLiteral("export-table"),  site(),
+                                 QStringLiteral("table:Context"), QStringLiteral("--fields"),
+                                 QStringLiteral("Context.CODE"),  QStringLiteral("--out"),
+                                 QStringLiteral("table:codes")};
+    EXPECT_EQ(cli(toTable).exitCode, 0);
+    const ToolRun again = cli(toTable);
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_TRUE(again.out.contains(u"the table codes exists and is not replaced"))
+        << again.out.toStdString();
+
     // First shots' X in the number form (blank, ".", blank) whatever the desktop's locale.
     const ToolRun x = cli({QStringLiteral("export-table"), site(), QStringLiteral("table:Context"),
                            QStringLiteral("--fields"), QStringLiteral("Context.ID,XYZ.X"),

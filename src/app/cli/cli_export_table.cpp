@@ -5,6 +5,7 @@
 #include "app/cli/cli.h"
 #include "database/engine.h"
 #include "export/tableexport.h"
+#include "shell/prompter.h"
 
 namespace {
 
@@ -94,13 +95,24 @@ int run(const QStringList& args) {
     c.fileOut = !c.tableOut;
     c.fileName = c.fileOut ? out : QString();
 
-    const xport::TableExportResult r = te.run();
+    // An existing table is never replaced in batch: the question is answered No.
+    ScriptedPrompter answers;
+    for (int i = 0; i < 3; ++i) answers.pushAnswer(Answer::No);
+    xport::TableExportResult r;
+    {
+        PrompterGuard guard(&answers);
+        r = te.run();
+    }
     if (!r.ok) {
-        cli::err(r.stopped && r.error.isEmpty()
-                     ? QStringLiteral("quarrix-cli export-table: the table %1 exists or its name "
-                                      "cannot be used")
-                           .arg(c.tableName)
-                     : r.error);
+        if (!r.error.isEmpty())
+            cli::err(r.error);
+        else if (answers.texts().contains(QStringLiteral("Table already exists.  Overwrite?")))
+            cli::err(QStringLiteral("quarrix-cli export-table: the table %1 exists and is not "
+                                    "replaced")
+                         .arg(c.tableName));
+        else
+            cli::err(QStringLiteral("quarrix-cli export-table: ") +
+                     answers.texts().join(QStringLiteral("; ")));
         return 1;
     }
     cli::out(QStringLiteral("rows\t%1").arg(r.rows));
