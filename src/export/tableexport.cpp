@@ -426,6 +426,8 @@ ExportStatement TableExport::statement(QString* error, bool geometry) {
         if (error) *error = e;
         return ExportStatement();
     };
+    if (c_.exportFields.isEmpty())
+        return fail(QStringLiteral("You must select variables to be output"));
     db::Catalogue& cat = db_.catalogue();
     const QString sTable = cat.tableName(sourceTable());
     if (sTable.isEmpty())
