@@ -339,6 +339,15 @@ TEST_F(TableExportTest, GeoPackagePointsWithZReadByOgrinfo) {
     EXPECT_EQ(sqlite3({path("finds.gpkg"), QStringLiteral("PRAGMA integrity_check"),
                        QStringLiteral("PRAGMA application_id")}),
               QStringLiteral("ok\n1196444487"));
+    // GDAL's own GeoPackage checker (python3-gdal's sample), where installed.
+    const QString validator =
+        QStringLiteral("/usr/lib/python3/dist-packages/osgeo_utils/samples/validate_gpkg.py");
+    if (QFile::exists(validator)) {
+        const auto v =
+            exfixture::runTool(QStringLiteral("python3"), {validator, path("finds.gpkg")});
+        ASSERT_TRUE(v);
+        EXPECT_EQ(v->exitCode, 0) << v->out.toStdString();
+    }
 
     // A workbook's rows carry their own coordinates: every shot its own point.
     TableExport wb(db);
