@@ -7,52 +7,12 @@
 #include <random>
 
 #include "export/tableexport.h"
+#include "support/mutation.h"
 #include "tablesite.h"
 
 using namespace tablesite;
 
 namespace {
-
-QByteArray mutate(QByteArray text, std::mt19937& rng) {
-    static const char* tokens[] = {"[",
-                                   "]",
-                                   "].[",
-                                   ".",
-                                   "=",
-                                   "\r\n",
-                                   "TableField=",
-                                   ";",
-                                   "'",
-                                   "\"",
-                                   "--",
-                                   "PrimaryTable=",
-                                   "\x01",
-                                   "\xff",
-                                   ")",
-                                   "(",
-                                   " ",
-                                   "None",
-                                   "MultiSuffix=True"};
-    const int n = int(text.size());
-    auto at = [&](int extra) { return n + extra > 0 ? int(rng() % unsigned(n + extra)) : 0; };
-    switch (rng() % 5) {
-        case 0:
-            if (n) text[at(0)] = char(rng() % 256);
-            break;
-        case 1:
-            text.insert(at(1), char(rng() % 256));
-            break;
-        case 2:
-            if (n) text.remove(at(0), 1 + int(rng() % 8));
-            break;
-        case 3:
-            if (n) text.insert(at(1), text.mid(at(0), 1 + int(rng() % 40)));
-            break;
-        default:
-            text.insert(at(1), tokens[rng() % (sizeof tokens / sizeof *tokens)]);
-    }
-    return text;
-}
 
 class DefinitionFuzz : public TableSite {};
 
@@ -65,7 +25,11 @@ TEST_F(DefinitionFuzz, ReaderKeepsOnlyCatalogueFieldsAndTheStatementStaysOne) {
     QByteArray text = seed;
     int kept = 0;
     for (int i = 0; i < 400; ++i) {
-        text = i % 40 == 0 ? seed : mutate(text, rng);
+        text = i % 40 == 0 ? seed
+                           : qxtest::mutate(text, rng,
+                                            {"[", "]", "].[", ".", "=", "\r\n", "TableField=", ";",
+                                             "'", "\"", "--", "PrimaryTable=", "\x01", "\xff", ")",
+                                             "(", " ", "None", "MultiSuffix=True"});
         qxtest::writeAll(path("f.tbl"), text);
         qx::xport::TableExport te(db);
         te.setSource(qx::xport::ExportSource::PlotFile, QStringLiteral("pf1"));
