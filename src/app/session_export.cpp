@@ -1,5 +1,6 @@
-// The plot's exports as the main window offers them: "Save Plot Image as DXFfile", "Export to
-// Surfer" and "Save Plot Image as Amira".
+// The exports as the main window offers them: "Save Plot Image as DXFfile", "Export to
+// Surfer", "Save Plot Image as Amira", "Export Selected Fields as Table or File" and
+// "Create SquidsDat File".
 
 #include <QDir>
 #include <QFileInfo>
@@ -8,6 +9,7 @@
 #include "app/session.h"
 #include "export/plotdxf.h"
 #include "export/ui/exportwindows.h"
+#include "export/ui/frmmaketable.h"
 #include "plot/ui/frmcolors.h"
 #include "shell/progress.h"
 #include "shell/prompter.h"
@@ -92,6 +94,21 @@ void Session::wireExport() {
             return;
         }
         xport::frmAmira w(currentScene(window_, plot_), &main_);
+        execDialog(w);
+    });
+
+    main_.setHandler(QStringLiteral("File|Export|Export Selected Fields as Table or File"), [this] {
+        if (!site_.isOpen()) return;
+        QStringList overlays;
+        for (const db::OverlayEntry& o : site_.Overlays) overlays << o.caption;
+        xport::frmMakeTable w(*site_.MainDB, overlays, site_.paths.DataPath, &main_);
+        execDialog(w);
+    });
+
+    main_.setHandler(QStringLiteral("Tools|Create SquidsDat File"), [this] {
+        if (!site_.isOpen()) return;
+        xport::frmSquid w(*site_.MainDB, site_.keys, site_.paths.DatabaseINIFile,
+                          site_.paths.DataPath, &main_);
         execDialog(w);
     });
 }

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <set>
 
 #include "exportfixture.h"
 
@@ -145,6 +146,77 @@ TEST_F(CliExport, SurferAndAmiraNameTheirFiles) {
              QStringLiteral("dxf"), QStringLiteral("--out"), path("no/such/folder.dxf")});
     EXPECT_EQ(failed.exitCode, 1);
     EXPECT_TRUE(values(failed, QStringLiteral("file")).isEmpty());
+}
+
+TEST_F(CliExport, ExportTableEveryObjectOnceAndFirstShotsUnderGermanLocale) {
+    const ToolRun count =
+        cli({QStringLiteral("sql"), site(), QStringLiteral("SELECT Count(*) FROM Context")});
+    const int objects = count.out.split(u'\n').value(1).toInt();
+    ASSERT_GT(objects, 0) << count.out.toStdString();
+    const ToolRun r = cli({QStringLiteral("export-table"), site(), QStringLiteral("table:Context"),
+                           QStringLiteral("--fields"),
+                           QStringLiteral("Context.Unit,Context.ID,Context.CODE,Context.LEVEL"),
+                           QStringLiteral("--out"), path("c.txt")});
+    ASSERT_EQ(r.exitCode, 0) << r.out.toStdString();
+    EXPECT_EQ(values(r, QStringLiteral("rows")), QStringList{QString::number(objects)});
+    bool crlf = false;
+    const auto lines = crlfLines(path("c.txt"), &crlf);
+    EXPECT_TRUE(crlf);
+    ASSERT_EQ(int(lines.size()), objects + 1);
+    EXPECT_EQ(lines[0], "unit\tid\tcode\tlevel");
+    std::set<std::string> keys;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const QStringList cells = QString::fromStdString(lines[i]).split(u'\t');
+        ASSERT_EQ(cells.size(), 4) << lines[i];
+        keys.insert((cells[0] + u'-' + cells[1].trimmed()).toLower().toStdString());
+    }
+    EXPECT_EQ(int(keys.size()), objects);  // every object once
+
+    // A new table of the site; an existing one is not replaced in batch.
+    const QStringList toTable = {QStringLiteral("export-table"),  site(),
+                                 QStringLiteral("table:Context"), QStringLiteral("--fields"),
+                                 QStringLiteral("Context.CODE"),  QStringLiteral("--out"),
+                                 QStringLiteral("table:codes")};
+    EXPECT_EQ(cli(toTable).exitCode, 0);
+    const ToolRun again = cli(toTable);
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_TRUE(again.out.contains(u"the table codes exists and is not replaced"))
+        << again.out.toStdString();
+
+    // First shots' X in the number form (blank, ".", blank) whatever the desktop's locale.
+    const ToolRun x = cli({QStringLiteral("export-table"), site(), QStringLiteral("table:Context"),
+                           QStringLiteral("--fields"), QStringLiteral("Context.ID,XYZ.X"),
+                           QStringLiteral("--first-shots"), QStringLiteral("--out"), path("x.txt")},
+                          {QStringLiteral("LC_ALL=de_DE.UTF-8")});
+    ASSERT_EQ(x.exitCode, 0) << x.out.toStdString();
+    const auto xs = crlfLines(path("x.txt"), &crlf);
+    const QRegularExpression number(QStringLiteral("^ [0-9]+\\.[0-9]+ $"));
+    ASSERT_GT(xs.size(), 1u);
+    for (std::size_t i = 1; i < xs.size(); ++i) {
+        const QString v = QString::fromStdString(xs[i]).section(u'\t', 1);
+        EXPECT_TRUE(v.isEmpty() || number.match(v).hasMatch()) << xs[i];
+    }
+}
+
+TEST_F(CliExport, SquidLookupFilesOfEveryObject) {
+    const ToolRun r = cli({QStringLiteral("squid"), site(), QStringLiteral("--out"), dir_->path(),
+                           QStringLiteral("--dos")});
+    ASSERT_EQ(r.exitCode, 0) << r.out.toStdString();
+    const QString base = path("SquidsDat");
+    EXPECT_EQ(values(r, QStringLiteral("file")),
+              (QStringList{base + QStringLiteral(".mdb"), base + QStringLiteral(".dat"),
+                           base + QStringLiteral(".tbl")}));
+    const ToolRun count =
+        cli({QStringLiteral("sql"), site(), QStringLiteral("SELECT Count(*) FROM Context")});
+    EXPECT_EQ(values(r, QStringLiteral("objects")), QStringList{count.out.split(u'\n').value(1)});
+    const ToolRun rows =
+        cli({QStringLiteral("sql"), base + QStringLiteral(".mdb"),
+             QStringLiteral("SELECT Count(*) FROM squid WHERE Squid = Unit + '-' + Trim(ID)")});
+    EXPECT_EQ(rows.out.split(u'\n').value(1), count.out.split(u'\n').value(1));
+    QFile tbl(base + QStringLiteral(".tbl"));
+    ASSERT_TRUE(tbl.open(QIODevice::ReadOnly));
+    EXPECT_GT(tbl.size(), 0);
+    EXPECT_EQ(tbl.size() % 9, 0);
 }
 
 }  // namespace

@@ -36,6 +36,9 @@ check "quarrix-cli import-field $T/a.mdb --a" "--archive"
 check "quarrix-cli import-field $T/a.mdb --cfg x --data y --" \
     "--archive --cfg --data --keep-last-import --no-check-dups --no-justify"
 check "quarrix-cli check s.mdb --" "--prepare --repair"
+check "quarrix-cli ex" "export export-table"
+check "quarrix-cli squid s.mdb --" "--dos --out"
+check "quarrix-cli export-table s.mdb table:Context --f" "--fields --first-shots"
 # Option values: a list of choices, a placeholder with nothing to offer, folders, files.
 check "quarrix-cli render s.mdb all --view " "3d: front plan section: side"
 check "quarrix-cli render s.mdb all --overlay " "datums grid refits units"
