@@ -42,8 +42,9 @@ SITE="$W/site.mdb"
 cp "$W/demo/demo.mdb" "$SITE"
 SIZE0=$(stat -c %s "$SITE")
 
-# Reads of the shots: the reference reads X, Y, Z and Suffix of every row.
-run ref_read sqlite3 "$SITE" "SELECT X, Y, Z, Suffix FROM XYZ"
+# Reads of the shots: the reference reads X, Y, Z and Suffix of every row (aggregated, so
+# that printing 10^6 lines is not timed).
+run ref_read sqlite3 "$SITE" "SELECT max(X), max(Y), max(Z), max(Suffix) FROM XYZ"
 REF_READ=$SEC
 run plot_all "$CLI" plot "$SITE" all
 row "plot all" "${SEC} s" "sqlite3 read X,Y,Z,Suffix ${REF_READ} s" "target <= 0.8 s"
@@ -94,8 +95,9 @@ run ref_keep sqlite3 "$W/ref.mdb" "ATTACH '$W/wb.db' AS s" "BEGIN" "CREATE TABLE
 row "keeping the plot (--keep minus plot)" "${SAVE} s" "sqlite3 copy + indexes ${SEC} s" \
     "$(ratio "$SAVE" "$SEC") x (target <= 1.2)"
 
-# Bulk insert of XYZ rows with their indexes, beside sqlite3 running the same statement.
-INS="INSERT INTO XYZ (Unit, ID, Suffix, X, Y, Z) SELECT Unit, ID, Suffix + 100, X, Y, Z FROM XYZ"
+# Bulk insert of XYZ rows with their indexes (a copy of every shot under new unit names, as
+# an import of new finds), beside sqlite3 running the same statement.
+INS="INSERT INTO XYZ (Unit, ID, Suffix, X, Y, Z) SELECT 'Z' || Unit, ID, Suffix, X, Y, Z FROM XYZ"
 cp "$W/demo/demo.mdb" "$W/ins.mdb"
 run ins "$CLI" sql "$W/ins.mdb" "$INS"
 INS_Q=$SEC

@@ -11,6 +11,8 @@
 #include "export/ui/exportwindows.h"
 #include "export/ui/frmmaketable.h"
 #include "plot/ui/frmcolors.h"
+#include "selection/missingvalues.h"
+#include "selection/tablelists.h"
 #include "shell/progress.h"
 #include "shell/prompter.h"
 #include "shell/ui/modal.h"
@@ -102,6 +104,16 @@ void Session::wireExport() {
         QStringList overlays;
         for (const db::OverlayEntry& o : site_.Overlays) overlays << o.caption;
         xport::frmMakeTable w(*site_.MainDB, overlays, site_.paths.DataPath, &main_);
+        // "Assign Missing Values" applies the site's rules (Edit > "Define Missing Values").
+        const QStringList dataTables =
+            sel::tableListCache().refresh(*site_.MainDB, overlays).dataTables;
+        w.setMissingValuesApplier([ini = site_.paths.DatabaseINIFile, dataTables](
+                                      db::Database& db, const QString& table,
+                                      const QStringList& origins, QString* error) {
+            if (sel::applyMissingValues(db, ini, table, origins, dataTables)) return true;
+            if (error) *error = db.lastError().description;
+            return false;
+        });
         execDialog(w);
     });
 

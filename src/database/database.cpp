@@ -424,6 +424,10 @@ static bool configure(Database& db) {
         "PRAGMA legacy_alter_table=ON;";
     sqlite3_db_config(db.handle(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(db.handle(), SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+    // A quoted name that names no column is an error, not the text of the name: otherwise
+    // "SELECT [NoSuchField] FROM t" would list the field's name on every row.
+    sqlite3_db_config(db.handle(), SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db.handle(), SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     if (sqlite3_exec(db.handle(), pragmas, nullptr, nullptr, nullptr) != SQLITE_OK) {
         db.setSqliteError();
         return false;

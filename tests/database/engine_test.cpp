@@ -161,7 +161,9 @@ TEST_F(Site, InsertSelectMapsByNameAndDeleteForms) {
 TEST_F(Site, BadSqlFailsWithDescription) {
     for (const char* bad :
          {"select from", "select * from NoSuch", "select 1; drop table XYZ",
-          "select * from XYZ where unit = 'unterminated", "PARAMETERS x Long; select 1"}) {
+          "select * from XYZ where unit = 'unterminated", "PARAMETERS x Long; select 1",
+          // An unknown name, bracketed or not, is not read as the text of the name.
+          "select [NoSuchField] from XYZ", "select Unit from XYZ where [NoSuch] = 'NoSuch'"}) {
         EXPECT_FALSE(db.returnsRows(bad) && db.forEachRow(bad, {}, [](const Statement&) {
             return true;
         })) << bad;
