@@ -15,6 +15,7 @@
 #include <QRadioButton>
 
 #include "database/engine.h"
+#include "database/jetconvert.h"
 #include "fieldexchange/archive.h"
 #include "fieldexchange/fieldconfig.h"
 #include "shell/appdata.h"
@@ -275,7 +276,21 @@ void TabuloWindow::openSourceDatabase(const QString& path) {
     tableList_->clear();
     sourceTable_.clear();
     sourceDb_ = std::make_unique<db::Database>();
-    if (!QFileInfo(path).isFile() || !sourceDb_->open(path)) {
+    jetCopy_.reset();
+    QString openPath = path;
+    if (QFileInfo(path).isFile() && db::isJetFile(path)) {
+        jetCopy_ = std::make_unique<QTemporaryDir>();
+        openPath = jetCopy_->filePath(QStringLiteral("source.mdb"));
+        EventLoopProgress progress(QStringLiteral("reading the database"));
+        const db::JetConversion c = db::convertJetFile(path, openPath, progress);
+        if (!c.ok) {
+            if (!c.cancelled) prompter().message(QStringLiteral("Database error: ") + c.error);
+            sourceDb_.reset();
+            jetCopy_.reset();
+            return;
+        }
+    }
+    if (!QFileInfo(path).isFile() || !sourceDb_->open(openPath)) {
         prompter().message(QStringLiteral("Database error: ") +
                            (QFileInfo(path).isFile() ? sourceDb_->lastError().description
                                                      : QStringLiteral("file not found")));
@@ -404,7 +419,11 @@ void TabuloWindow::import() {
     if (r.notImported) summary += QStringLiteral("  Not imported: %1").arg(r.notImported);
     prompter().message(r.ok ? summary + QStringLiteral("\nDone.") : r.error);
     if (r.ok && source_ == Source::Table) {
-        if (!r.sourceMayBeDeleted()) {
+        if (jetCopy_) {
+            prompter().message(QStringLiteral("The rows of %1 are kept: %2 is a legacy Jet "
+                                              "database, which is only read.")
+                                   .arg(sourceTable_, QFileInfo(sourcePath_).fileName()));
+        } else if (!r.sourceMayBeDeleted()) {
             prompter().message(
                 QStringLiteral("The rows of %1 are kept: not every row reached a table "
                                "unchanged.")

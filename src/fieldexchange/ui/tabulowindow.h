@@ -2,6 +2,7 @@
 // "Import Tabulo Data": a thin window over TabuloImporter. The receiving tables are the
 // plottable data tables the caller lists.
 
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include "fieldexchange/tabulo.h"
@@ -67,6 +68,8 @@ class TabuloWindow : public QWidget {
     QString cfgPath_, cfgFolder_, dataPattern_, sourcePath_, sourceTable_;
     QStringList cfgFields_;
     std::unique_ptr<db::Database> sourceDb_;
+    // A legacy Jet source is read into a private copy; the Jet file itself is never written.
+    std::unique_ptr<QTemporaryDir> jetCopy_;
     QRadioButton *optTrois_, *optT4_, *optBad_;
     QComboBox* receiving_ = nullptr;
     QCheckBox *dups_, *validate_, *upper_, *justify_, *split_;
