@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QPushButton>
 
+#include "analyses/ui/orientationwindows.h"
 #include "app/convertjet.h"
 #include "app/mdimain.h"
 #include "app/optimizewindow.h"
@@ -21,6 +22,7 @@
 #include "fieldexchange/ui/addfieldce.h"
 #include "fieldexchange/ui/convertwizardwindow.h"
 #include "plot/ui/frmplot.h"
+#include "plot/ui/frmrefits.h"
 #include "records/checkdigit.h"
 #include "records/ui/frmedit.h"
 #include "selection/tablelists.h"
@@ -390,6 +392,10 @@ void Session::onPlotWindowGone() {
     // The plot's tools go first: they read the plot's tables.
     if (shift_) shift_->close();
     if (grid_) grid_->close();
+    // So do the orientation and refit windows, which read the plot's points.
+    for (QWidget* w : main_.findChildren<analyses::frmOrientations*>()) w->close();
+    for (QWidget* w : main_.findChildren<analyses::frmOrientations2*>()) w->close();
+    for (QWidget* w : main_.findChildren<plot::frmRefits*>()) w->close();
     if (site_.isOpen()) {
         sel::WorkbookStore store(*site_.MainDB, plot_);
         const bool drop = dropOnClose_;

@@ -60,8 +60,15 @@ TEST_F(SessionTest, OpensTheDemoAndPlotsAllPoints) {
     main->action("Plot|All Points")->trigger();
     EXPECT_EQ(session->plot().subsets.size(), 2u);
 
-    // Closing the window deletes the temporary plot's tables.
+    // Closing the window deletes the temporary plot's tables and closes the orientation
+    // windows, which read its points.
+    main->action("Analyses|Orientations|Histograms")->trigger();
+    auto* histograms = main->findChild<QWidget*>("frmOrientations");
+    ASSERT_NE(histograms, nullptr);
+    EXPECT_TRUE(histograms->isVisible());
     ASSERT_TRUE(session->closePlot());
+    histograms = main->findChild<QWidget*>("frmOrientations");
+    EXPECT_TRUE(!histograms || !histograms->isVisible());
     EXPECT_EQ(session->plot().points.maxRecordCounter(), 0);
     EXPECT_FALSE(session->site().MainDB->catalogue().tableExists("WBdata_" + wb));
 }
