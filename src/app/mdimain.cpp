@@ -15,9 +15,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QStatusBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <functional>
 
 #include "app/aboutbox.h"
 #include "app/userguide.h"
@@ -107,6 +109,78 @@ const char* const kStartHiddenMenus[] = {"Image",  "Analyses", "Plot",  "Edit", 
 
 QString escapeMnemonic(QString s) {
     return s.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+// The Alt key of a caption ("&x"), lower case; null when it has none ("&&" is a literal "&").
+QChar mnemonicOf(const QString& t) {
+    for (int i = 0; i + 1 < t.size(); ++i) {
+        if (t[i] != QLatin1Char('&')) continue;
+        if (t[i + 1] == QLatin1Char('&')) {
+            ++i;
+            continue;
+        }
+        if (t[i + 1] != QLatin1Char(' ')) return t[i + 1].toLower();
+    }
+    return {};
+}
+
+// Gives every caption without an Alt key one of its own letters, unique among the captions
+// of its menu where the letters allow (a matching: a caption takes a letter another could
+// spare), preferring letters that start a word. Only the underline changes; the caption's
+// text and its menu key stay as they are. Hidden items (placeholders named later) and the
+// titles of menus never shown in the menu bar take no key.
+void assignMnemonics(const QList<QAction*>& actions, const QSet<QString>& popupTitles = {}) {
+    QSet<QChar> used;
+    QVector<QAction*> need;
+    for (QAction* a : actions) {
+        if (a->menu()) assignMnemonics(a->menu()->actions());
+        const QString t = a->text();
+        if (a->isSeparator() || t.isEmpty()) continue;
+        if (const QChar m = mnemonicOf(t); !m.isNull())
+            used.insert(m);
+        else if (a->menu() ? !popupTitles.contains(t) : a->isVisible())
+            need << a;
+    }
+    QVector<QVector<QChar>> choices(need.size());
+    for (qsizetype k = 0; k < need.size(); ++k) {
+        const QString t = need[k]->text();
+        for (int pass = 0; pass < 2; ++pass)
+            for (qsizetype i = 0; i < t.size(); ++i) {
+                const QChar c = t[i].toLower();
+                const bool wordStart = i == 0 || !t[i - 1].isLetterOrNumber();
+                if (!t[i].isLetterOrNumber() || used.contains(c) || wordStart != (pass == 0) ||
+                    choices[k].contains(c))
+                    continue;
+                choices[k] << c;
+            }
+    }
+    QHash<QChar, qsizetype> owner;
+    std::function<bool(qsizetype, QSet<QChar>&)> take = [&](qsizetype k, QSet<QChar>& seen) {
+        for (const QChar c : choices[k]) {
+            if (seen.contains(c)) continue;
+            seen.insert(c);
+            const auto it = owner.constFind(c);
+            if (it == owner.constEnd() || take(*it, seen)) {
+                owner[c] = k;
+                return true;
+            }
+        }
+        return false;
+    };
+    for (qsizetype k = 0; k < need.size(); ++k) {
+        QSet<QChar> seen;
+        take(k, seen);
+    }
+    for (auto it = owner.constBegin(); it != owner.constEnd(); ++it) {
+        QAction* a = need[it.value()];
+        const QString t = a->text();
+        qsizetype at = -1;
+        for (qsizetype i = 0; i < t.size() && at < 0; ++i)
+            if (t[i].toLower() == it.key() && (i == 0 || !t[i - 1].isLetterOrNumber())) at = i;
+        for (qsizetype i = 0; i < t.size() && at < 0; ++i)
+            if (t[i].toLower() == it.key()) at = i;
+        a->setText(t.left(at) + QLatin1Char('&') + t.mid(at));
+    }
 }
 
 }  // namespace
@@ -519,6 +593,10 @@ void MDImain::buildMenus() {
     addMenu(QStringLiteral("Image"));
     QMenu* labels = addMenu(QStringLiteral("Labels"));
     addItem(labels, QStringLiteral("Remove Label"));
+    // The plot's pop-up menus live in the menu bar's list but are never shown there.
+    assignMnemonics(menuBar()->actions(),
+                    {QStringLiteral("PFs"), QStringLiteral("WBs"), QStringLiteral("SSs"),
+                     QStringLiteral("Select"), QStringLiteral("Image"), QStringLiteral("Labels")});
 }
 
 void MDImain::buildTopBar() {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
@@ -194,10 +196,28 @@ TEST_F(MainWindowTest, SetMenusEnablesOnlyItemsThatHaveHandlers) {
 TEST_F(MainWindowTest, MenuTreeCaptionsAndShortcuts) {
     MDImain w(resolveProgramIniFile(ini));
     QStringList all;
-    for (QAction* a : w.menuBar()->actions()) all << a->text();
-    EXPECT_EQ(all, (QStringList{"&File", "Edit", "&Plot", "Analyses", "View", "Images", "Tools",
+    for (QAction* a : w.menuBar()->actions()) all << menuKey(a->text());
+    EXPECT_EQ(all, (QStringList{"File", "Edit", "Plot", "Analyses", "View", "Images", "Tools",
                                 "Draw", "Overlays", "Help", "PFs", "Zoom", "WBs", "SSs", "Select",
                                 "Image", "Labels"}));
+    // Every shown caption of every menu has an Alt key of its own within its menu (the
+    // plot's pop-up menus are never shown in the menu bar, so their titles need none).
+    const QStringList popups{"PFs", "WBs", "SSs", "Select", "Image", "Labels"};
+    std::function<void(QMenu*, const QString&)> keysOf = [&](QMenu* m, const QString& path) {
+        QStringList seen;
+        for (QAction* a : m ? m->actions() : w.menuBar()->actions()) {
+            if (a->menu()) keysOf(a->menu(), path + menuKey(a->text()) + "|");
+            if (a->isSeparator() || a->text().isEmpty()) continue;
+            if (a->menu() ? !m && popups.contains(a->text()) : !a->isVisible()) continue;
+            const QString t = QString(a->text()).replace("&&", "");
+            const qsizetype at = t.indexOf('&');
+            ASSERT_GE(at, 0) << (path + a->text()).toStdString();
+            const QString key = t.mid(at + 1, 1).toLower();
+            EXPECT_FALSE(seen.contains(key)) << (path + a->text()).toStdString();
+            seen << key;
+        }
+    };
+    keysOf(nullptr, QString());
     const std::pair<const char*, const char*> shortcuts[] = {
         {"Edit|Show Edit Form", "Ctrl+E"},
         {"Edit|Find Object", "Ctrl+F"},
@@ -226,8 +246,8 @@ TEST_F(MainWindowTest, MenuTreeCaptionsAndShortcuts) {
         EXPECT_FALSE(w.action(QString::fromLatin1(hidden))->isVisible()) << hidden;
     }
     ASSERT_NE(w.action("Tools|Shift & Rotate"), nullptr);
-    EXPECT_EQ(w.action("Tools|Shift & Rotate")->text(), QStringLiteral("Shift && Rotate"));
-    EXPECT_EQ(w.action("Plot|Recorded Since|This Year")->text(), QStringLiteral("This Year"));
+    EXPECT_EQ(w.action("Tools|Shift & Rotate")->text(), QStringLiteral("&Shift && Rotate"));
+    EXPECT_EQ(w.action("Plot|Recorded Since|This Year")->text(), QStringLiteral("&This Year"));
     EXPECT_EQ(w.action("Plot|All Points")->objectName(), QStringLiteral("PlotAllPoints"));
     EXPECT_EQ(w.button("Command3")->toolTip(), QStringLiteral("Close all windows "));
 }
