@@ -97,7 +97,7 @@ void QueryBuilder::rewriteFrom() {
     };
     QString body = t[0];
     if (t.size() >= 2) body = QStringLiteral("(") + body + on(0, 1) + QStringLiteral(")");
-    if (t.size() >= 3) body += u' ' + on(1, 2);
+    if (t.size() >= 3) body += on(1, 2);
     // The fourth table is joined to the third as the third is to the second, so criteria
     // on its fields can be met.
     if (t.size() >= 4) body = QStringLiteral("(") + body + QStringLiteral(")") + on(2, 3);
@@ -116,10 +116,13 @@ bool QueryBuilder::chooseField(const QString& tableDotField) {
                  ? QStringLiteral("'")
              : def->type == db::TypeDate ? QStringLiteral("#")
                                          : QString();
-    if (termStarted_)
-        andOr(true);
-    else
-        conditions_ = QStringLiteral("WHERE (");
+    // A group opened by "AND"/"OR" takes the term as it is.
+    if (!conditions_.endsWith(u'(')) {
+        if (termStarted_)
+            andOr(true);
+        else
+            conditions_ = QStringLiteral("WHERE (");
+    }
     newTerm_ = true;
     whereText = conditions_;
     return true;
