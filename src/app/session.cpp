@@ -26,6 +26,7 @@
 #include "selection/tablelists.h"
 #include "selection/ui/frmselect.h"
 #include "selection/workbook.h"
+#include "selection/workbookcommands.h"
 #include "shell/appstate.h"
 #include "shell/displaysettings.h"
 #include "shell/longwork.h"
@@ -85,13 +86,16 @@ namespace {
 // when the window is gone.
 class PlotCloseGuard : public QObject {
   public:
+    using Choice = sel::WorkbookCommands::CloseChoice;
     PlotCloseGuard(CurrentPlotState& st, bool& drop, std::function<void()> accepted,
-                   QObject* parent, std::function<void()> closing = {})
+                   QObject* parent, std::function<void()> closing,
+                   std::function<Choice()> askSave)
         : QObject(parent),
           st_(st),
           drop_(drop),
           accepted_(std::move(accepted)),
-          closing_(std::move(closing)) {}
+          closing_(std::move(closing)),
+          askSave_(std::move(askSave)) {}
 
   protected:
     bool eventFilter(QObject* o, QEvent* e) override {
@@ -105,13 +109,14 @@ class PlotCloseGuard : public QObject {
         }
         drop_ = false;
         if (st_.origin == PlotOrigin::UnnamedWorkbook) {
-            const Answer a =
-                prompter().message(QStringLiteral("Save WorkBook?"), Buttons::YesNoCancel);
-            if (a == Answer::Cancel) {
+            // "Save WorkBook?", then the name to keep it under; Cancel of either keeps the
+            // window and its tables.
+            const Choice c = askSave_();
+            if (c == Choice::KeepOpen) {
                 e->ignore();
                 return true;
             }
-            drop_ = a == Answer::No;
+            drop_ = c == Choice::Drop;
         }
         if (closing_) closing_();
         // The tables are settled now, while the database that holds them is still open.
@@ -124,6 +129,7 @@ class PlotCloseGuard : public QObject {
     bool& drop_;
     std::function<void()> accepted_;
     std::function<void()> closing_;  // the window's own questions (title and labels)
+    std::function<Choice()> askSave_;
 };
 
 }  // namespace
@@ -361,6 +367,10 @@ void Session::showPlotWindow(bool fresh) {
                 plot_, dropOnClose_, [this] { onPlotWindowGone(); }, sub,
                 [w = QPointer<plot::frmPlot>(w)] {
                     if (w) w->controller().closingTitleAndLabels();
+                },
+                [this] {
+                    if (!site_.isOpen()) return PlotCloseGuard::Choice::Drop;
+                    return sel::WorkbookCommands(*site_.MainDB, plot_, colours()).askSaveOnClose();
                 }));
             const QSize area = main_.mdiArea()->viewport()->size();
             const int h = std::max(200, area.height() - 10);

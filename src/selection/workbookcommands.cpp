@@ -283,7 +283,7 @@ bool WorkbookCommands::moveSubset(const QString& source, const QString& subset,
     return true;
 }
 
-std::optional<SubsetProperties> WorkbookCommands::readProperties(const QString& workbook,
+std::optional<SubsetInfo> WorkbookCommands::readProperties(const QString& workbook,
                                                                  const QString& subset) {
     const db::Rows r = db_.fetchAll(
         QStringLiteral("SELECT [Subset Name], [Creation Date], [Last Modified Date], [N Records], "
@@ -294,7 +294,7 @@ std::optional<SubsetProperties> WorkbookCommands::readProperties(const QString& 
         prompter().message(QStringLiteral("Internal error"));
         return std::nullopt;
     }
-    SubsetProperties p;
+    SubsetInfo p;
     p.name = r.columns[0][0].toString();
     p.created = r.columns[1][0].toString();
     p.modified = r.columns[2][0].toString();
@@ -306,7 +306,7 @@ std::optional<SubsetProperties> WorkbookCommands::readProperties(const QString& 
 }
 
 bool WorkbookCommands::writeProperties(const QString& workbook, const QString& subset,
-                                       const SubsetProperties& p) {
+                                       const SubsetInfo& p) {
     const QString name = p.name.trimmed();
     if (name.isEmpty()) return false;
     // The window's OK must not give two subsets one name, as Rename does not.

@@ -17,7 +17,7 @@ namespace qx::sel {
 // The 16-colour console palette's indexes 9..15 as blue-green-red values.
 Bgr consolePaletteColour(int index);
 
-struct SubsetProperties {
+struct SubsetInfo {
     QString name;
     QString created, modified;  // canonical date text as stored
     qint64 records = 0;
@@ -64,12 +64,12 @@ class WorkbookCommands {
     bool moveSubset(const QString& source, const QString& subset, const QString& target,
                     bool copy);
 
-    std::optional<SubsetProperties> readProperties(const QString& workbook,
+    std::optional<SubsetInfo> readProperties(const QString& workbook,
                                                    const QString& subset);
     // "OK": name (checked against the other subsets), notes and colour; the open plot's
     // subset follows when the workbook is open.
     bool writeProperties(const QString& workbook, const QString& subset,
-                         const SubsetProperties& p);
+                         const SubsetInfo& p);
 
     // The subset manager on the open plot (index into state.subsets).
     bool setSubsetPlotted(std::size_t i, bool plotted);
