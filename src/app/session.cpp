@@ -26,6 +26,7 @@
 #include "selection/tablelists.h"
 #include "selection/ui/frmselect.h"
 #include "selection/workbook.h"
+#include "selection/ui/workbookwindows.h"
 #include "selection/workbookcommands.h"
 #include "shell/appstate.h"
 #include "shell/displaysettings.h"
@@ -157,6 +158,7 @@ Session::Session(MDImain& main)
     wireImages();
     wireLabels();
     wireFinding();
+    wireWorkbooks();
 }
 
 Session::~Session() {
@@ -330,6 +332,10 @@ void Session::runPlot(
         return;
     }
     showPlotWindow(!existed);
+    if (QAction* a = main_.action(QStringLiteral("View|Subset Manager")); a && a->isChecked()) {
+        showSubsetManager(true);
+        if (auto* w = qobject_cast<sel::frmPlotOverlays*>(subsets_.data())) w->LoadSubSets();
+    }
 }
 
 void Session::showPlotWindow(bool fresh) {
@@ -394,6 +400,7 @@ void Session::onPlotWindowGone() {
     // The plot's tools go first: they read the plot's tables.
     if (shift_) shift_->close();
     if (grid_) grid_->close();
+    if (subsets_) subsets_->close();
     if (site_.isOpen()) {
         sel::WorkbookStore store(*site_.MainDB, plot_);
         const bool drop = dropOnClose_;

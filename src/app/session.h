@@ -85,6 +85,13 @@ class Session : public QObject {
     void wireExport();
     // Orientation windows, charts and surfaces (session_analyses.cpp).
     void wireAnalyses();
+    // Workbooks, the workbook clipboard, "Select Data", "Build SQL Query" and the plotfile
+    // editor (session_workbooks.cpp).
+    void wireWorkbooks();
+    void setPasteItems(bool on);
+    void openWorkbook(const QString& workbook);
+    void showSubsetManager(bool show);
+    void openPlotfileEditor(const QString& only);
     // Sections along a line, depth slices and the 3-D view (session_views.cpp).
     void wireViews();
     void wirePlotWindowViews(plot::frmPlot* w);
@@ -112,6 +119,7 @@ class Session : public QObject {
     QPointer<QWidget> slice_;   // "Depth Slice"
     QPointer<QWidget> grid_;    // "Grid View"
     QPointer<QWidget> toolBox_;
+    QPointer<QWidget> workbooks_, subsets_, dataSelect_, buildQuery_, plotfileEdit_;
     std::unique_ptr<class DbPlotSource> source_;
     class ImagesHost* images_ = nullptr;  // a child of the session
     bool dropOnClose_ = false;
