@@ -17,7 +17,8 @@ const QString kOr = QStringLiteral(")  OR (");
 QString withoutDanglingGroup(QString s) {
     for (const QString& tail : {kAnd, kOr})
         if (s.endsWith(tail, Qt::CaseInsensitive)) {
-            s.chop(tail.size() - 1);  // keeps the ")" that closed the group before it
+            // The group before it is open again; whoever goes on closes it.
+            s.chop(tail.size());
             return s;
         }
     return s;

@@ -61,10 +61,11 @@ bool namesTable(const QString& from, const QString& table) {
 // The line of `sql` holding the name the engine's message quotes; 0 when none does.
 int failingLine(const QString& sql, const QString& message) {
     static const QRegularExpression named(QStringLiteral(
-        "(?:no such (?:column|table|function): |near \"|unknown field name: )([^\"\\s]+)"));
+        "(?:no such (?:column|table|function): |unknown field name: )([^\\s]+)|near "
+        "[\"']([^\"']+)[\"']"));
     const QRegularExpressionMatch m = named.match(message);
     if (!m.hasMatch()) return 0;
-    const QString token = m.captured(1);
+    const QString token = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
     const QStringList candidates{token, token.section(u'.', -1)};
     const QStringList lines = textLines(sql);
     for (const QString& t : candidates)

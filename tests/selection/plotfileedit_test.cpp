@@ -77,9 +77,9 @@ TEST_F(Plotfiles, NewRefusesDataTablesAndAsksBeforeReplacingAPlotfile) {
         QString name;
         QStringList messages;
     } cases[] = {
-        {"xyz", {"A data table with this name exists"}},
-        {"Context", {"A data table with this name exists"}},
-        {"Finds", {"Plotfile already exists.  Overwrite?"}},  // No: kept
+        {"xyz", {"Input Name of Plotfile", "A data table with this name exists"}},
+        {"Context", {"Input Name of Plotfile", "A data table with this name exists"}},
+        {"Finds", {"Input Name of Plotfile", "Plotfile already exists.  Overwrite?"}},  // kept
     };
     for (const auto& c : cases) {
         prompts.clear();
@@ -101,9 +101,10 @@ TEST_F(Plotfiles, NewRefusesDataTablesAndAsksBeforeReplacingAPlotfile) {
     prompts.pushInput(QString("Level 3"));
     prompts.pushInput(QString("3a,3b->3"));
     EXPECT_EQ(ed.createPlotfile(/*levelMode=*/true), "3a,3b->3");
-    EXPECT_EQ(texts(), QStringList{"Enter as OldLevelNames->NewLevelName"});
+    EXPECT_EQ(texts(), (QStringList{"Input Name of Plotfile", "Enter as OldLevelNames->NewLevelName",
+                                    "Input Name of Plotfile"}));
     EXPECT_EQ(ed.plotfiles(true), QStringList{"3a,3b->3"});
-    EXPECT_EQ(ed.plotfiles(), (QStringList{"3a,3b->3", "finds"}));
+    EXPECT_EQ(ed.plotfiles(), (QStringList{"3a,3b->3", "finds", "last import"}));
 }
 
 TEST_F(Plotfiles, HighlightedAndPastedObjectsAreAddedOnce) {

@@ -133,7 +133,7 @@ TEST_F(Queries, BuilderGroupsValuesAndRefusesBadOnes) {
     EXPECT_EQ(b.buildSql().section("\r\n", 2),
               "WHERE ([lithics].[Length] = 3 or [lithics].[Length] = 5)  OR ([lithics].[Code] <> "
               "'blade' and [lithics].[Code] <> 'flake')");
-    EXPECT_EQ(plotted(b.buildSql()), QStringList{});
+    EXPECT_EQ(plotted(b.buildSql()), QStringList{"B2-7/0"});  // its length is 5
     b.clearCriteria();
     EXPECT_EQ(b.buildSql(), kSelect + "FROM " + kJoin1 + "  ");  // no bare "WHERE"
     b.clearAll();
@@ -163,7 +163,7 @@ TEST_F(Queries, ParserReadsEachKindOfText) {
         {"UPDATE DISTINCTROW [t] SET a = 1;", ParsedQuery::Update, "[t]", {}, {}, "a = 1", {}},
         {"update t", ParsedQuery::Unusable, {}, {}, {}, {}, "Invalid Query statement"},
         {"DELETE * FROM t\r\nWHERE a = 1", ParsedQuery::Delete, {}, {}, "where a = 1", {}, {}},
-        {"TRANSFORM count(*) SELECT a FROM t GROUP BY a PIVOT b", ParsedQuery::Unusable},
+        {"TRANSFORM count(*) SELECT a FROM t GROUP BY a PIVOT b", ParsedQuery::Unusable, {}, {}, {}, {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
@@ -212,9 +212,19 @@ TEST_F(Queries, CheckingNeverRunsAndReportsTheLine) {
     // One statement only: a second one is refused, not run.
     EXPECT_FALSE(checkQuery(db, "SELECT * FROM xyz; DELETE * FROM lithics").ok);
     EXPECT_EQ(rows("SELECT Unit, ID FROM lithics ORDER BY Unit, ID"), before);
-    const QueryCheck c = checkQuery(db, "SELECT xyz.Unit\r\nFROM xyz\r\nWHERE bogus = 1");
-    EXPECT_FALSE(c.ok);
-    EXPECT_TRUE(c.message.endsWith("(line 3)")) << c.message.toStdString();
+    const struct {
+        QString sql, message;
+    } failing[] = {
+        {"SELECT xyz.Unit\r\nFROM xyz\r\nWHERE xyz.bogus = 1", "no such column: xyz.bogus (line 3)"},
+        {"SELECT xyz.Unit\nFROM nowhere\nWHERE x = 1", "no such table: nowhere (line 2)"},
+        {"SELECT xyz.Unit\rFROM xyz\rWHERE x = = 1",
+         "Syntax error in query expression near '='. (line 3)"},
+    };
+    for (const auto& f : failing) {
+        const QueryCheck c = checkQuery(db, f.sql);
+        EXPECT_FALSE(c.ok);
+        EXPECT_EQ(c.message, f.message);
+    }
 }
 
 TEST_F(Queries, NamesOfTablesAreNeverOverwrittenByQueries) {
