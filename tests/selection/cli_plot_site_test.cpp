@@ -95,12 +95,19 @@ TEST(CliPlotSite, SavedQueriesPlotfilesAndTablesPlotByName) {
     EXPECT_EQ(cli({"sql", site, bones}).out.section(u'\n', 1, 1).toLongLong(), bonesShots);
     EXPECT_EQ(records(cli({"plot", site, "query:bones"})), bonesShots);
 
+    // Saved in the three-line layout (SELECT, FROM, WHERE) that plotting reads.
     const CliRun view = cli({"sql", site,
-                             "CREATE VIEW [Deep Ones] AS SELECT Unit, ID FROM XYZ WHERE Z < 0.3"});
+                             "CREATE VIEW [Upper Ones] AS SELECT Unit, ID\nFROM Context\n"
+                             "WHERE LEVEL = '1'"});
     ASSERT_EQ(view.code, 0) << view.err.toStdString();
-    const qint64 deep = cli({"sql", site, "SELECT * FROM [Deep Ones]"}).out.count(u'\n') - 1;
-    EXPECT_GT(deep, 0);
-    EXPECT_EQ(records(cli({"plot", site, "query:Deep Ones"})), deep);
+    const qint64 upper =
+        cli({"sql", site,
+             "SELECT Count(*) FROM XYZ INNER JOIN [Upper Ones] AS u ON XYZ.Unit = u.Unit AND "
+             "XYZ.ID = u.ID"})
+            .out.section(u'\n', 1, 1)
+            .toLongLong();
+    EXPECT_GT(upper, 0);
+    EXPECT_EQ(records(cli({"plot", site, "query:Upper Ones"})), upper);
     EXPECT_EQ(cli({"sql", site, "CREATE VIEW xyz AS SELECT * FROM Context"}).code, 1);
 
     ASSERT_EQ(cli({"sql", site, "SELECT DISTINCT Unit, ID INTO few FROM Context WHERE CODE = 'BONE'"})
