@@ -360,6 +360,7 @@ void Session::showPlotWindow(bool fresh) {
         wirePlotWindowOutput(w);
         wirePlotWindowViews(w);
         wirePlotWindowImages(w);
+        wirePlotWindowWorkbooks(w);
         c.onFoundOutsidePlot = [this](const QString& u, const QString& i) {
             if (auto* f = qobject_cast<rec::frmEdit*>(edit_.data())) f->SetFields(u, i, 0, 0);
         };

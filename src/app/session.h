@@ -92,6 +92,7 @@ class Session : public QObject {
     void openWorkbook(const QString& workbook);
     void showSubsetManager(bool show);
     void openPlotfileEditor(const QString& only);
+    void wirePlotWindowWorkbooks(plot::frmPlot* w);
     // Sections along a line, depth slices and the 3-D view (session_views.cpp).
     void wireViews();
     void wirePlotWindowViews(plot::frmPlot* w);

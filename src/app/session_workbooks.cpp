@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMdiSubWindow>
+#include <QMenu>
 
 #include "app/mdimain.h"
 #include "app/session.h"
@@ -204,6 +205,29 @@ void Session::wireWorkbooks() {
                     });
                 });
         w->show();
+    });
+}
+
+void Session::wirePlotWindowWorkbooks(plot::frmPlot* w) {
+    QMenu* m = w->popupMenu();
+    m->addSeparator();
+    QObject::connect(m->addAction(QStringLiteral("Copy records to WorkBook Clipboard")),
+                     &QAction::triggered, this, [this] {
+                         main_.action(QStringLiteral(
+                                          "Edit|Copy Current Plot Data to WorkBook Clipboard"))
+                             ->trigger();
+                     });
+    QAction* paste = m->addAction(QStringLiteral("Paste WorkBook Data"));
+    QObject::connect(paste, &QAction::triggered, this, [this] {
+        main_.action(QStringLiteral("Edit|Paste WorkBook Data"))->trigger();
+    });
+    QObject::connect(m, &QMenu::aboutToShow, paste, [this, paste] {
+        paste->setEnabled(site_.isOpen() && sel::clipboardExists(*site_.MainDB));
+    });
+    // A pick while the plotfile editor is open fills its Unit and ID boxes.
+    connect(w, &plot::frmPlot::pickedChanged, this, [this](const plot::PickedObject& p) {
+        if (auto* e = qobject_cast<sel::frmPlotFileEdit*>(plotfileEdit_.data()))
+            e->setUnitId(p.unit, p.id);
     });
 }
 

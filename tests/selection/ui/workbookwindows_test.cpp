@@ -10,7 +10,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
@@ -68,11 +67,13 @@ TEST_F(Windows, BuilderSavesAndHandsOnItsStatement) {
     EXPECT_EQ(prompts.texts(), QStringList{"Valid SQL statement"});
     w->saveAsQuery()->setChecked(true);
     w->nameBox()->setText("Flakes");
-    QSignalSpy plotted(w.data(), &frmBuildQuery::plotRequested);
+    QStringList plotted;
+    QObject::connect(w.data(), &frmBuildQuery::plotRequested,
+                     [&](const QString& sql, const QString& title) { plotted << sql << title; });
     w->Plot();
-    ASSERT_EQ(plotted.size(), 1);
-    EXPECT_EQ(plotted[0][1].toString(), "Flakes");
-    const QString sql = plotted[0][0].toString();
+    ASSERT_EQ(plotted.size(), 2);
+    EXPECT_EQ(plotted[1], "Flakes");
+    const QString sql = plotted[0];
     EXPECT_EQ(db.catalogue().query("flakes")->sql, sql);
     EXPECT_TRUE(PlotValuesPlot(db, plot, {sql, "Flakes", PlotOrigin::NewPlot}).ok);
     EXPECT_EQ(plot.points.recordsLoaded, 1);
@@ -93,10 +94,10 @@ TEST_F(Windows, DataSelectListsPlotsEditsAndDeletes) {
     w->choose(frmDataSelect::Queries, 0);
     EXPECT_TRUE(w->editButton()->isEnabled());
     EXPECT_TRUE(w->list(frmDataSelect::Tables)->selectedItems().isEmpty());
-    QSignalSpy edit(w.data(), &frmDataSelect::editQuery);
+    QStringList edit;
+    QObject::connect(w.data(), &frmDataSelect::editQuery, [&](const QString& q) { edit << q; });
     w->Edit();
-    ASSERT_EQ(edit.size(), 1);
-    EXPECT_EQ(edit[0][0].toString(), "Flakes");
+    EXPECT_EQ(edit, QStringList{"Flakes"});
 
     frmViewQuery v(db, "Flakes", nullptr);
     v.text()->setPlainText("SELECT * FROM lithics WHERE code = 'x'");
@@ -112,10 +113,10 @@ TEST_F(Windows, DataSelectListsPlotsEditsAndDeletes) {
     EXPECT_EQ(prompts.texts(), QStringList{"Remove Query 'Flakes'?"});
     EXPECT_FALSE(db.catalogue().query("flakes"));
     w->choose(frmDataSelect::Plotfiles, 0);
-    QSignalSpy plotfile(w.data(), &frmDataSelect::plotPlotfile);
+    QStringList plotfile;
+    QObject::connect(w.data(), &frmDataSelect::plotPlotfile, [&](const QString& p) { plotfile << p; });
     w->Plot();
-    ASSERT_EQ(plotfile.size(), 1);
-    EXPECT_EQ(plotfile[0][0].toString(), "finds");
+    EXPECT_EQ(plotfile, QStringList{"finds"});
     delete w.data();
 }
 
@@ -152,9 +153,10 @@ TEST_F(Windows, WorkbookListAndSubsetManagerChangeTheWorkbook) {
     auto* m = new frmPlotOverlays(site, plot, nullptr);
     ASSERT_NE(m->checkBox(1), nullptr);
     EXPECT_EQ(m->nameLabel(1)->text(), "B2");
-    QSignalSpy changed(m, &frmPlotOverlays::plotChanged);
+    int changed = 0;
+    QObject::connect(m, &frmPlotOverlays::plotChanged, [&] { ++changed; });
     m->setSubsetPlotted(1, false);
-    EXPECT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed, 1);
     EXPECT_FALSE(plot.subsets[1].plotted);
     m->ColorUnique();
     EXPECT_EQ(plot.subsets[1].colour, 65280);
@@ -170,9 +172,9 @@ TEST_F(Windows, WorkbookListAndSubsetManagerChangeTheWorkbook) {
     w->Rename();
     EXPECT_EQ(w->workbookList()->item(0)->text(), "renamed");
     w->workbookList()->setCurrentRow(0);
-    QSignalSpy open(w, &frmShowWorkbooks::plotWorkbook);
+    QStringList open;
+    QObject::connect(w, &frmShowWorkbooks::plotWorkbook, [&](const QString& wb) { open << wb; });
     w->Plot();
-    ASSERT_EQ(open.size(), 1);
-    EXPECT_EQ(open[0][0].toString(), "renamed");
+    EXPECT_EQ(open, QStringList{"renamed"});
     delete w;
 }
