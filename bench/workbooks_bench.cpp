@@ -119,8 +119,8 @@ void BM_AddHighlightedObjects(benchmark::State& state) {
         if (s.db.catalogue().tableExists("picked")) s.db.catalogue().deleteTable("picked");
         db::CreatePlotfileTable(s.db, QStringLiteral("picked"), {15, 15});
         state.ResumeTiming();
-        added = ed.addHighlighted(QStringLiteral("picked"), st, st.WorkbookDataTable, 255, false)
-                    .added;
+        added =
+            ed.addHighlighted(QStringLiteral("picked"), st, st.WorkbookDataTable, 255, false).added;
     }
     state.counters["objects"] = double(added);
 }

@@ -25,8 +25,8 @@
 #include "records/ui/frmedit.h"
 #include "selection/tablelists.h"
 #include "selection/ui/frmselect.h"
-#include "selection/workbook.h"
 #include "selection/ui/workbookwindows.h"
+#include "selection/workbook.h"
 #include "selection/workbookcommands.h"
 #include "shell/appstate.h"
 #include "shell/displaysettings.h"
@@ -89,8 +89,7 @@ class PlotCloseGuard : public QObject {
   public:
     using Choice = sel::WorkbookCommands::CloseChoice;
     PlotCloseGuard(CurrentPlotState& st, bool& drop, std::function<void()> accepted,
-                   QObject* parent, std::function<void()> closing,
-                   std::function<Choice()> askSave)
+                   QObject* parent, std::function<void()> closing, std::function<Choice()> askSave)
         : QObject(parent),
           st_(st),
           drop_(drop),

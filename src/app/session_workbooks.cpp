@@ -57,9 +57,9 @@ void Session::openWorkbook(const QString& workbook) {
         sub->setWindowTitle(workbook);
     const QString labels = QDir(site_.paths.DataPath).filePath(workbook + QStringLiteral(".lbl"));
     if (!site_.paths.DataPath.isEmpty() && QFileInfo::exists(labels) &&
-        prompter().message(QStringLiteral("Load Title and Labels for ") + workbook +
-                               QStringLiteral("?"),
-                           Buttons::YesNo) == Answer::Yes) {
+        prompter().message(
+            QStringLiteral("Load Title and Labels for ") + workbook + QStringLiteral("?"),
+            Buttons::YesNo) == Answer::Yes) {
         window_->controller().annotations().file = labels;
         window_->controller().loadTitleAndLabels(true);
     }
@@ -138,8 +138,7 @@ void Session::wireWorkbooks() {
     main_.setHandler(QStringLiteral("Edit|Copy Current Plot Data to WorkBook Clipboard"), [this] {
         if (!window_ || !site_.isOpen() || refuseProjectedView()) return;
         const plot::VisibleArea a = window_->controller().visibleArea();
-        const qint64 n =
-            sel::CopyToClipboard(*site_.MainDB, plot_, a.hName, a.vName, a.h, a.v);
+        const qint64 n = sel::CopyToClipboard(*site_.MainDB, plot_, a.hName, a.vName, a.h, a.v);
         if (n < 0) {
             prompter().message(site_.MainDB->lastError().description);
             return;
@@ -211,12 +210,12 @@ void Session::wireWorkbooks() {
 void Session::wirePlotWindowWorkbooks(plot::frmPlot* w) {
     QMenu* m = w->popupMenu();
     m->addSeparator();
-    QObject::connect(m->addAction(QStringLiteral("Copy records to WorkBook Clipboard")),
-                     &QAction::triggered, this, [this] {
-                         main_.action(QStringLiteral(
-                                          "Edit|Copy Current Plot Data to WorkBook Clipboard"))
-                             ->trigger();
-                     });
+    QObject::connect(
+        m->addAction(QStringLiteral("Copy records to WorkBook Clipboard")), &QAction::triggered,
+        this, [this] {
+            main_.action(QStringLiteral("Edit|Copy Current Plot Data to WorkBook Clipboard"))
+                ->trigger();
+        });
     QAction* paste = m->addAction(QStringLiteral("Paste WorkBook Data"));
     QObject::connect(paste, &QAction::triggered, this, [this] {
         main_.action(QStringLiteral("Edit|Paste WorkBook Data"))->trigger();

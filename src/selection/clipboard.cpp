@@ -39,11 +39,12 @@ qint64 CopyToClipboard(db::Database& db, const CurrentPlotState& state, const QS
                   QStringLiteral(" where (%1 > ? and %1 < ? and %2 > ? and %2 < ?)").arg(hf, vf);
     // A table plotted directly has no subset numbers: its one subset is all of it.
     if (db.catalogue().field(state.WorkbookDataTable, QStringLiteral("Subset Number")))
-        sql += QStringLiteral(" AND ( ") + numbers.join(QStringLiteral(" or ")) +
-               QStringLiteral(")");
+        sql +=
+            QStringLiteral(" AND ( ") + numbers.join(QStringLiteral(" or ")) + QStringLiteral(")");
     if (!db.execute(sql, {single(h.lo), single(h.hi), single(v.lo), single(v.hi)})) return -1;
     db.catalogue().refresh();
-    const QVariant n = db.scalar(QStringLiteral("SELECT count(*) FROM ") + jetIdent(kClipboardTable));
+    const QVariant n =
+        db.scalar(QStringLiteral("SELECT count(*) FROM ") + jetIdent(kClipboardTable));
     return n.isNull() ? -1 : n.toLongLong();
 }
 
@@ -51,8 +52,7 @@ QString pasteQuery() {
     return QStringLiteral(
                "select xyz.Unit, xyz.id, xyz.suffix, xyz.x, xyz.y, xyz.z from xyz inner join "
                "(select distinct Unit, id from ") +
-           jetIdent(kClipboardTable) +
-           QStringLiteral(") AS c on xyz.Unit=c.Unit and xyz.id=c.id");
+           jetIdent(kClipboardTable) + QStringLiteral(") AS c on xyz.Unit=c.Unit and xyz.id=c.id");
 }
 
 PlotOutcome PasteWorkbookData(db::Database& db, CurrentPlotState& state, LoadColours colours) {
@@ -84,24 +84,23 @@ bool PasteIntoSubset(db::Database& db, CurrentPlotState& state, std::size_t inde
     const Subset before = state.subsets[index];
     const int current = state.currentSubset;
     db::Transaction tx(db);
-    if (!tx.ok() ||
-        !db.execute(QStringLiteral("Insert into ") + jetIdent(kClipboardTable) +
-                        QStringLiteral(" (Unit, id) Select Unit, id from ") +
-                        jetIdent(state.WorkbookDataTable) +
-                        QStringLiteral(" where [subset number]=?"),
-                    {before.number})) {
+    if (!tx.ok() || !db.execute(QStringLiteral("Insert into ") + jetIdent(kClipboardTable) +
+                                    QStringLiteral(" (Unit, id) Select Unit, id from ") +
+                                    jetIdent(state.WorkbookDataTable) +
+                                    QStringLiteral(" where [subset number]=?"),
+                                {before.number})) {
         prompter().message(db.lastError().description);
         return false;
     }
     state.currentSubset = static_cast<int>(index);
     state.PlotQuery = pasteQuery();
     WorkbookStore store(db, state, colours);
-    const bool ok =
-        store.LoadSubset(WorkbookStore::RefillSubset, before.name, true) &&
-        db.execute(QStringLiteral("UPDATE ") + jetIdent(WorkbookStore::defTable(state.WorkbookName)) +
-                       QStringLiteral(" SET Plotted = True WHERE [Subset Number] = ?"),
-                   {before.number}) &&
-        tx.commit();
+    const bool ok = store.LoadSubset(WorkbookStore::RefillSubset, before.name, true) &&
+                    db.execute(QStringLiteral("UPDATE ") +
+                                   jetIdent(WorkbookStore::defTable(state.WorkbookName)) +
+                                   QStringLiteral(" SET Plotted = True WHERE [Subset Number] = ?"),
+                               {before.number}) &&
+                    tx.commit();
     if (!ok) {
         tx.rollback();
         state.subsets[index] = before;

@@ -29,8 +29,7 @@ QString pasteQuery();
 
 // "Paste WorkBook Data": the clipboard's objects as a new plot, or as a new subset of the
 // open one whose stored Query is blank; the clipboard table is gone afterwards.
-PlotOutcome PasteWorkbookData(db::Database& db, CurrentPlotState& state,
-                              LoadColours colours = {});
+PlotOutcome PasteWorkbookData(db::Database& db, CurrentPlotState& state, LoadColours colours = {});
 
 // The subset menu's "Paste WorkBook Data": subset `index` is refilled with the union of
 // its objects and the clipboard's (same name and number, stored Query blank), in one

@@ -27,7 +27,8 @@ bool isPlotfile(db::Database& db, const QString& table) {
 }  // namespace
 
 bool parseIdRange(const QString& text, qint64* first, qint64* last) {
-    static const QRegularExpression range(QStringLiteral("^\\s*(\\d{1,15})\\s*-\\s*(\\d{1,15})\\s*$"));
+    static const QRegularExpression range(
+        QStringLiteral("^\\s*(\\d{1,15})\\s*-\\s*(\\d{1,15})\\s*$"));
     const QRegularExpressionMatch m = range.match(text);
     if (!m.hasMatch()) return false;
     *first = m.captured(1).toLongLong();
@@ -101,8 +102,9 @@ std::vector<PlotfileObject> PlotfileEditor::objects(const QString& plotfile) {
 }
 
 qint64 PlotfileEditor::objectCount(const QString& plotfile) {
-    const QVariant n = db_.scalar(QStringLiteral("select count(*) from (select distinct Unit,id from ") +
-                                  jetIdent(plotfile) + QStringLiteral(")"));
+    const QVariant n =
+        db_.scalar(QStringLiteral("select count(*) from (select distinct Unit,id from ") +
+                   jetIdent(plotfile) + QStringLiteral(")"));
     return n.toLongLong();
 }
 
@@ -110,8 +112,8 @@ bool PlotfileEditor::insertNew(const QString& plotfile, const QString& select,
                                const QVariantList& params, qint64* added) {
     const QString p = jetIdent(plotfile);
     if (!db_.execute(QStringLiteral("INSERT INTO ") + p +
-                         QStringLiteral(" (Unit, ID) SELECT DISTINCT s.Unit, s.ID FROM (") + select +
-                         QStringLiteral(") AS s WHERE NOT EXISTS (SELECT 1 FROM ") + p +
+                         QStringLiteral(" (Unit, ID) SELECT DISTINCT s.Unit, s.ID FROM (") +
+                         select + QStringLiteral(") AS s WHERE NOT EXISTS (SELECT 1 FROM ") + p +
                          QStringLiteral(" AS q WHERE q.Unit = s.Unit AND q.ID = s.ID)"),
                      params))
         return false;
@@ -212,8 +214,8 @@ PlotfileEditor::AddResult PlotfileEditor::addHighlighted(const QString& plotfile
             list << QString::number(counters[k]);
         ok = insertNew(plotfile,
                        QStringLiteral("SELECT w.Unit, w.ID FROM ") + jetIdent(plotTable) +
-                           QStringLiteral(" AS w WHERE w.recordCounter IN (") +
-                           list.join(u',') + u')',
+                           QStringLiteral(" AS w WHERE w.recordCounter IN (") + list.join(u',') +
+                           u')',
                        {}, &r.added);
     }
     if (!ok || !tx.commit()) {
@@ -245,15 +247,15 @@ PlotfileEditor::AddResult PlotfileEditor::pasteClipboard(const QString& plotfile
 }
 
 bool PlotfileEditor::deleteObject(const QString& plotfile, const PlotfileObject& o) {
-    return db_.execute(
-        QStringLiteral("delete * from ") + jetIdent(plotfile) + QStringLiteral(" where Unit=? and id=?"),
-        {o.unit, o.id});
+    return db_.execute(QStringLiteral("delete * from ") + jetIdent(plotfile) +
+                           QStringLiteral(" where Unit=? and id=?"),
+                       {o.unit, o.id});
 }
 
 bool PlotfileEditor::deleteAll(const QString& plotfile) {
-    if (prompter().message(QStringLiteral("Delete all cases from '") + plotfile +
-                               QStringLiteral("'?"),
-                           Buttons::YesNo) != Answer::Yes)
+    if (prompter().message(
+            QStringLiteral("Delete all cases from '") + plotfile + QStringLiteral("'?"),
+            Buttons::YesNo) != Answer::Yes)
         return false;
     return db_.execute(QStringLiteral("delete * from ") + jetIdent(plotfile));
 }
@@ -272,11 +274,12 @@ bool PlotfileEditor::changeId(const QString& plotfile, const PlotfileObject& o,
     const bool ok =
         tx.ok() &&
         db_.execute(QStringLiteral("DELETE FROM ") + p +
-                        QStringLiteral(" WHERE Unit = ? AND ID = ? AND EXISTS (SELECT 1 FROM ") + p +
-                        QStringLiteral(" AS q WHERE q.Unit = ? AND q.ID = ?)"),
+                        QStringLiteral(" WHERE Unit = ? AND ID = ? AND EXISTS (SELECT 1 FROM ") +
+                        p + QStringLiteral(" AS q WHERE q.Unit = ? AND q.ID = ?)"),
                     {o.unit, o.id, o.unit, newId}) &&
-        db_.execute(QStringLiteral("UPDATE ") + p + QStringLiteral(" SET ID = ? WHERE Unit = ? AND ID = ?"),
-                    {newId, o.unit, o.id}) &&
+        db_.execute(
+            QStringLiteral("UPDATE ") + p + QStringLiteral(" SET ID = ? WHERE Unit = ? AND ID = ?"),
+            {newId, o.unit, o.id}) &&
         tx.commit();
     if (!ok) {
         const QString why = db_.lastError().description;

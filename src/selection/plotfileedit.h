@@ -41,10 +41,10 @@ class PlotfileEditor {
     qint64 objectCount(const QString& plotfile);
 
     struct AddResult {
-        bool ok = false;     // false: refused (message shown) or an engine failure
-        qint64 added = 0;    // objects that were not in P before
-        QStringList missing; // "Unit-ID" of typed objects not in XYZ
-        QString id;          // the ID box after the add (the stripped ID on a parity error)
+        bool ok = false;      // false: refused (message shown) or an engine failure
+        qint64 added = 0;     // objects that were not in P before
+        QStringList missing;  // "Unit-ID" of typed objects not in XYZ
+        QString id;           // the ID box after the add (the stripped ID on a parity error)
     };
     // Manual entry: Unit box and ID box (a single ID or "first-last"). Each object found in
     // XYZ is added once; each missing one is reported. One transaction; `progress` can

@@ -24,7 +24,9 @@ QStringList textLines(const QString& sql) {
 // a longer name (xyzold) and not a field after a "." (t.xyz).
 bool namesTable(const QString& from, const QString& table) {
     const QString low = from.toLower();
-    auto wordChar = [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#'; };
+    auto wordChar = [](QChar c) {
+        return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#';
+    };
     QChar before;  // last non-blank character before the token
     for (int i = 0; i < low.size();) {
         const QChar c = low[i];
@@ -60,9 +62,9 @@ bool namesTable(const QString& from, const QString& table) {
 
 // The line of `sql` holding the name the engine's message quotes; 0 when none does.
 int failingLine(const QString& sql, const QString& message) {
-    static const QRegularExpression named(QStringLiteral(
-        "(?:no such (?:column|table|function): |unknown field name: )([^\\s]+)|near "
-        "[\"']([^\"']+)[\"']"));
+    static const QRegularExpression named(
+        QStringLiteral("(?:no such (?:column|table|function): |unknown field name: )([^\\s]+)|near "
+                       "[\"']([^\"']+)[\"']"));
     const QRegularExpressionMatch m = named.match(message);
     if (!m.hasMatch()) return 0;
     const QString token = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
@@ -240,8 +242,7 @@ bool createViewStatement(db::Database& db, const QString& statement, bool* handl
     static const QRegularExpression view(
         QStringLiteral("^\\s*create\\s+view\\s+(?:\\[([^\\]]+)\\]|([^\\s\\[\\]]+))\\s+as\\s+("
                        "select\\b.*)$"),
-        QRegularExpression::CaseInsensitiveOption |
-            QRegularExpression::DotMatchesEverythingOption);
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     const QRegularExpressionMatch m = view.match(statement);
     *handled = m.hasMatch();
     if (!*handled) return false;
@@ -254,7 +255,8 @@ bool createViewStatement(db::Database& db, const QString& statement, bool* handl
         check = db::CheckTableName(db, name);
     }
     if (check == 1) {
-        *error = quiet.calls().empty() ? QStringLiteral("Invalid name.") : quiet.calls().back().text;
+        *error =
+            quiet.calls().empty() ? QStringLiteral("Invalid name.") : quiet.calls().back().text;
         return false;
     }
     if (check != 0) {

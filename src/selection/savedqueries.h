@@ -58,7 +58,6 @@ bool storeQuery(db::Database& db, const QString& name, const QString& sql);
 // "CREATE VIEW [NAME] AS SELECT ...": recognised when `statement` has that form (`handled`),
 // then the SELECT is checked and saved as the query NAME (a name in use is refused).
 // False with `error` set on failure.
-bool createViewStatement(db::Database& db, const QString& statement, bool* handled,
-                         QString* error);
+bool createViewStatement(db::Database& db, const QString& statement, bool* handled, QString* error);
 
 }  // namespace qx::sel

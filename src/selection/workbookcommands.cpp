@@ -18,6 +18,13 @@ QString dataOf(const QString& wb) {
     return jetIdent(WorkbookStore::dataTable(wb));
 }
 
+bool subsetNamed(db::Database& db, const QString& wb, const QString& name) {
+    return !db.scalar(QStringLiteral("SELECT [Subset Name] FROM ") + defOf(wb) +
+                          QStringLiteral(" WHERE [Subset Name]=?"),
+                      {name})
+                .isNull();
+}
+
 QString notRebuildable(const QString& notes) {
     return QStringLiteral(
                "This subset is not based on a query and cannot be rebuilt.  The notes contains "
@@ -83,16 +90,15 @@ WorkbookCommands::SaveResult WorkbookCommands::SaveCurrentPlotAsWorkbook() {
         return SaveResult::Failed;
     }
     for (;;) {
-        const auto answer =
-            prompter().input(QStringLiteral("Save as"), QStringLiteral("Save WorkBook"),
-                             st_.WorkbookName);
+        const auto answer = prompter().input(QStringLiteral("Save as"),
+                                             QStringLiteral("Save WorkBook"), st_.WorkbookName);
         if (!answer) return SaveResult::Cancelled;
         const QString name = answer->trimmed().toLower();
         if (name.isEmpty()) continue;
         const bool same = name.compare(st_.WorkbookName, Qt::CaseInsensitive) == 0;
         if (!same && !workbookNameUsable(name)) continue;
         return WorkbookStore(db_, st_, colours_).KeepWorkbook(name) ? SaveResult::Saved
-                                                                   : SaveResult::Failed;
+                                                                    : SaveResult::Failed;
     }
 }
 
@@ -101,7 +107,7 @@ WorkbookCommands::CloseChoice WorkbookCommands::askSaveOnClose() {
     if (a == Answer::Cancel) return CloseChoice::KeepOpen;
     if (a == Answer::No) return CloseChoice::Drop;
     return SaveCurrentPlotAsWorkbook() == SaveResult::Saved ? CloseChoice::Keep
-                                                             : CloseChoice::KeepOpen;
+                                                            : CloseChoice::KeepOpen;
 }
 
 bool WorkbookCommands::renameWorkbook(const QString& from, const QString& toIn) {
@@ -126,8 +132,8 @@ bool WorkbookCommands::renameWorkbook(const QString& from, const QString& toIn) 
 
 QString WorkbookCommands::askRenameWorkbook(const QString& from) {
     for (;;) {
-        const auto answer = prompter().input(QStringLiteral("Rename Workbook as"),
-                                             QStringLiteral("Rename"), from);
+        const auto answer =
+            prompter().input(QStringLiteral("Rename Workbook as"), QStringLiteral("Rename"), from);
         if (!answer) return QString();
         const QString to = answer->trimmed().toLower();
         if (to.isEmpty()) continue;
@@ -172,9 +178,10 @@ bool WorkbookCommands::deleteSubset(const QString& workbook, const QString& subs
                                       QStringLiteral("'?"),
                                   Buttons::YesNo) != Answer::Yes)
         return false;
-    const QVariant number = db_.scalar(QStringLiteral("SELECT [Subset Number] FROM ") +
-                                           defOf(workbook) + QStringLiteral(" WHERE [Subset Name]=?"),
-                                       {subset});
+    const QVariant number =
+        db_.scalar(QStringLiteral("SELECT [Subset Number] FROM ") + defOf(workbook) +
+                       QStringLiteral(" WHERE [Subset Name]=?"),
+                   {subset});
     if (number.isNull()) {
         prompter().message(QStringLiteral("Internal Error in Remove"));
         return false;
@@ -196,11 +203,7 @@ bool WorkbookCommands::renameSubset(const QString& workbook, const QString& from
                                     const QString& toIn) {
     const QString to = toIn.trimmed();
     if (to.isEmpty()) return false;
-    if (to.compare(from, Qt::CaseInsensitive) != 0 &&
-        !db_.scalar(QStringLiteral("SELECT [Subset Name] FROM ") + defOf(workbook) +
-                        QStringLiteral(" WHERE [Subset Name]=?"),
-                    {to})
-             .isNull()) {
+    if (to.compare(from, Qt::CaseInsensitive) != 0 && subsetNamed(db_, workbook, to)) {
         prompter().message(QStringLiteral("Duplicate Subset Name"));
         return false;
     }
@@ -224,18 +227,15 @@ bool WorkbookCommands::moveSubset(const QString& source, const QString& subset,
         prompter().message(QStringLiteral("Close the plot of this workbook first."));
         return false;
     }
-    if (!db_.scalar(QStringLiteral("SELECT [Subset Name] FROM ") + defOf(target) +
-                        QStringLiteral(" WHERE [Subset Name]=?"),
-                    {subset})
-             .isNull()) {
+    if (subsetNamed(db_, target, subset)) {
         prompter().message(QStringLiteral(
             "Duplicate Subset Name -- Rename Subset before moving into this Workbook"));
         return false;
     }
-    const QVariant oldNumber = db_.scalar(QStringLiteral("SELECT [Subset Number] FROM ") +
-                                              defOf(source) +
-                                              QStringLiteral(" WHERE [Subset Name]=?"),
-                                          {subset});
+    const QVariant oldNumber =
+        db_.scalar(QStringLiteral("SELECT [Subset Number] FROM ") + defOf(source) +
+                       QStringLiteral(" WHERE [Subset Name]=?"),
+                   {subset});
     if (oldNumber.isNull()) {
         prompter().message(QStringLiteral("Internal Error in Remove"));
         return false;
@@ -263,15 +263,16 @@ bool WorkbookCommands::moveSubset(const QString& source, const QString& subset,
            : db::Rows{};
     const qint64 first = range.rowCount() ? range.columns[0][0].toLongLong() : 0;
     const qint64 count = first > 0 ? range.columns[1][0].toLongLong() - first + 1 : 0;
-    ok = ok && db_.execute(QStringLiteral("INSERT INTO ") + defOf(target) +
-                               QStringLiteral(
-                                   " ([Subset Name], [Subset Number], [Creation Date], [Last "
-                                   "Modified Date], [Plot Color], Query, Notes, [Starting Record], "
-                                   "[N Records], Plotted) SELECT [Subset Name], ?, [Creation Date], "
-                                   "[Last Modified Date], [Plot Color], Query, Notes, ?, ?, Plotted "
-                                   "FROM ") +
-                               defOf(source) + QStringLiteral(" WHERE [Subset Name]=?"),
-                           {number, first, count, subset});
+    ok = ok &&
+         db_.execute(
+             QStringLiteral("INSERT INTO ") + defOf(target) +
+                 QStringLiteral(" ([Subset Name], [Subset Number], [Creation Date], [Last "
+                                "Modified Date], [Plot Color], Query, Notes, [Starting Record], "
+                                "[N Records], Plotted) SELECT [Subset Name], ?, [Creation Date], "
+                                "[Last Modified Date], [Plot Color], Query, Notes, ?, ?, Plotted "
+                                "FROM ") +
+                 defOf(source) + QStringLiteral(" WHERE [Subset Name]=?"),
+             {number, first, count, subset});
     if (ok && !copy)
         ok = db_.execute(QStringLiteral("DELETE FROM ") + dataOf(source) +
                              QStringLiteral(" WHERE [Subset Number]=?"),
@@ -284,7 +285,7 @@ bool WorkbookCommands::moveSubset(const QString& source, const QString& subset,
 }
 
 std::optional<SubsetInfo> WorkbookCommands::readProperties(const QString& workbook,
-                                                                 const QString& subset) {
+                                                           const QString& subset) {
     const db::Rows r = db_.fetchAll(
         QStringLiteral("SELECT [Subset Name], [Creation Date], [Last Modified Date], [N Records], "
                        "Query, Notes, [Plot Color] FROM ") +
@@ -310,11 +311,7 @@ bool WorkbookCommands::writeProperties(const QString& workbook, const QString& s
     const QString name = p.name.trimmed();
     if (name.isEmpty()) return false;
     // The window's OK must not give two subsets one name, as Rename does not.
-    if (name.compare(subset, Qt::CaseInsensitive) != 0 &&
-        !db_.scalar(QStringLiteral("SELECT [Subset Name] FROM ") + defOf(workbook) +
-                        QStringLiteral(" WHERE [Subset Name]=?"),
-                    {name})
-             .isNull()) {
+    if (name.compare(subset, Qt::CaseInsensitive) != 0 && subsetNamed(db_, workbook, name)) {
         prompter().message(QStringLiteral("Duplicate Subset Name"));
         return false;
     }
@@ -451,10 +448,10 @@ bool WorkbookCommands::sortSubsets(SortKey key) {
 bool WorkbookCommands::rebuildSubset(std::size_t i) {
     if (i >= st_.subsets.size()) return false;
     const Subset before = st_.subsets[i];
-    const db::Rows r = db_.fetchAll(QStringLiteral("SELECT Query, Notes FROM ") +
-                                        defOf(st_.WorkbookName) +
-                                        QStringLiteral(" WHERE [Subset Name]=?"),
-                                    {before.name});
+    const db::Rows r =
+        db_.fetchAll(QStringLiteral("SELECT Query, Notes FROM ") + defOf(st_.WorkbookName) +
+                         QStringLiteral(" WHERE [Subset Name]=?"),
+                     {before.name});
     if (r.rowCount() == 0) {
         prompter().message(QStringLiteral("Internal error in Rebuild"));
         return false;
@@ -482,9 +479,10 @@ bool WorkbookCommands::rebuildSubset(std::size_t i) {
 
 bool WorkbookCommands::rebuildAll() {
     const QString wb = st_.WorkbookName;
-    const db::Rows defs = db_.fetchAll(QStringLiteral("SELECT [Subset Name], [Subset Number], Query, "
-                                                      "Notes FROM ") +
-                                       defOf(wb));
+    const db::Rows defs =
+        db_.fetchAll(QStringLiteral("SELECT [Subset Name], [Subset Number], Query, "
+                                    "Notes FROM ") +
+                     defOf(wb));
     QStringList names;
     for (const Subset& s : st_.subsets) names << s.name.toLower();
     db::Transaction tx(db_);

@@ -61,15 +61,12 @@ class WorkbookCommands {
     bool renameSubset(const QString& workbook, const QString& from, const QString& to);
     // Drags a subset onto another workbook: a copy, or a move (the source loses it). The new
     // number is one above the highest of the target's data and definitions.
-    bool moveSubset(const QString& source, const QString& subset, const QString& target,
-                    bool copy);
+    bool moveSubset(const QString& source, const QString& subset, const QString& target, bool copy);
 
-    std::optional<SubsetInfo> readProperties(const QString& workbook,
-                                                   const QString& subset);
+    std::optional<SubsetInfo> readProperties(const QString& workbook, const QString& subset);
     // "OK": name (checked against the other subsets), notes and colour; the open plot's
     // subset follows when the workbook is open.
-    bool writeProperties(const QString& workbook, const QString& subset,
-                         const SubsetInfo& p);
+    bool writeProperties(const QString& workbook, const QString& subset, const SubsetInfo& p);
 
     // The subset manager on the open plot (index into state.subsets).
     bool setSubsetPlotted(std::size_t i, bool plotted);

@@ -1,8 +1,8 @@
 // The plotfile editor's adds and deletes: the plotfile's rows before and after.
 
+#include "selection/plotfileedit.h"
 #include "selection/clipboard.h"
 #include "selection/plotcommands.h"
-#include "selection/plotfileedit.h"
 #include "selection/sitefixture.h"
 
 using namespace qx;
@@ -101,8 +101,9 @@ TEST_F(Plotfiles, NewRefusesDataTablesAndAsksBeforeReplacingAPlotfile) {
     prompts.pushInput(QString("Level 3"));
     prompts.pushInput(QString("3a,3b->3"));
     EXPECT_EQ(ed.createPlotfile(/*levelMode=*/true), "3a,3b->3");
-    EXPECT_EQ(texts(), (QStringList{"Input Name of Plotfile", "Enter as OldLevelNames->NewLevelName",
-                                    "Input Name of Plotfile"}));
+    EXPECT_EQ(texts(),
+              (QStringList{"Input Name of Plotfile", "Enter as OldLevelNames->NewLevelName",
+                           "Input Name of Plotfile"}));
     EXPECT_EQ(ed.plotfiles(true), QStringList{"3a,3b->3"});
     EXPECT_EQ(ed.plotfiles(), (QStringList{"3a,3b->3", "finds", "last import"}));
 }

@@ -53,8 +53,9 @@ class Queries : public test::SiteFixture {
 };
 
 const QString kSelect = "SELECT xyz.Unit, xyz.id, xyz.x, xyz.y, xyz.z, xyz.suffix \r\n";
-const QString kJoin1 = "([XYZ] INNER JOIN [lithics] on [XYZ].Unit=[lithics].Unit and "
-                       "[XYZ].id=[lithics].id)";
+const QString kJoin1 =
+    "([XYZ] INNER JOIN [lithics] on [XYZ].Unit=[lithics].Unit and "
+    "[XYZ].id=[lithics].id)";
 const QString kJoin2 =
     kJoin1 + " INNER JOIN [fauna] on [lithics].Unit=[fauna].Unit and [lithics].id=[fauna].id";
 
@@ -150,20 +151,40 @@ TEST_F(Queries, ParserReadsEachKindOfText) {
     const std::vector<Case> cases = {
         {"SELECT xyz.Unit\r\nFROM [Lithics] INNER JOIN xyz ON Lithics.Unit = xyz.Unit\r\nWHERE "
          "Lithics.Code = 'Flake';",
-         ParsedQuery::Select, "lithics", from, "where lithics.code = 'flake'", {}, {}},
+         ParsedQuery::Select,
+         "lithics",
+         from,
+         "where lithics.code = 'flake'",
+         {},
+         {}},
         {"SELECT xyz.Unit\nFROM [Lithics] INNER JOIN xyz ON Lithics.Unit = xyz.Unit\nWHERE "
          "Lithics.Code = 'Flake'",
-         ParsedQuery::Select, "lithics", from, "where lithics.code = 'flake'", {}, {}},
+         ParsedQuery::Select,
+         "lithics",
+         from,
+         "where lithics.code = 'flake'",
+         {},
+         {}},
         {"select * from xyz where x > 1", ParsedQuery::Select, {}, {}, {}, {}, {}},
         {"SELECT *\r\nFROM (lithics inner join xyz on lithics.id = xyz.id)\r\nWHERE x > 1\r\nAND "
          "y < 2",
-         ParsedQuery::Select, "lithics", "(lithics inner join xyz on lithics.id = xyz.id)",
-         "where x > 1 and y < 2", {}, {}},
+         ParsedQuery::Select,
+         "lithics",
+         "(lithics inner join xyz on lithics.id = xyz.id)",
+         "where x > 1 and y < 2",
+         {},
+         {}},
         {"SELECT *\r\nFROM lithics", ParsedQuery::Select, "lithics", "lithics", {}, {}, {}},
         {"UPDATE DISTINCTROW [t] SET a = 1;", ParsedQuery::Update, "[t]", {}, {}, "a = 1", {}},
         {"update t", ParsedQuery::Unusable, {}, {}, {}, {}, "Invalid Query statement"},
         {"DELETE * FROM t\r\nWHERE a = 1", ParsedQuery::Delete, {}, {}, "where a = 1", {}, {}},
-        {"TRANSFORM count(*) SELECT a FROM t GROUP BY a PIVOT b", ParsedQuery::Unusable, {}, {}, {}, {}, {}},
+        {"TRANSFORM count(*) SELECT a FROM t GROUP BY a PIVOT b",
+         ParsedQuery::Unusable,
+         {},
+         {},
+         {},
+         {},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
@@ -195,9 +216,11 @@ TEST_F(Queries, SavedQueriesPlotWithTheirOwnOrAnAddedJoin) {
     EXPECT_FALSE(plotSqlForQuery(db, "banana", &sql, &message));
 
     ASSERT_TRUE(storeQuery(db, "Flakes", "SELECT *\nFROM lithics\nWHERE code = 'flake'"));
-    EXPECT_EQ(db.catalogue().query("flakes")->sql, "SELECT *\r\nFROM lithics\r\nWHERE code = 'flake'");
-    ASSERT_TRUE(storeQuery(db, "Totals", "TRANSFORM count(*) AS n SELECT Unit FROM lithics "
-                                         "GROUP BY Unit PIVOT Code"));
+    EXPECT_EQ(db.catalogue().query("flakes")->sql,
+              "SELECT *\r\nFROM lithics\r\nWHERE code = 'flake'");
+    ASSERT_TRUE(storeQuery(db, "Totals",
+                           "TRANSFORM count(*) AS n SELECT Unit FROM lithics "
+                           "GROUP BY Unit PIVOT Code"));
     EXPECT_EQ(queryList(db), QStringList{"Flakes"});
     const PlotOutcome out = PlotSavedQuery(db, st, "flakes");
     ASSERT_TRUE(out.ok) << texts().join("|").toStdString();
@@ -215,7 +238,8 @@ TEST_F(Queries, CheckingNeverRunsAndReportsTheLine) {
     const struct {
         QString sql, message;
     } failing[] = {
-        {"SELECT xyz.Unit\r\nFROM xyz\r\nWHERE xyz.bogus = 1", "no such column: xyz.bogus (line 3)"},
+        {"SELECT xyz.Unit\r\nFROM xyz\r\nWHERE xyz.bogus = 1",
+         "no such column: xyz.bogus (line 3)"},
         {"SELECT xyz.Unit\nFROM nowhere\nWHERE x = 1", "no such table: nowhere (line 2)"},
         {"SELECT xyz.Unit\rFROM xyz\rWHERE x = = 1",
          "Syntax error in query expression near '='. (line 3)"},
@@ -252,7 +276,8 @@ TEST_F(Queries, CreateViewSavesOnlyAReadingSelect) {
     EXPECT_FALSE(createViewStatement(db, "SELECT * FROM xyz", &handled, &error));
     EXPECT_FALSE(handled);
     EXPECT_TRUE(createViewStatement(
-        db, "CREATE VIEW [Long Ones] AS SELECT * FROM lithics WHERE Length > 10;", &handled, &error))
+        db, "CREATE VIEW [Long Ones] AS SELECT * FROM lithics WHERE Length > 10;", &handled,
+        &error))
         << error.toStdString();
     EXPECT_EQ(db.catalogue().query("long ones")->sql, "SELECT * FROM lithics WHERE Length > 10");
     EXPECT_EQ(rows("SELECT Code FROM [Long Ones] ORDER BY Code"), (QStringList{"blade", "Flake"}));

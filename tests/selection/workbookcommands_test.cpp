@@ -1,10 +1,10 @@
 // Workbook commands, the subset manager's changes and the workbook clipboard, checked by
 // the tables and rows before and after.
 
+#include "selection/workbookcommands.h"
 #include "selection/clipboard.h"
 #include "selection/plotcommands.h"
 #include "selection/sitefixture.h"
-#include "selection/workbookcommands.h"
 
 using namespace qx;
 using namespace qx::sel;
@@ -43,9 +43,10 @@ class Workbooks : public test::SiteFixture {
                     "] ORDER BY recordCounter");
     }
     QStringList defs(const QString& wb) {
-        return rows("SELECT [Subset Name], [Subset Number], [Starting Record], [N Records] FROM "
-                    "[WBdef_" +
-                    wb + "] ORDER BY [Subset Number]");
+        return rows(
+            "SELECT [Subset Name], [Subset Number], [Starting Record], [N Records] FROM "
+            "[WBdef_" +
+            wb + "] ORDER BY [Subset Number]");
     }
 };
 
@@ -106,10 +107,12 @@ TEST_F(Workbooks, ClosingAnUnnamedPlotKeepsItUnlessTheUserSaysNo) {
 }
 
 TEST_F(Workbooks, ADirectlyPlottedTableIsNotSavedAsAWorkbook) {
-    ASSERT_TRUE(db.execute("CREATE TABLE finds (Unit TEXT(15), ID TEXT(15), x DOUBLE, y DOUBLE, "
-                           "z DOUBLE, suffix INTEGER, recordCounter COUNTER)"));
-    ASSERT_TRUE(db.execute("INSERT INTO finds (Unit, ID, x, y, z, suffix) VALUES ('A', '1', 1, "
-                           "1, 1, 0)"));
+    ASSERT_TRUE(
+        db.execute("CREATE TABLE finds (Unit TEXT(15), ID TEXT(15), x DOUBLE, y DOUBLE, "
+                   "z DOUBLE, suffix INTEGER, recordCounter COUNTER)"));
+    ASSERT_TRUE(
+        db.execute("INSERT INTO finds (Unit, ID, x, y, z, suffix) VALUES ('A', '1', 1, "
+                   "1, 1, 0)"));
     db.catalogue().refresh();
     ASSERT_TRUE(PlotTableDirectly(db, st, "finds").ok) << texts().join("|").toStdString();
     prompts.pushInput(QString("finds2"));
@@ -129,8 +132,9 @@ TEST_F(Workbooks, RenameAndDeleteMoveBothTablesOrNone) {
     ASSERT_TRUE(db.execute("CREATE TABLE [WBdata_half] (a TEXT)"));  // an orphaned half
     db.catalogue().refresh();
     EXPECT_FALSE(wc.renameWorkbook("one", "half"));
-    EXPECT_EQ(texts(), (QStringList{"Duplicate File Name", "A workbook name cannot contain / or \\.",
-                                    "Duplicate File Name"}));
+    EXPECT_EQ(texts(),
+              (QStringList{"Duplicate File Name", "A workbook name cannot contain / or \\.",
+                           "Duplicate File Name"}));
     EXPECT_EQ(data("one"), before);
 
     ASSERT_TRUE(wc.renameWorkbook("one", "Renamed"));
@@ -153,16 +157,18 @@ TEST_F(Workbooks, SubsetsMoveAndCopyBetweenWorkbooks) {
     saved("dst", {"C3"});
     // The target's rows use numbers 1 and 4 (4 without a definition left).
     ASSERT_TRUE(db.execute("UPDATE [WBdata_dst] SET [Subset Number] = 4"));
-    ASSERT_TRUE(db.execute("INSERT INTO [WBdata_dst] (Unit, ID, x, y, z, suffix, [Subset Number]) "
-                           "VALUES ('Z', '1', 0, 0, 0, 0, 1)"));
+    ASSERT_TRUE(
+        db.execute("INSERT INTO [WBdata_dst] (Unit, ID, x, y, z, suffix, [Subset Number]) "
+                   "VALUES ('Z', '1', 0, 0, 0, 0, 1)"));
     WorkbookCommands wc(db, st);
     ASSERT_TRUE(wc.moveSubset("src", "B2", "dst", /*copy=*/true));
     EXPECT_EQ(defs("dst"), (QStringList{"C3|1|1|1", "B2|5|3|1"}));
     EXPECT_EQ(data("dst").last(), "B2|7|0|5");
     EXPECT_EQ(defs("src"), (QStringList{"A1|1|1|3", "B2|2|4|1"}));  // a copy leaves it
     EXPECT_FALSE(wc.moveSubset("src", "B2", "dst", false));
-    EXPECT_EQ(texts(),
-              QStringList{"Duplicate Subset Name -- Rename Subset before moving into this Workbook"});
+    EXPECT_EQ(
+        texts(),
+        QStringList{"Duplicate Subset Name -- Rename Subset before moving into this Workbook"});
     ASSERT_TRUE(wc.moveSubset("src", "A1", "dst", false));
     EXPECT_EQ(defs("dst").last(), "A1|6|4|3");
     EXPECT_EQ(data("dst").mid(3), (QStringList{"A1|1|0|6", "A1|1|1|6", "A1|2|0|6"}));
@@ -175,24 +181,25 @@ TEST_F(Workbooks, SubsetsMoveAndCopyBetweenWorkbooks) {
     EXPECT_FALSE(wc.deleteSubset("dst", "nothing"));
     prompts.pushAnswer(Answer::Yes);
     EXPECT_TRUE(wc.deleteSubset("dst", "Flakes"));
-    EXPECT_EQ(texts().mid(1), (QStringList{"Duplicate Subset Name",
-                                           "Delete Subset 'nothing' from Workbook 'dst'?",
-                                           "Internal Error in Remove",
-                                           "Delete Subset 'Flakes' from Workbook 'dst'?"}));
+    EXPECT_EQ(
+        texts().mid(1),
+        (QStringList{"Duplicate Subset Name", "Delete Subset 'nothing' from Workbook 'dst'?",
+                     "Internal Error in Remove", "Delete Subset 'Flakes' from Workbook 'dst'?"}));
     EXPECT_EQ(data("dst"), (QStringList{"C3|9|0|4", "Z|1|0|1", "B2|7|0|5"}));
 }
 
 TEST_F(Workbooks, ColoursPlottedFlagsAndProperties) {
     for (int i = 0; i < 9; ++i)
-        ASSERT_TRUE(PlotValuesPlot(db, st, {unitQuery("A1"), QString("S%1").arg(i), PlotOrigin::NewPlot})
-                        .ok);
+        ASSERT_TRUE(
+            PlotValuesPlot(db, st, {unitQuery("A1"), QString("S%1").arg(i), PlotOrigin::NewPlot})
+                .ok);
     WorkbookCommands wc(db, st);
     ASSERT_TRUE(wc.colorUnique());
-    const QStringList expected = {"16711680", "65280", "16776960", "255",  "16711935",
+    const QStringList expected = {"16711680", "65280",    "16776960", "255",  "16711935",
                                   "65535",    "16777215", "16711680", "65280"};
-    EXPECT_EQ(rows("SELECT [Plot Color] FROM [WBdef_" + st.WorkbookName +
-                   "] ORDER BY [Subset Number]"),
-              expected);
+    EXPECT_EQ(
+        rows("SELECT [Plot Color] FROM [WBdef_" + st.WorkbookName + "] ORDER BY [Subset Number]"),
+        expected);
     EXPECT_EQ(st.points.colour(st.subsets[3].first), 255u);
     ASSERT_TRUE(wc.colorDefault());
     EXPECT_EQ(st.points.colour(st.subsets[3].first), LoadColours{}.defaultPointColor);

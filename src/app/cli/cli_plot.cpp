@@ -64,7 +64,8 @@ bool loadPlotWord(db::Site& site, const QString& path, const QString& word, Curr
             return false;
         }
         if (plotfile)
-            out = sel::PlotValuesPlot(db, state, {sel::joinQuery(table), table, PlotOrigin::NewPlot});
+            out =
+                sel::PlotValuesPlot(db, state, {sel::joinQuery(table), table, PlotOrigin::NewPlot});
         else
             out = sel::PlotTableDirectly(db, state, table);
     } else {
@@ -131,10 +132,10 @@ int run(const QStringList& args) {
     QStringList rest = args;
     QString keep;
     if (!cli::takeKeepOption(rest, &keep) || rest.size() != 2) {
-        cli::err(
-            QStringLiteral("usage: quarrix-cli plot SITE.mdb "
-                           "all|last-import|imaged|since:N|where:CONDITION|query:NAME|plotfile:NAME|"
-                           "table:NAME [--keep NAME]"));
+        cli::err(QStringLiteral(
+            "usage: quarrix-cli plot SITE.mdb "
+            "all|last-import|imaged|since:N|where:CONDITION|query:NAME|plotfile:NAME|"
+            "table:NAME [--keep NAME]"));
         return 2;
     }
     db::Site site;

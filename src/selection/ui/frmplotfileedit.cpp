@@ -16,18 +16,11 @@
 #include <QVBoxLayout>
 
 #include "shell/progress.h"
+#include "shell/surface.h"
 #include "shell/twips.h"
 #include "shell/ui/formwindow.h"
 
 namespace qx::sel {
-
-namespace {
-
-QColor qColor(Bgr c) {
-    return QColor(int(c & 0xff), int((c >> 8) & 0xff), int((c >> 16) & 0xff));
-}
-
-}  // namespace
 
 frmPlotFileEdit::frmPlotFileEdit(db::Site& site, CurrentPlotState& plot, QWidget* mainWindow)
     : QWidget(mainWindow, Qt::Tool | Qt::WindowStaysOnTopHint),
@@ -154,7 +147,7 @@ void frmPlotFileEdit::setPlotOpen(bool open) {
 void frmPlotFileEdit::ChangeColor(Bgr colour) {
     colour_ = colour;
     QPalette p = swatch_->palette();
-    p.setColor(QPalette::Window, qColor(colour));
+    p.setColor(QPalette::Window, toQColor(colour));
     swatch_->setPalette(p);
 }
 

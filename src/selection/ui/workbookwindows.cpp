@@ -19,17 +19,10 @@
 #include "selection/clipboard.h"
 #include "selection/tablelists.h"
 #include "shell/prompter.h"
+#include "shell/surface.h"
 #include "shell/ui/formwindow.h"
 
 namespace qx::sel {
-
-namespace {
-
-QColor qColor(Bgr c) {
-    return QColor(int(c & 0xff), int((c >> 8) & 0xff), int((c >> 16) & 0xff));
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------------------------------
 // "WorkBooks"
@@ -137,8 +130,8 @@ void frmShowWorkbooks::Rename() {
         if (!wc.askRenameWorkbook(wb).isEmpty()) reload();
         return;
     }
-    const auto name = prompter().input(QStringLiteral("Rename Subset as"),
-                                       QStringLiteral("Rename"), subset());
+    const auto name =
+        prompter().input(QStringLiteral("Rename Subset as"), QStringLiteral("Rename"), subset());
     if (name && !name->trimmed().isEmpty() && wc.renameSubset(wb, subset(), *name)) showSubsets();
 }
 
@@ -168,7 +161,8 @@ bool frmShowWorkbooks::eventFilter(QObject* o, QEvent* e) {
         (e->type() == QEvent::DragEnter || e->type() == QEvent::DragMove)) {
         auto* d = static_cast<QDropEvent*>(e);
         if (d->source() != subsets_) return false;
-        d->setDropAction(d->modifiers().testFlag(Qt::ControlModifier) ? Qt::CopyAction : Qt::MoveAction);
+        d->setDropAction(d->modifiers().testFlag(Qt::ControlModifier) ? Qt::CopyAction
+                                                                      : Qt::MoveAction);
         d->accept();
         return true;
     }
@@ -194,8 +188,7 @@ bool frmShowWorkbooks::eventFilter(QObject* o, QEvent* e) {
 // "Properties"
 
 SubsetProperties::SubsetProperties(db::Database& db, CurrentPlotState& plot,
-                                   const QString& workbook, const QString& subset,
-                                   QWidget* parent)
+                                   const QString& workbook, const QString& subset, QWidget* parent)
     : QDialog(parent), db_(db), plot_(plot), workbook_(workbook), subset_(subset) {
     setWindowTitle(QStringLiteral("Properties"));
     auto* form = new QFormLayout(this);
@@ -254,7 +247,8 @@ void SubsetProperties::fill() {
 void SubsetProperties::ChangeColor(std::int32_t colour) {
     props_.colour = colour;
     QPalette pal = swatch_->palette();
-    pal.setColor(QPalette::Window, colour < 0 ? palette().color(QPalette::Window) : qColor(Bgr(colour)));
+    pal.setColor(QPalette::Window,
+                 colour < 0 ? palette().color(QPalette::Window) : toQColor(Bgr(colour)));
     swatch_->setPalette(pal);
 }
 
@@ -307,8 +301,8 @@ void frmPlotOverlays::LoadSubSets() {
         auto* name = new QLabel(s.name, this);
         name->setAutoFillBackground(true);
         QPalette p = name->palette();
-        p.setColor(QPalette::Window, qColor(backColour));
-        p.setColor(QPalette::WindowText, qColor(s.colour < 0 ? defaultColour : Bgr(s.colour)));
+        p.setColor(QPalette::Window, toQColor(backColour));
+        p.setColor(QPalette::WindowText, toQColor(s.colour < 0 ? defaultColour : Bgr(s.colour)));
         name->setPalette(p);
         auto* count = new QLabel(QString::number(s.count), this);
         checks_.push_back(check);
@@ -441,17 +435,16 @@ void frmPlotOverlays::contextMenuEvent(QContextMenuEvent* e) {
         paste->setEnabled(clip);
         connect(paste, &QAction::triggered, this, [this, index] { Paste(index); });
         add(QStringLiteral("Rename"), [this, index] {
-            const auto name = prompter().input(QStringLiteral("Rename Subset as"),
-                                               QStringLiteral("Rename"),
-                                               plot_.subsets[size_t(index)].name);
+            const auto name =
+                prompter().input(QStringLiteral("Rename Subset as"), QStringLiteral("Rename"),
+                                 plot_.subsets[size_t(index)].name);
             if (name && !name->trimmed().isEmpty()) Rename(index, *name);
         });
         add(QStringLiteral("Delete"), [this, index] { Delete(index); });
         add(QStringLiteral("Rebuild"), [this, index] { Rebuild(index); });
         add(QStringLiteral("Grid View"), [this, index] { Q_EMIT gridRequested(index); });
-        add(QStringLiteral("Properties"), [this, index] {
-            Q_EMIT propertiesRequested(plot_.subsets[size_t(index)].name);
-        });
+        add(QStringLiteral("Properties"),
+            [this, index] { Q_EMIT propertiesRequested(plot_.subsets[size_t(index)].name); });
     }
     menu.exec(e->globalPos());
 }

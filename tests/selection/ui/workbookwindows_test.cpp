@@ -40,11 +40,14 @@ class Windows : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(db.create(dir.filePath("site.mdb")));
         ASSERT_TRUE(db::CreateSiteTables(db, {}));
-        for (const auto& [unit, id] : {std::pair{"A1", "1"}, std::pair{"A1", "2"}, std::pair{"B2", "7"}})
-            ASSERT_TRUE(db.execute("INSERT INTO XYZ (Unit, ID, Suffix, X, Y, Z) VALUES (?, ?, 0, 1, 1, 1)",
-                                   {unit, db::JustifyID(id, 15)}));
+        for (const auto& [unit, id] :
+             {std::pair{"A1", "1"}, std::pair{"A1", "2"}, std::pair{"B2", "7"}})
+            ASSERT_TRUE(
+                db.execute("INSERT INTO XYZ (Unit, ID, Suffix, X, Y, Z) VALUES (?, ?, 0, 1, 1, 1)",
+                           {unit, db::JustifyID(id, 15)}));
         ASSERT_TRUE(db.execute("CREATE TABLE lithics (Unit TEXT(15), ID TEXT(15), Code TEXT(10))"));
-        ASSERT_TRUE(db.execute("INSERT INTO lithics VALUES ('A1', ?, 'flake')", {db::JustifyID("2", 15)}));
+        ASSERT_TRUE(
+            db.execute("INSERT INTO lithics VALUES ('A1', ?, 'flake')", {db::JustifyID("2", 15)}));
         ASSERT_TRUE(db::CreatePlotfileTable(db, "finds", {15, 15}));
         db.catalogue().refresh();
     }
@@ -83,8 +86,9 @@ TEST_F(Windows, BuilderSavesAndHandsOnItsStatement) {
 
 TEST_F(Windows, DataSelectListsPlotsEditsAndDeletes) {
     ASSERT_TRUE(storeQuery(db, "Flakes", "SELECT *\r\nFROM lithics"));
-    ASSERT_TRUE(storeQuery(db, "Cross", "TRANSFORM count(*) AS n SELECT Unit FROM lithics GROUP BY "
-                                        "Unit PIVOT Code"));
+    ASSERT_TRUE(storeQuery(db, "Cross",
+                           "TRANSFORM count(*) AS n SELECT Unit FROM lithics GROUP BY "
+                           "Unit PIVOT Code"));
     QPointer<frmDataSelect> w = new frmDataSelect(site, {"Features"}, nullptr);
     EXPECT_EQ(w->list(frmDataSelect::Plotfiles)->count(), 1);
     EXPECT_EQ(w->list(frmDataSelect::Queries)->count(), 1);
@@ -114,7 +118,8 @@ TEST_F(Windows, DataSelectListsPlotsEditsAndDeletes) {
     EXPECT_FALSE(db.catalogue().query("flakes"));
     w->choose(frmDataSelect::Plotfiles, 0);
     QStringList plotfile;
-    QObject::connect(w.data(), &frmDataSelect::plotPlotfile, [&](const QString& p) { plotfile << p; });
+    QObject::connect(w.data(), &frmDataSelect::plotPlotfile,
+                     [&](const QString& p) { plotfile << p; });
     w->Plot();
     EXPECT_EQ(plotfile, QStringList{"finds"});
     delete w.data();
