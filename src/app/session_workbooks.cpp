@@ -10,6 +10,7 @@
 #include "app/session.h"
 #include "selection/clipboard.h"
 #include "selection/savedqueries.h"
+#include "selection/tablelists.h"
 #include "selection/ui/frmplotfileedit.h"
 #include "selection/ui/querywindows.h"
 #include "selection/ui/workbookwindows.h"

@@ -10,7 +10,7 @@
 #include "selection/plotfileedit.h"
 
 class QComboBox;
-class QFrame;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -50,7 +50,7 @@ class frmPlotFileEdit : public QWidget {
     QLineEdit* unitBox() const { return unit_; }
     QLineEdit* idBox() const { return id_; }
     QTableWidget* grid() const { return grid_; }
-    QFrame* plotFrame() const { return plotFrame_; }
+    QGroupBox* plotFrame() const { return plotFrame_; }
     QRadioButton* screenOnly() const { return screenOnly_; }
     QPushButton* updateLevelButton() const { return updateLevel_; }
 
@@ -77,7 +77,7 @@ class frmPlotFileEdit : public QWidget {
     QComboBox* list_;
     QLabel* count_;
     QLineEdit *unit_, *id_;
-    QFrame* plotFrame_;
+    QGroupBox* plotFrame_;
     QLabel* swatch_;
     QRadioButton* screenOnly_;
     QTableWidget* grid_;
