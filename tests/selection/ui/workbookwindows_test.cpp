@@ -91,7 +91,7 @@ TEST_F(Windows, DataSelectListsPlotsEditsAndDeletes) {
                            "TRANSFORM count(*) AS n SELECT Unit FROM lithics GROUP BY "
                            "Unit PIVOT Code"));
     QPointer<frmDataSelect> w = new frmDataSelect(site, {"Features"}, nullptr);
-    EXPECT_EQ(w->list(frmDataSelect::Plotfiles)->count(), 1);
+    EXPECT_EQ(w->list(frmDataSelect::Plotfiles)->count(), 2);  // finds, last import
     EXPECT_EQ(w->list(frmDataSelect::Queries)->count(), 1);
     EXPECT_FALSE(w->plotButton()->isEnabled());
     w->choose(frmDataSelect::Tables, 0);
@@ -117,7 +117,7 @@ TEST_F(Windows, DataSelectListsPlotsEditsAndDeletes) {
     w->Delete();
     EXPECT_EQ(prompts.texts(), QStringList{"Remove Query 'Flakes'?"});
     EXPECT_FALSE(db.catalogue().query("flakes"));
-    w->choose(frmDataSelect::Plotfiles, 0);
+    w->choose(frmDataSelect::Plotfiles, row(w->list(frmDataSelect::Plotfiles), "finds"));
     QStringList plotfile;
     QObject::connect(w.data(), &frmDataSelect::plotPlotfile,
                      [&](const QString& p) { plotfile << p; });
