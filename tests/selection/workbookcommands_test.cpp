@@ -189,11 +189,12 @@ TEST_F(Workbooks, SubsetsMoveAndCopyBetweenWorkbooks) {
 
     // A move that fails after its rows went in (the definition cannot be written) leaves
     // both workbooks as they were.
+    ASSERT_TRUE(wc.deleteSubset("dst", "B2", false));
     ASSERT_TRUE(db.catalogue().deleteField("WBdef_dst", "Notes"));
     prompts.clear();
     EXPECT_FALSE(wc.moveSubset("src", "B2", "dst", false));
     EXPECT_EQ(texts().size(), 1);
-    EXPECT_EQ(data("dst"), (QStringList{"C3|9|0|4", "Z|1|0|1", "B2|7|0|5"}));
+    EXPECT_EQ(data("dst"), (QStringList{"C3|9|0|4", "Z|1|0|1"}));
     EXPECT_EQ(data("src"), QStringList{"B2|7|0|2"});
     EXPECT_EQ(defs("src"), QStringList{"B2|2|4|1"});
 }
