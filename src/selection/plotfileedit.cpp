@@ -24,6 +24,13 @@ bool isPlotfile(db::Database& db, const QString& table) {
            db.catalogue().field(table, QStringLiteral("plotfile")).has_value();
 }
 
+// "Not held yet" is a look-up per object: without the (Unit, ID) index every add would
+// scan the whole plotfile.
+void ensureKeyIndex(db::Database& db, const QString& plotfile) {
+    if (!db::IndexExists(db, plotfile, QStringLiteral("SqidIndex")))
+        db::EnsureIndexes(db, plotfile);
+}
+
 }  // namespace
 
 bool parseIdRange(const QString& text, qint64* first, qint64* last) {
@@ -151,6 +158,7 @@ PlotfileEditor::AddResult PlotfileEditor::addTyped(const QString& plotfile, cons
     } else {
         ids << idText;
     }
+    ensureKeyIndex(db_, plotfile);
     const QString unit = unitBox.trimmed().toUpper();
     const QString select = QStringLiteral("SELECT Unit, ID FROM xyz WHERE Unit = ? AND ID = ?");
     db::Transaction tx(db_);
@@ -206,6 +214,7 @@ PlotfileEditor::AddResult PlotfileEditor::addHighlighted(const QString& plotfile
         if (!ps.excluded(rc) && ps.colour(rc) == colour && ps.suffix(rc) == 0 &&
             (!screenOnly || ps.onScreen(rc)))
             counters.push_back(rc);
+    ensureKeyIndex(db_, plotfile);
     db::Transaction tx(db_);
     bool ok = tx.ok();
     for (std::size_t i = 0; ok && i < counters.size(); i += kChunk) {
@@ -235,6 +244,7 @@ PlotfileEditor::AddResult PlotfileEditor::pasteClipboard(const QString& plotfile
         prompter().message(QStringLiteral("The WorkBook clipboard is empty."));
         return r;
     }
+    ensureKeyIndex(db_, plotfile);
     if (!insertNew(plotfile,
                    QStringLiteral("SELECT c.Unit, c.id AS ID FROM ") + jetIdent(kClipboardTable) +
                        QStringLiteral(" AS c"),
