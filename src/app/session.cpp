@@ -331,6 +331,7 @@ void Session::runPlot(
         return;
     }
     showPlotWindow(!existed);
+    setWorkbookItems(true);
     if (QAction* a = main_.action(QStringLiteral("View|Subset Manager")); a && a->isChecked()) {
         showSubsetManager(true);
         if (auto* w = qobject_cast<sel::frmPlotOverlays*>(subsets_.data())) w->LoadSubSets();
@@ -412,6 +413,7 @@ void Session::onPlotWindowGone() {
     dropOnClose_ = false;
     setPlotOutputItems(false);
     setPlotImageItems(false);
+    setWorkbookItems(false);
     if (auto* f = qobject_cast<rec::frmEdit*>(edit_.data())) f->ClearFields();
 }
 

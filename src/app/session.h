@@ -89,6 +89,9 @@ class Session : public QObject {
     // editor (session_workbooks.cpp).
     void wireWorkbooks();
     void setPasteItems(bool on);
+    // The workbook items that need a plot: enabled while one shows (saving only for a
+    // workbook, not a table plotted directly).
+    void setWorkbookItems(bool plotOpen);
     void openWorkbook(const QString& workbook);
     void showSubsetManager(bool show);
     void openPlotfileEditor(const QString& only);

@@ -40,6 +40,15 @@ void Session::setPasteItems(bool on) {
     for (const char* p : kPasteItems) main_.setItemEnabled(QString::fromLatin1(p), on);
 }
 
+void Session::setWorkbookItems(bool plotOpen) {
+    const bool workbook = plotOpen && site_.isOpen() &&
+                          sel::WorkbookCommands(*site_.MainDB, plot_, colours()).plotIsWorkbook();
+    main_.setItemEnabled(QStringLiteral("File|Save Current Plot as Workbook"), workbook);
+    main_.setItemEnabled(QStringLiteral("Edit|Copy Current Plot Data to WorkBook Clipboard"),
+                         plotOpen);
+    setPasteItems(site_.isOpen() && sel::clipboardExists(*site_.MainDB));
+}
+
 void Session::openWorkbook(const QString& workbook) {
     if (!site_.isOpen() || !closePlot()) return;
     runPlot([workbook, this](db::Database& db, CurrentPlotState& st) {
@@ -114,6 +123,7 @@ void Session::wireWorkbooks() {
     auto openList = [this] {
         if (!site_.isOpen()) return;
         if (raise<sel::frmShowWorkbooks>(workbooks_)) return;
+        sel::tableListCache().invalidate();
         if (sel::tableListCache().refresh(*site_.MainDB).workbooks.isEmpty()) {
             prompter().message(QStringLiteral("No WorkBooks yet defined"));
             return;

@@ -296,3 +296,9 @@ TEST_F(Queries, CreateViewSavesOnlyAReadingSelect) {
     }
     EXPECT_FALSE(tableExists("copy"));
 }
+
+TEST_F(Queries, TableListsFollowNewTables) {
+    EXPECT_FALSE(QueryBuilder(db).levelTables(1).contains("bones"));
+    ASSERT_TRUE(db.execute("CREATE TABLE bones (Unit TEXT(15), ID TEXT(15))"));
+    EXPECT_TRUE(QueryBuilder(db).levelTables(1).contains("bones"));
+}
