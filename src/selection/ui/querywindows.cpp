@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "selection/newplot.h"
 #include "selection/savedqueries.h"
 #include "selection/tablelists.h"
 #include "shell/prompter.h"
@@ -205,6 +206,8 @@ frmBuildQuery::frmBuildQuery(db::Database& db, QWidget* mainWindow)
     grid->addWidget(fields_, 0, QueryBuilder::kLevels);
     connect(fields_, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* it) { chooseField(it->text()); });
+    connect(fields_, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem* it) { showCurrentValues(it->text()); });
 
     auto* ops = new QHBoxLayout;
     const QueryBuilder::Op kinds[] = {QueryBuilder::Op::Equal, QueryBuilder::Op::NotEqual,
@@ -268,6 +271,35 @@ frmBuildQuery::frmBuildQuery(db::Database& db, QWidget* mainWindow)
 
 frmBuildQuery::~frmBuildQuery() {
     FormPosition(this, 1);
+    if (values_) delete values_.data();
+}
+
+void frmBuildQuery::showCurrentValues(const QString& tableDotField) {
+    const int dot = tableDotField.indexOf(u'.');
+    if (dot <= 0) return;
+    const auto f = resolveField(db_, db::jetIdent(tableDotField.left(dot)) + u'.' +
+                                         db::jetIdent(tableDotField.mid(dot + 1)));
+    if (!f) return;
+    chooseField(tableDotField);
+    if (!values_) {
+        values_ = new QListWidget(parentWidget());
+        values_->setWindowFlags(Qt::Tool);
+        values_->setWindowTitle(QStringLiteral("Current Values"));
+        values_->setAttribute(Qt::WA_DeleteOnClose);
+        auto enter = [this](QListWidgetItem* it) {
+            value_->setText(it->text());
+            enterValue();
+        };
+        connect(values_, &QListWidget::itemDoubleClicked, this, enter);
+        connect(values_, &QListWidget::itemActivated, this, enter);
+    }
+    values_->clear();
+    for (const ListValue& v : ListFieldValues(db_, *f))
+        if (!v.isEmpty()) values_->addItem(v.text);
+    const QRect r = frameGeometry();
+    values_->resize(180, r.height());
+    values_->move(r.right() + 1, r.top());
+    values_->show();
 }
 
 void frmBuildQuery::refillLists() {

@@ -3,6 +3,7 @@
 // "Build SQL Query" and "View/Edit Query". Thin windows over savedqueries.h and
 // querybuilder.h; plots are handed to the caller through signals.
 
+#include <QPointer>
 #include <QWidget>
 #include <array>
 #include <memory>
@@ -89,6 +90,10 @@ class frmBuildQuery : public QWidget {
 
     void chooseTable(int level, const QString& table);
     void chooseField(const QString& tableDotField);
+    // Double-click on a field: "Current Values" beside the builder lists its distinct values;
+    // choosing one enters it as if typed.
+    void showCurrentValues(const QString& tableDotField);
+    QListWidget* currentValues() const { return values_; }
     void chooseOperator(QueryBuilder::Op op);
     // Enter in the value box (an empty box saves, as "Save Only").
     void enterValue();
@@ -114,6 +119,7 @@ class frmBuildQuery : public QWidget {
     QueryBuilder builder_;
     std::array<QListWidget*, QueryBuilder::kLevels> levels_{};
     QListWidget* fields_;
+    QPointer<QListWidget> values_;
     QLineEdit *value_, *name_;
     QCheckBox* saveAs_;
     QPlainTextEdit *select_, *from_, *where_;

@@ -63,9 +63,11 @@ class Windows : public ::testing::Test {
 TEST_F(Windows, BuilderSavesAndHandsOnItsStatement) {
     QPointer<frmBuildQuery> w = new frmBuildQuery(db, nullptr);
     w->chooseTable(1, "lithics");
-    w->chooseField("lithics.code");
-    w->valueBox()->setText("flake");
-    w->enterValue();
+    w->showCurrentValues("lithics.code");
+    ASSERT_NE(w->currentValues(), nullptr);
+    ASSERT_EQ(w->currentValues()->count(), 1);
+    // Choosing a value there enters it as if typed.
+    Q_EMIT w->currentValues()->itemActivated(w->currentValues()->item(0));
     EXPECT_EQ(w->whereBox()->toPlainText(), "WHERE ([lithics].[Code] = 'flake'");
     EXPECT_TRUE(w->Test());
     EXPECT_EQ(prompts.texts(), QStringList{"Valid SQL statement"});
