@@ -3,6 +3,7 @@
 // "Build SQL Query" and "View/Edit Query". Thin windows over savedqueries.h and
 // querybuilder.h; plots are handed to the caller through signals.
 
+#include <QListWidget>
 #include <QPointer>
 #include <QWidget>
 #include <array>
@@ -13,7 +14,6 @@
 
 class QCheckBox;
 class QLineEdit;
-class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
