@@ -18,6 +18,8 @@
 #include "database/coretables.h"
 #include "database/engine.h"
 #include "database/rowfeed.h"
+#include "selection/querybuilder.h"
+#include "selection/savedqueries.h"
 #include "shell/ini.h"
 
 namespace qx::app {
@@ -571,6 +573,17 @@ bool writeDemoSite(const QString& dir, const DemoOptions& opt, DemoSummary* summ
     for (const QString& t : db.catalogue().tables()) db::EnsureIndexes(db, t);
     if (!demo::writeLithicTables(db, opt.seed, error)) return false;
     db.catalogue().refresh();
+    {
+        // One saved query that plots, made as "Build SQL Query" makes one: the bones.
+        sel::QueryBuilder query(db);
+        query.chooseTable(1, QStringLiteral("context"));
+        if (!query.chooseField(QStringLiteral("context.code")) ||
+            !query.enterValue(QStringLiteral("BONE")) ||
+            !sel::storeQuery(db, QStringLiteral("Bones"), query.buildSql())) {
+            *error = QStringLiteral("Cannot save the query Bones: ") + db.lastError().description;
+            return false;
+        }
+    }
     db.close();
     progress.end();
 

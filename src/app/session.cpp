@@ -27,7 +27,9 @@
 #include "records/ui/frmedit.h"
 #include "selection/tablelists.h"
 #include "selection/ui/frmselect.h"
+#include "selection/ui/workbookwindows.h"
 #include "selection/workbook.h"
+#include "selection/workbookcommands.h"
 #include "shell/appstate.h"
 #include "shell/displaysettings.h"
 #include "shell/longwork.h"
@@ -87,13 +89,15 @@ namespace {
 // when the window is gone.
 class PlotCloseGuard : public QObject {
   public:
+    using Choice = sel::WorkbookCommands::CloseChoice;
     PlotCloseGuard(CurrentPlotState& st, bool& drop, std::function<void()> accepted,
-                   QObject* parent, std::function<void()> closing = {})
+                   QObject* parent, std::function<void()> closing, std::function<Choice()> askSave)
         : QObject(parent),
           st_(st),
           drop_(drop),
           accepted_(std::move(accepted)),
-          closing_(std::move(closing)) {}
+          closing_(std::move(closing)),
+          askSave_(std::move(askSave)) {}
 
   protected:
     bool eventFilter(QObject* o, QEvent* e) override {
@@ -107,13 +111,14 @@ class PlotCloseGuard : public QObject {
         }
         drop_ = false;
         if (st_.origin == PlotOrigin::UnnamedWorkbook) {
-            const Answer a =
-                prompter().message(QStringLiteral("Save WorkBook?"), Buttons::YesNoCancel);
-            if (a == Answer::Cancel) {
+            // "Save WorkBook?", then the name to keep it under; Cancel of either keeps the
+            // window and its tables.
+            const Choice c = askSave_();
+            if (c == Choice::KeepOpen) {
                 e->ignore();
                 return true;
             }
-            drop_ = a == Answer::No;
+            drop_ = c == Choice::Drop;
         }
         if (closing_) closing_();
         // The tables are settled now, while the database that holds them is still open.
@@ -126,6 +131,7 @@ class PlotCloseGuard : public QObject {
     bool& drop_;
     std::function<void()> accepted_;
     std::function<void()> closing_;  // the window's own questions (title and labels)
+    std::function<Choice()> askSave_;
 };
 
 }  // namespace
@@ -154,6 +160,7 @@ Session::Session(MDImain& main)
     wireLabels();
     wireFinding();
     wireMaintenance();
+    wireWorkbooks();
 }
 
 Session::~Session() {
@@ -332,6 +339,11 @@ void Session::runPlot(
         return;
     }
     showPlotWindow(!existed);
+    setWorkbookItems(true);
+    if (QAction* a = main_.action(QStringLiteral("View|Subset Manager")); a && a->isChecked()) {
+        showSubsetManager(true);
+        if (auto* w = qobject_cast<sel::frmPlotOverlays*>(subsets_.data())) w->LoadSubSets();
+    }
 }
 
 void Session::showPlotWindow(bool fresh) {
@@ -356,6 +368,7 @@ void Session::showPlotWindow(bool fresh) {
         wirePlotWindowOutput(w);
         wirePlotWindowViews(w);
         wirePlotWindowImages(w);
+        wirePlotWindowWorkbooks(w);
         c.onFoundOutsidePlot = [this](const QString& u, const QString& i) {
             showFoundObject(u, i);
         };
@@ -369,6 +382,10 @@ void Session::showPlotWindow(bool fresh) {
                 plot_, dropOnClose_, [this] { onPlotWindowGone(); }, sub,
                 [w = QPointer<plot::frmPlot>(w)] {
                     if (w) w->controller().closingTitleAndLabels();
+                },
+                [this] {
+                    if (!site_.isOpen()) return PlotCloseGuard::Choice::Drop;
+                    return sel::WorkbookCommands(*site_.MainDB, plot_, colours()).askSaveOnClose();
                 }));
             const QSize area = main_.mdiArea()->viewport()->size();
             const int h = std::max(200, area.height() - 10);
@@ -396,6 +413,7 @@ void Session::onPlotWindowGone() {
     for (QWidget* w : main_.findChildren<analyses::frmOrientations*>()) w->close();
     for (QWidget* w : main_.findChildren<analyses::frmOrientations2*>()) w->close();
     for (QWidget* w : main_.findChildren<plot::frmRefits*>()) w->close();
+    if (subsets_) subsets_->close();
     if (site_.isOpen()) {
         sel::WorkbookStore store(*site_.MainDB, plot_);
         const bool drop = dropOnClose_;
@@ -407,6 +425,7 @@ void Session::onPlotWindowGone() {
     dropOnClose_ = false;
     setPlotOutputItems(false);
     setPlotImageItems(false);
+    setWorkbookItems(false);
     if (auto* f = qobject_cast<rec::frmEdit*>(edit_.data())) f->ClearFields();
 }
 

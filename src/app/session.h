@@ -95,6 +95,17 @@ class Session : public QObject {
     // Missing values, global and level changes with their undo, and the Table Manager
     // (session_maintenance.cpp).
     void wireMaintenance();
+    // Workbooks, the workbook clipboard, "Select Data", "Build SQL Query" and the plotfile
+    // editor (session_workbooks.cpp).
+    void wireWorkbooks();
+    void setPasteItems(bool on);
+    // The workbook items that need a plot: enabled while one shows (saving only for a
+    // workbook, not a table plotted directly).
+    void setWorkbookItems(bool plotOpen);
+    void openWorkbook(const QString& workbook);
+    void showSubsetManager(bool show);
+    void openPlotfileEditor(const QString& only);
+    void wirePlotWindowWorkbooks(plot::frmPlot* w);
     // Sections along a line, depth slices and the 3-D view (session_views.cpp).
     void wireViews();
     void wirePlotWindowViews(plot::frmPlot* w);
@@ -122,6 +133,7 @@ class Session : public QObject {
     QPointer<QWidget> slice_;   // "Depth Slice"
     QPointer<QWidget> grid_;    // "Grid View"
     QPointer<QWidget> toolBox_;
+    QPointer<QWidget> workbooks_, subsets_, dataSelect_, buildQuery_, plotfileEdit_;
     std::unique_ptr<class DbPlotSource> source_;
     class ImagesHost* images_ = nullptr;  // a child of the session
     bool dropOnClose_ = false;

@@ -12,7 +12,15 @@ TableListCache& tableListCache() {
 }
 
 const TableLists& TableListCache::refresh(db::Database& db, const QStringList& overlayNames) {
-    const qint64 version = db.scalar(QStringLiteral("PRAGMA schema_version")).toLongLong();
+    // The engine's own schema counters (a pragma is not Jet SQL): the site file's, and the
+    // scratch database's where unkept tables live.
+    auto schemaVersion = [&db](const char* schema) -> qint64 {
+        db::Statement st =
+            db.prepare(QStringLiteral("PRAGMA %1.schema_version").arg(QLatin1String(schema)));
+        return st.isValid() && st.next() ? st.intValue(0) : -1;
+    };
+    const qint64 version =
+        schemaVersion("main") * 1000003 + (db.hasScratch() ? schemaVersion("scratch") : 0);
     QStringList overlays;
     for (const QString& o : overlayNames) overlays << o.trimmed().toLower();
     if (version == version_ && db.path() == dbPath_ && overlays == overlays_) return lists_;

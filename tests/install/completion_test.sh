@@ -48,7 +48,7 @@ check "quarrix-cli import-field s.mdb --cfg $T/n" "$T/notes.txt"
 # Positional arguments, counted past options and their values.
 check "quarrix-cli demo $T/" "$T/site.dir $T/sub"
 check "quarrix-cli tables $T/" "$T/B.MDB $T/a.mdb $T/site.dir $T/sub"
-check "quarrix-cli plot --x $T/a.mdb " "all imaged last-import since: where:"
+check "quarrix-cli plot --x $T/a.mdb " "all imaged last-import plotfile: query: since: table: where:"
 check "quarrix-cli nosuchjob " ""
 
 # Every job of --help is offered.

@@ -77,4 +77,48 @@ TEST(CliPlotSite, PlotsLeaveTheSiteUnchangedUnlessKept) {
     EXPECT_EQ(cli({"plot", site, "all", "--keep"}).code, 2);
 }
 
+TEST(CliPlotSite, SavedQueriesPlotfilesAndTablesPlotByName) {
+    QTemporaryDir dir;
+    ASSERT_EQ(cli({"demo", dir.path(), "--shots", "3000"}).code, 0);
+    const QString site = dir.filePath("demo.mdb");
+    auto records = [](const CliRun& r) {
+        for (const QString& line : r.out.split(u'\n'))
+            if (line.startsWith("records\t")) return line.mid(8).toLongLong();
+        return -1LL;
+    };
+    const QString bones = "SELECT Count(*) FROM XYZ INNER JOIN Context ON XYZ.Unit = Context.Unit "
+                          "AND XYZ.ID = Context.ID WHERE Context.CODE = 'BONE'";
+    // "Bones" was saved by the query builder's logic when the demo was made.
+    const CliRun shipped = cli({"sql", site, "Bones"});
+    ASSERT_EQ(shipped.code, 0) << shipped.err.toStdString();
+    const qint64 bonesShots = shipped.out.count(u'\n') - 1;
+    EXPECT_EQ(cli({"sql", site, bones}).out.section(u'\n', 1, 1).toLongLong(), bonesShots);
+    EXPECT_EQ(records(cli({"plot", site, "query:bones"})), bonesShots);
+
+    // Saved in the three-line layout (SELECT, FROM, WHERE) that plotting reads.
+    const CliRun view = cli({"sql", site,
+                             "CREATE VIEW [Upper Ones] AS SELECT Unit, ID\nFROM Context\n"
+                             "WHERE LEVEL = '1'"});
+    ASSERT_EQ(view.code, 0) << view.err.toStdString();
+    const qint64 upper =
+        cli({"sql", site,
+             "SELECT Count(*) FROM XYZ INNER JOIN [Upper Ones] AS u ON XYZ.Unit = u.Unit AND "
+             "XYZ.ID = u.ID"})
+            .out.section(u'\n', 1, 1)
+            .toLongLong();
+    EXPECT_GT(upper, 0);
+    EXPECT_EQ(records(cli({"plot", site, "query:Upper Ones"})), upper);
+    EXPECT_EQ(cli({"sql", site, "CREATE VIEW xyz AS SELECT * FROM Context"}).code, 1);
+
+    ASSERT_EQ(cli({"sql", site, "SELECT DISTINCT Unit, ID INTO few FROM Context WHERE CODE = 'BONE'"})
+                  .code,
+              0);
+    EXPECT_EQ(records(cli({"plot", site, "plotfile:few"})), bonesShots);
+    const qint64 all = cli({"sql", site, "SELECT * FROM xyz"}).out.count(u'\n') - 1;
+    EXPECT_EQ(records(cli({"plot", site, "table:XYZ"})), all);
+    const CliRun missing = cli({"plot", site, "query:nothing"});
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_TRUE(missing.err.contains("Query 'nothing' not found.")) << missing.err.toStdString();
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include "database/site.h"
 #include "selection/newplot.h"
 #include "selection/plotcommands.h"
+#include "selection/savedqueries.h"
 #include "shell/prompter.h"
 
 namespace qx::cli {
@@ -54,6 +55,20 @@ bool loadPlotWord(db::Site& site, const QString& path, const QString& word, Curr
         req.keys = sel::conditionKeys(word.mid(6));
         req.origin = PlotOrigin::NewPlot;
         out = sel::PlotValuesPlot(db, state, req);
+    } else if (w.startsWith(QLatin1String("query:"))) {
+        out = sel::PlotSavedQuery(db, state, word.mid(6));
+    } else if (w.startsWith(QLatin1String("plotfile:")) || w.startsWith(QLatin1String("table:"))) {
+        const bool plotfile = w.startsWith(QLatin1String("plotfile:"));
+        const QString table = db.catalogue().tableName(word.mid(plotfile ? 9 : 6));
+        if (table.isEmpty()) {
+            *error = QStringLiteral("no table \"%1\"").arg(word.mid(plotfile ? 9 : 6));
+            return false;
+        }
+        if (plotfile)
+            out =
+                sel::PlotValuesPlot(db, state, {sel::joinQuery(table), table, PlotOrigin::NewPlot});
+        else
+            out = sel::PlotTableDirectly(db, state, table);
     } else {
         *error = QStringLiteral("unknown plot \"%1\"").arg(word);
         return false;
@@ -118,9 +133,10 @@ int run(const QStringList& args) {
     QStringList rest = args;
     QString keep;
     if (!cli::takeKeepOption(rest, &keep) || rest.size() != 2) {
-        cli::err(
-            QStringLiteral("usage: quarrix-cli plot SITE.mdb "
-                           "all|last-import|imaged|since:N|where:CONDITION [--keep NAME]"));
+        cli::err(QStringLiteral(
+            "usage: quarrix-cli plot SITE.mdb "
+            "all|last-import|imaged|since:N|where:CONDITION|query:NAME|plotfile:NAME|"
+            "table:NAME [--keep NAME]"));
         return 2;
     }
     db::Site site;
@@ -140,8 +156,11 @@ int run(const QStringList& args) {
 }  // namespace
 
 QX_CLI_COMMAND(
-    "plot", "plot SITE.mdb all|last-import|imaged|since:N|where:CONDITION [--keep NAME]",
+    "plot",
+    "plot SITE.mdb all|last-import|imaged|since:N|where:CONDITION|query:NAME|plotfile:NAME|"
+    "table:NAME [--keep NAME]",
     "Run a plot command (N: 1, 2, 3, 7, 14 days or year; CONDITION: Jet SQL on the "
-    "joined Context and XYZ rows) and print records loaded, objects and the data extents; "
+    "joined Context and XYZ rows; NAME: a saved query, a plotfile or a table plotted directly) "
+    "and print records loaded, objects and the data extents; "
     "the site is left unchanged unless --keep keeps the plot as the workbook NAME",
     run);

@@ -1,9 +1,12 @@
 // quarrix-cli sql SITE.mdb "STATEMENT": one Jet-dialect statement. Rows print as a header
 // line and tab-separated lines (Null as \N, numbers with "."); an action prints
-// "N rows affected". Failures print the engine's description on stderr, exit code 1.
+// "N rows affected". A saved query's name runs its text; "CREATE VIEW [NAME] AS SELECT ..."
+// saves the SELECT as the query NAME. Failures print the engine's description on stderr,
+// exit code 1.
 
 #include "app/cli/cli.h"
 #include "database/engine.h"
+#include "selection/savedqueries.h"
 
 namespace {
 
@@ -31,7 +34,21 @@ int runSql(const QStringList& args) {
         cli::err(d.lastError().description);
         return 1;
     }
-    const QString sql = args[1];
+    QString sql = args[1];
+    // "CREATE VIEW [NAME] AS SELECT ...": saved as the query NAME, as the builder saves one.
+    bool view = false;
+    QString error;
+    const bool saved = sel::createViewStatement(d, sql, &view, &error);
+    if (view) {
+        if (!saved) {
+            cli::err(error);
+            return 1;
+        }
+        cli::out(QStringLiteral("query saved"));
+        return 0;
+    }
+    // A saved query's name alone runs its text, as executing a saved query does.
+    if (const auto q = d.catalogue().query(sql.trimmed())) sql = q->sql;
     const bool rowsBack = d.returnsRows(sql);
     if (rowsBack) {
         bool first = true;
@@ -72,7 +89,8 @@ int runSql(const QStringList& args) {
 
 QX_CLI_COMMAND("sql", "sql SITE.mdb \"STATEMENT\"",
                "run one Jet-dialect statement; rows print tab-separated with a header line "
-               "(Null as \\N), actions print \"N rows affected\"",
+               "(Null as \\N), actions print \"N rows affected\"; a saved query's name runs it, "
+               "CREATE VIEW [NAME] AS SELECT ... saves a query",
                runSql);
 
 }  // namespace

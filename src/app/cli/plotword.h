@@ -10,7 +10,8 @@ namespace qx::cli {
 
 // Opens the site at `path` into `site` (settings check off, as for scripts) and runs PLOT
 // into `state`: all | last-import | imaged | since:N (N = 1, 2, 3, 7, 14 or year) |
-// where:CONDITION.
+// where:CONDITION | query:NAME (a saved query) | plotfile:NAME | table:NAME (a table
+// plotted directly).
 bool loadPlotWord(db::Site& site, const QString& path, const QString& word, CurrentPlotState& state,
                   QString* error);
 
