@@ -16,6 +16,8 @@
 #include "records/ui/maintenancewindows.h"
 #include "selection/tablelists.h"
 #include "selection/ui/frmtablemanager.h"
+#include "selection/ui/querywindows.h"
+#include "selection/ui/workbookwindows.h"
 #include "shell/displaysettings.h"
 #include "shell/prompter.h"
 #include "shell/ui/modal.h"
@@ -129,8 +131,16 @@ class MaintenanceHost : public QObject {
             show(g);
         };
         w->editQuery = [this](const QString& name) {
-            if (const auto q = site().db().catalogue().query(name))
-                prompter().message(q->sql, Buttons::OK, QStringLiteral("View/Edit Query: ") + name);
+            auto* e = new sel::frmViewQuery(site().db(), name, &main_);
+            e->setAttribute(Qt::WA_DeleteOnClose);
+            e->show();
+        };
+        // The Table Manager opens only while no plot shows: the properties are those of a
+        // workbook that is not plotted.
+        w->subsetProperties = [this, w](const QString& workbook, const QString& subset) {
+            CurrentPlotState none;
+            sel::SubsetProperties d(site().db(), none, workbook, subset, w);
+            if (d.valid()) execDialog(d);
         };
         w->onClose = [this](sel::frmTableManager& tm) { closed(tm); };
         tableManager = w;

@@ -6,10 +6,12 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 
 #include "app/programfixture.h"
 #include "records/ui/maintenancewindows.h"
 #include "selection/ui/frmtablemanager.h"
+#include "selection/ui/querywindows.h"
 #include "shell/ini.h"
 
 using namespace qx;
@@ -44,7 +46,7 @@ TEST_F(MaintenanceFlow, TableManagerOverlaysAndUndoOfAGlobalChange) {
     ASSERT_NE(tm, nullptr);
     prompts.pushInput("shots");
     ASSERT_TRUE(tm->manager().drop({sel::TmKind::DataTable, "xyz"}, sel::TmList::Overlays, false));
-    tm->close();
+    tm->parentWidget()->close();  // the window's frame, as the user closes it
     settle();
     // The demo's own overlays stay, ticks kept; the new one takes its sorted place.
     int at = -1;
@@ -56,6 +58,20 @@ TEST_F(MaintenanceFlow, TableManagerOverlaysAndUndoOfAGlobalChange) {
     EXPECT_EQ(iniValue(session->site().paths.DatabaseINIFile, "[OverLays]",
                        QString("Overlay%1").arg(at + 1)),
               "shots,false");
+
+    // "View" on a saved query opens the query window on it.
+    main->action("Edit|Table Manager")->trigger();
+    tm = shown<sel::frmTableManager>();
+    ASSERT_NE(tm, nullptr);
+    tm->select(sel::TmList::Queries, "Bones");
+    tm->viewClicked();
+    auto* query = shown<sel::frmViewQuery>();
+    ASSERT_NE(query, nullptr);
+    EXPECT_TRUE(query->text()->toPlainText().contains("BONE", Qt::CaseInsensitive))
+        << query->text()->toPlainText().toStdString();
+    query->close();
+    tm->parentWidget()->close();
+    settle();
 
     // Edit > "Global Changes", then Edit > "Undo" gives the old values back.
     auto levels = [&] {
