@@ -15,12 +15,17 @@
 
 namespace qx {
 class MDImain;
+namespace sel {
+class frmPlotFileEdit;
+}  // namespace sel
 
 namespace app {
 
 class Session : public QObject {
     Q_OBJECT
   public:
+    // Edit > "Level Changes": the plotfile editor in level mode, or null without a site.
+    sel::frmPlotFileEdit* openLevelChangeEditor();
     // Must be destroyed before `main` (the plot window's last signals reach the session).
     explicit Session(MDImain& main);
     ~Session() override;

@@ -4,9 +4,14 @@
 // Overlays menu and "[OverLays]" from its Overlays list.
 
 #include <QAction>
+#include <QComboBox>
+#include <QDialog>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 #include "app/mdimain.h"
 #include "app/session.h"
@@ -15,6 +20,7 @@
 #include "records/maintenance.h"
 #include "records/ui/maintenancewindows.h"
 #include "selection/tablelists.h"
+#include "selection/ui/frmplotfileedit.h"
 #include "selection/ui/frmtablemanager.h"
 #include "selection/ui/querywindows.h"
 #include "selection/ui/workbookwindows.h"
@@ -85,13 +91,45 @@ class MaintenanceHost : public QObject {
         });
     }
 
+    // The plotfile editor in level mode; its "Update Level Changes" shows the level change
+    // window modally and refreshes the editor afterwards.
     void levelChanges() {
-        if (!site().isOpen()) return;
-        const QStringList plotfiles =
-            sel::tableListCache().refresh(site().db(), overlayCaptions()).plotfiles;
-        auto* w = new rec::frmLevelChanges(site().db(), plotfiles, undo);
-        w->onChanged = [this] { undoChanged(); };
-        show(w);
+        sel::frmPlotFileEdit* e = session_.openLevelChangeEditor();
+        if (!e) return;
+        if (e->plotfileList()->count() == 0) {
+            prompter().message(
+                QStringLiteral("For global level changes, you must create plotfiles containing "
+                               "the cases you wish to change.  These plotfiles must be named as "
+                               "OLDLEVEL->NEWLEVEL"));
+        } else {
+            e->setWindowTitle(QStringLiteral("Global Level Change Plotfiles"));
+            e->choose(e->plotfileList()->itemText(0));
+        }
+        e->onUpdateLevelChanges = [this, e = QPointer<sel::frmPlotFileEdit>(e)] {
+            if (!site().isOpen()) return;
+            QStringList plotfiles;
+            for (const QString& p :
+                 sel::tableListCache().refresh(site().db(), overlayCaptions()).plotfiles)
+                if (p.contains(QStringLiteral("->"))) plotfiles << p;
+            QDialog d(&main_);
+            d.setWindowTitle(QStringLiteral("Auto Update Level Changes"));
+            auto* l = new QVBoxLayout(&d);
+            auto* w = new rec::frmLevelChanges(site().db(), plotfiles, undo, &d);
+            w->onChanged = [this] { undoChanged(); };
+            if (e) {
+                const auto at = w->plotfiles()->findItems(e->current(), Qt::MatchFixedString);
+                if (!at.isEmpty()) {
+                    w->plotfiles()->setCurrentItem(at.first());
+                    w->plotfileChosen();
+                }
+            }
+            auto* cancel = new QPushButton(QStringLiteral("Cancel"), &d);
+            connect(cancel, &QPushButton::clicked, &d, &QDialog::reject);
+            l->addWidget(w);
+            l->addWidget(cancel, 0, Qt::AlignRight);
+            execDialog(d);
+            if (e) e->load();
+        };
     }
 
     void undoLast() {

@@ -1,6 +1,7 @@
 // The workbook commands of the File, Edit, Plot and View menus, the workbook clipboard,
 // "Select Data", "Build SQL Query" and the plotfile editor.
 
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QMdiSubWindow>
@@ -239,6 +240,19 @@ void Session::wirePlotWindowWorkbooks(plot::frmPlot* w) {
         if (auto* e = qobject_cast<sel::frmPlotFileEdit*>(plotfileEdit_.data()))
             e->setUnitId(p.unit, p.id);
     });
+}
+
+sel::frmPlotFileEdit* Session::openLevelChangeEditor() {
+    if (!site_.isOpen()) return nullptr;
+    auto* w = qobject_cast<sel::frmPlotFileEdit*>(plotfileEdit_.data());
+    const bool fresh = !w;
+    openPlotfileEditor(QString());
+    w = qobject_cast<sel::frmPlotFileEdit*>(plotfileEdit_.data());
+    if (!w) return nullptr;
+    // An editor already open keeps its list unless it is empty.
+    if (fresh) w->plotfileList()->clear();
+    w->setLevelMode(true);
+    return w;
 }
 
 void Session::openPlotfileEditor(const QString& only) {

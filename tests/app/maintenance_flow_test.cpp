@@ -3,16 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 #include "app/programfixture.h"
+#include "database/auxtables.h"
 #include "records/ui/maintenancewindows.h"
+#include "selection/ui/frmplotfileedit.h"
 #include "selection/ui/frmtablemanager.h"
 #include "selection/ui/querywindows.h"
 #include "shell/ini.h"
+#include "shell/ui/modal.h"
 
 using namespace qx;
 
@@ -108,4 +114,42 @@ TEST_F(MaintenanceFlow, TableManagerOverlaysAndUndoOfAGlobalChange) {
     main->action("Edit|Table Manager")->trigger();
     EXPECT_EQ(prompts.texts(),
               QStringList{"You must close current plot before using Table Manager."});
+}
+
+// Edit > "Level Changes" opens the plotfile editor in level mode on the "->" plotfiles; its
+// button shows the level change window modally on the editor's plotfile.
+TEST_F(MaintenanceFlow, LevelChangesThroughThePlotfileEditor) {
+    main->startUp(summary.databasePath);
+    ASSERT_TRUE(session->site().isOpen());
+    db::Database& db = session->site().db();
+    main->show();
+
+    main->action("Edit|Level Changes")->trigger();
+    EXPECT_EQ(prompts.texts().last(),
+              "For global level changes, you must create plotfiles containing the cases you wish "
+              "to change.  These plotfiles must be named as OLDLEVEL->NEWLEVEL");
+    if (auto* e = shown<sel::frmPlotFileEdit>()) e->close();
+    settle();
+
+    ASSERT_TRUE(db::CreatePlotfileTable(db, "1->9", session->site().keys));
+    ASSERT_TRUE(db::CreatePlotfileTable(db, "plain", session->site().keys));
+    db.catalogue().refresh();
+    main->action("Edit|Level Changes")->trigger();
+    auto* editor = shown<sel::frmPlotFileEdit>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->windowTitle(), "Global Level Change Plotfiles");
+    ASSERT_EQ(editor->plotfileList()->count(), 1);
+    EXPECT_EQ(editor->plotfileList()->itemText(0), "1->9");
+    ASSERT_TRUE(editor->updateLevelButton()->isVisible());
+
+    QString title, chosen;
+    DialogRunnerGuard runner([&](QDialog& d) {
+        title = d.windowTitle();
+        if (auto* w = d.findChild<rec::frmLevelChanges*>())
+            if (w->plotfiles()->currentItem()) chosen = w->plotfiles()->currentItem()->text();
+        return int(QDialog::Rejected);
+    });
+    editor->updateLevelButton()->click();
+    EXPECT_EQ(title, "Auto Update Level Changes");
+    EXPECT_EQ(chosen, "1->9");
 }
