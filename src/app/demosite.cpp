@@ -201,24 +201,40 @@ bool writeFieldFolder(const QString& dir, const std::vector<int>& lastId, QStrin
 
 namespace {
 
-// The demo's objects as Context rows.
-class DemoObjects : public db::RowSource {
-  public:
-    explicit DemoObjects(const std::vector<demo::Obj>& objs) : objs_(objs) {}
-    bool next() override {
+// The demo's objects in order, with the current one's Unit and ID as stored (columns 0, 1).
+class DemoRows : public db::RowSource {
+  protected:
+    explicit DemoRows(const std::vector<demo::Obj>& objs) : objs_(objs) {}
+    bool nextObject() {
         if (++at_ >= objs_.size()) return false;
         const demo::Obj& o = objs_[at_];
         unit_ = unitName(o.col, o.row).toUtf8();
         id_ = db::JustifyID(QString::number(o.id), 15).toUtf8();
         return true;
     }
+    void key(int c, db::FeedValue& out) const {
+        const QByteArray& k = c == 0 ? unit_ : id_;
+        out.text(k.constData(), int(k.size()));
+    }
+    const demo::Obj& object() const { return objs_[at_]; }
+    const std::vector<demo::Obj>& objs_;
+    std::size_t at_ = std::size_t(-1);
+
+  private:
+    QByteArray unit_, id_;
+};
+
+// The demo's objects as Context rows.
+class DemoObjects : public DemoRows {
+  public:
+    explicit DemoObjects(const std::vector<demo::Obj>& objs) : DemoRows(objs) {}
+    bool next() override { return nextObject(); }
     void value(int c, db::FeedValue& out) override {
-        const demo::Obj& o = objs_[at_];
+        const demo::Obj& o = object();
         switch (c) {
             case 0:
-                return out.text(unit_.constData(), int(unit_.size()));
             case 1:
-                return out.text(id_.constData(), int(id_.size()));
+                return key(c, out);
             case 2:
                 return out.text(o.code);
             case 3:
@@ -231,35 +247,25 @@ class DemoObjects : public db::RowSource {
                 return out.text(demo::featureText(o.feature));
         }
     }
-
-  private:
-    const std::vector<demo::Obj>& objs_;
-    std::size_t at_ = std::size_t(-1);
-    QByteArray unit_, id_;
 };
 
 // Their shots as XYZ rows: an elongated object's shots spread along its length.
-class DemoShots : public db::RowSource {
+class DemoShots : public DemoRows {
   public:
     DemoShots(const std::vector<demo::Obj>& objs, Progress& progress)
-        : objs_(objs), progress_(progress) {}
+        : DemoRows(objs), progress_(progress) {}
     bool next() override {
         if (at_ < objs_.size() && ++shot_ < objs_[at_].shots) return step();
         shot_ = 0;
-        if (++at_ >= objs_.size()) return false;
-        const demo::Obj& o = objs_[at_];
-        unit_ = unitName(o.col, o.row).toUtf8();
-        id_ = db::JustifyID(QString::number(o.id), 15).toUtf8();
-        return step();
+        return nextObject() && step();
     }
     void value(int c, db::FeedValue& out) override {
-        const demo::Obj& o = objs_[at_];
+        const demo::Obj& o = object();
         const double f = o.shots > 1 ? double(shot_) / (o.shots - 1) : 0.0;
         switch (c) {
             case 0:
-                return out.text(unit_.constData(), int(unit_.size()));
             case 1:
-                return out.text(id_.constData(), int(id_.size()));
+                return key(c, out);
             case 2:
                 return out.integer(shot_);
             case 3:
@@ -281,12 +287,9 @@ class DemoShots : public db::RowSource {
         }
         return true;
     }
-    const std::vector<demo::Obj>& objs_;
     Progress& progress_;
-    std::size_t at_ = std::size_t(-1);
     int shot_ = 0;
     qint64 done_ = 0;
-    QByteArray unit_, id_;
 };
 
 bool writeDemoSite(const QString& dir, const DemoOptions& opt, DemoSummary* summary, QString* error,

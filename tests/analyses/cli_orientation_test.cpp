@@ -5,27 +5,17 @@
 
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "support/clirun.h"
+
 namespace {
 
-struct CliRun {
-    int exitCode = -1;
-    QString out, err;
-};
+using qxtest::CliRun;
 
 CliRun cli(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(QX_CLI_PATH), args);
-    CliRun r;
-    if (!p.waitForStarted(20000)) return r;
-    p.waitForFinished(110000);
-    r.exitCode = p.exitCode();
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return qxtest::runCli(QStringLiteral(QX_CLI_PATH), args);
 }
 
 QString value(const CliRun& r, const QString& key) {

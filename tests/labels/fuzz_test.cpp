@@ -13,6 +13,7 @@
 #include "labels/render.h"
 #include "labels/trays.h"
 #include "shell/prompter.h"
+#include "support/mutation.h"
 
 using namespace qx;
 using namespace qx::labels;
@@ -20,30 +21,10 @@ using namespace qx::labels;
 namespace {
 
 QByteArray mutate(QByteArray text, std::mt19937& rng) {
-    static const char* tokens[] = {
-        "[",    "]",   "=",   ",", "\r\n", "LabelName=", "Box=", "Line=",        "Squid=", "1e308",
-        "-1e9", "nan", "inf", ":", "\x01", "\xff",       "\xc3", "999999999999", ",,",     "."};
-    const int n = int(text.size());
-    auto at = [&](int extra) { return n + extra > 0 ? int(rng() % unsigned(n + extra)) : 0; };
-    switch (rng() % 5) {
-        case 0:
-            if (n) text[at(0)] = char(rng() % 256);
-            break;
-        case 1:
-            text.insert(at(1), char(rng() % 256));
-            break;
-        case 2:
-            if (n) text.remove(at(0), 1 + int(rng() % 8));
-            break;
-        case 3:
-            if (n)
-                text.insert(at(1),
-                            text.mid(at(0), 1 + int(rng() % 48)).repeated(1 + int(rng() % 3)));
-            break;
-        default:
-            text.insert(at(1), tokens[rng() % (sizeof tokens / sizeof *tokens)]);
-    }
-    return text;
+    return qxtest::mutate(
+        std::move(text), rng,
+        {"[",    "]",   "=",   ",", "\r\n", "LabelName=", "Box=", "Line=",        "Squid=", "1e308",
+         "-1e9", "nan", "inf", ":", "\x01", "\xff",       "\xc3", "999999999999", ",,",     "."});
 }
 
 }  // namespace
