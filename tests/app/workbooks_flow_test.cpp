@@ -34,8 +34,9 @@ TEST_F(WorkbooksFlow, SaveCopyPasteAndReopenThroughTheMenus) {
     select->Plot();
     ASSERT_NE(session->plotWindow(), nullptr) << prompts.texts().join("|").toStdString();
     const qint64 bones =
-        db.scalar("SELECT count(*) FROM XYZ INNER JOIN Context ON XYZ.Unit = Context.Unit AND "
-                  "XYZ.ID = Context.ID WHERE Context.CODE = 'BONE'")
+        db.scalar(
+              "SELECT count(*) FROM XYZ INNER JOIN Context ON XYZ.Unit = Context.Unit AND "
+              "XYZ.ID = Context.ID WHERE Context.CODE = 'BONE'")
             .toLongLong();
     EXPECT_EQ(session->plot().points.recordsLoaded, bones);
     ASSERT_EQ(session->plot().subsets.size(), 1u);

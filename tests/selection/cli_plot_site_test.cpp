@@ -86,8 +86,9 @@ TEST(CliPlotSite, SavedQueriesPlotfilesAndTablesPlotByName) {
             if (line.startsWith("records\t")) return line.mid(8).toLongLong();
         return -1LL;
     };
-    const QString bones = "SELECT Count(*) FROM XYZ INNER JOIN Context ON XYZ.Unit = Context.Unit "
-                          "AND XYZ.ID = Context.ID WHERE Context.CODE = 'BONE'";
+    const QString bones =
+        "SELECT Count(*) FROM XYZ INNER JOIN Context ON XYZ.Unit = Context.Unit "
+        "AND XYZ.ID = Context.ID WHERE Context.CODE = 'BONE'";
     // "Bones" was saved by the query builder's logic when the demo was made.
     const CliRun shipped = cli({"sql", site, "Bones"});
     ASSERT_EQ(shipped.code, 0) << shipped.err.toStdString();
@@ -110,9 +111,10 @@ TEST(CliPlotSite, SavedQueriesPlotfilesAndTablesPlotByName) {
     EXPECT_EQ(records(cli({"plot", site, "query:Upper Ones"})), upper);
     EXPECT_EQ(cli({"sql", site, "CREATE VIEW xyz AS SELECT * FROM Context"}).code, 1);
 
-    ASSERT_EQ(cli({"sql", site, "SELECT DISTINCT Unit, ID INTO few FROM Context WHERE CODE = 'BONE'"})
-                  .code,
-              0);
+    ASSERT_EQ(
+        cli({"sql", site, "SELECT DISTINCT Unit, ID INTO few FROM Context WHERE CODE = 'BONE'"})
+            .code,
+        0);
     EXPECT_EQ(records(cli({"plot", site, "plotfile:few"})), bonesShots);
     const qint64 all = cli({"sql", site, "SELECT * FROM xyz"}).out.count(u'\n') - 1;
     EXPECT_EQ(records(cli({"plot", site, "table:XYZ"})), all);
