@@ -97,12 +97,14 @@ row "keeping the plot (--keep minus plot)" "${SAVE} s" "sqlite3 copy + indexes $
 
 # Bulk insert of XYZ rows with their indexes (a copy of every shot under new unit names, as
 # an import of new finds), beside sqlite3 running the same statement.
-INS="INSERT INTO XYZ (Unit, ID, Suffix, X, Y, Z) SELECT 'Z' || Unit, ID, Suffix, X, Y, Z FROM XYZ"
+# (The same statement in each dialect: Jet joins text with "&", SQLite with "||".)
+INS="INSERT INTO XYZ (Unit, ID, Suffix, X, Y, Z) SELECT 'Z' & Unit, ID, Suffix, X, Y, Z FROM XYZ"
+INS_REF="INSERT INTO XYZ (Unit, ID, Suffix, X, Y, Z) SELECT 'Z' || Unit, ID, Suffix, X, Y, Z FROM XYZ"
 cp "$W/demo/demo.mdb" "$W/ins.mdb"
 run ins "$CLI" sql "$W/ins.mdb" "$INS"
 INS_Q=$SEC
 cp "$W/demo/demo.mdb" "$W/ins_ref.mdb"
-run ins_ref sqlite3 "$W/ins_ref.mdb" "$INS"
+run ins_ref sqlite3 "$W/ins_ref.mdb" "$INS_REF"
 row "bulk insert of $SHOTS XYZ rows" \
     "$(awk -v n="$SHOTS" -v s="$INS_Q" 'BEGIN { printf "%.0f rows/s", n / s }')" \
     "sqlite3 $(awk -v n="$SHOTS" -v s="$SEC" 'BEGIN { printf "%.0f rows/s", n / s }')" \
