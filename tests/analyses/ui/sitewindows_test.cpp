@@ -19,9 +19,11 @@
 #include "analyses/ui/calculatewindow.h"
 #include "analyses/ui/spatialwindow.h"
 #include "analyses/ui/surfacewindow.h"
+#include "database/auxtables.h"
 #include "database/catalogue.h"
 #include "database/coretables.h"
 #include "database/site.h"
+#include "database/transaction.h"
 #include "selection/plotcommands.h"
 #include "shell/prompter.h"
 
@@ -66,10 +68,11 @@ class AnalysisSite : public ::testing::Test {
         ASSERT_TRUE(db.execute(
             QStringLiteral("INSERT INTO XYZ (Unit, ID, Suffix, X, Y, Z) VALUES (?, ?, 0, ?, ?, ?)"),
             {unit, db::JustifyID(sid, site.keys.IDWidth), x, y, z}));
-        if (*table)
+        if (*table) {
             ASSERT_TRUE(db.execute(
                 QStringLiteral("INSERT INTO [%1] VALUES (?, ?, ?, ?)").arg(QLatin1String(table)),
                 {unit, sid, alteration, dataclass}));
+        }
     }
     // The scratch table of the spatial analysis as "ID x y radius" lines, by cell.
     QStringList spatialRows() {
@@ -93,6 +96,7 @@ class AnalysisSite : public ::testing::Test {
 // another level sits in cell 2.
 TEST_F(AnalysisSite, SpatialAnalysisBinsThePickedLevelsAndPlotsTheCells) {
     writeIni("[Spatial Analysis]\r\nMinX=0\r\nMinY=0\r\nMaxX=2\r\nMaxY=1\r\n");
+    db::Transaction tx(db);  // one write of the file instead of one per row
     for (int i = 1; i <= 11; ++i)
         object(QStringLiteral("A1"), i, i == 2 ? QStringLiteral("3b") : QStringLiteral("3"),
                i == 1 ? 1.0 : 0.5, 0.5, i == 5 ? 1.25 : 1.0, "lithics",
@@ -105,6 +109,7 @@ TEST_F(AnalysisSite, SpatialAnalysisBinsThePickedLevelsAndPlotsTheCells) {
     object(QStringLiteral("B1"), 1, QStringLiteral("4"), 1.5, 0.5, 7.0, "lithics",
            QStringLiteral("unburned"));
     object(QStringLiteral("B1"), 2, QStringLiteral("none"), 1.5, 0.5, 8.0);
+    ASSERT_TRUE(tx.commit());
 
     frmSpatialAnalysis w(site);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Prepare Analysis Table"));
