@@ -7,6 +7,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 
+#include "analyses/ui/orientationwindows.h"
 #include "app/mdimain.h"
 #include "app/session.h"
 #include "selection/clipboard.h"
@@ -91,6 +92,12 @@ void Session::showSubsetManager(bool show) {
         w->LoadSubSets();
         connect(w, &sel::frmPlotOverlays::plotChanged, this, [this] {
             if (window_) window_->controller().showPlot();
+        });
+        // An open histogram window follows a tick: it counts the pairs now drawn.
+        connect(w, &sel::frmPlotOverlays::subsetTicked, this, [this] {
+            auto* h = main_.findChild<analyses::frmOrientations*>(QStringLiteral("frmOrientations"),
+                                                                  Qt::FindDirectChildrenOnly);
+            if (h && h->isVisible()) h->refresh();
         });
         connect(w, &sel::frmPlotOverlays::pasteRequested, this,
                 [this] { main_.action(QStringLiteral("Edit|Paste WorkBook Data"))->trigger(); });

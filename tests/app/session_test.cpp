@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include "analyses/ui/orientationwindows.h"
 #include "app/demosite.h"
 #include "app/mdimain.h"
 #include "app/programfixture.h"
@@ -23,6 +24,7 @@
 #include "fieldexchange/ui/convertwizardwindow.h"
 #include "plot/ui/frmplot.h"
 #include "records/checkdigit.h"
+#include "selection/ui/workbookwindows.h"
 #include "shell/appstate.h"
 #include "shell/ini.h"
 #include "shell/prompter.h"
@@ -66,6 +68,18 @@ TEST_F(SessionTest, OpensTheDemoAndPlotsAllPoints) {
     auto* histograms = main->findChild<QWidget*>("frmOrientations");
     ASSERT_NE(histograms, nullptr);
     EXPECT_TRUE(histograms->isVisible());
+    // While they are open, a subset ticked in the subset window refreshes them.
+    auto* roses = qobject_cast<analyses::frmOrientations*>(histograms);
+    ASSERT_NE(roses, nullptr);
+    const QString allPairs = roses->plottedText();
+    EXPECT_NE(allPairs, "0 plotted");
+    main->action("View|Subset Manager")->setChecked(true);
+    auto* subsets = main->findChild<sel::frmPlotOverlays*>("frmPlotOverlays");
+    ASSERT_NE(subsets, nullptr);
+    for (int i : {0, 1}) subsets->checkBox(i)->click();
+    EXPECT_EQ(roses->plottedText(), "0 plotted");
+    for (int i : {0, 1}) subsets->checkBox(i)->click();
+    EXPECT_EQ(roses->plottedText(), allPairs);
     ASSERT_TRUE(session->closePlot());
     histograms = main->findChild<QWidget*>("frmOrientations");
     EXPECT_TRUE(!histograms || !histograms->isVisible());

@@ -336,6 +336,7 @@ void frmPlotOverlays::setSubsetPlotted(int index, bool plotted) {
         return;
     }
     Q_EMIT plotChanged();
+    Q_EMIT subsetTicked(index, plotted);
 }
 
 void frmPlotOverlays::ChangeColor(int index, std::int32_t colour) {

@@ -111,6 +111,8 @@ class frmPlotOverlays : public QWidget {
 
   Q_SIGNALS:
     void plotChanged();
+    // A subset's box was ticked or unticked by hand and the plot redrawn (after plotChanged).
+    void subsetTicked(int index, bool plotted);
     void propertiesRequested(const QString& subset);
     void pasteRequested();
     void gridRequested(int index);

@@ -163,11 +163,17 @@ TEST_F(Windows, WorkbookListAndSubsetManagerChangeTheWorkbook) {
     EXPECT_EQ(m->nameLabel(1)->text(), "B2");
     int changed = 0;
     QObject::connect(m, &frmPlotOverlays::plotChanged, [&] { ++changed; });
-    m->setSubsetPlotted(1, false);
+    // A tick by hand is announced after the plot has been redrawn, with the subset.
+    QStringList ticks;
+    QObject::connect(m, &frmPlotOverlays::subsetTicked, [&](int index, bool on) {
+        ticks << QString("%1 %2 after %3").arg(index).arg(on).arg(changed);
+    });
+    m->checkBox(1)->click();
     EXPECT_EQ(changed, 1);
     EXPECT_FALSE(plot.subsets[1].plotted);
     m->ColorUnique();
     EXPECT_EQ(plot.subsets[1].colour, 65280);
+    EXPECT_EQ(ticks, QStringList{"1 0 after 1"});  // recolouring is no tick
     delete m;
 
     ASSERT_TRUE(WorkbookStore(db, plot).KeepWorkbook("kept"));
