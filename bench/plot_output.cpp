@@ -1,6 +1,6 @@
 // 10^6 shots in a workbook plot: opening the data grid (its table built by the join, the
 // row order read, the first page shown), sorting it by a field, saving the plot as PDF,
-// and shifting every shot and writing them into XYZ in one transaction.
+// and shifting every shot and writing them into XYZ in one transaction, or taking them back.
 #include <benchmark/benchmark.h>
 
 #include <QFileInfo>
@@ -139,6 +139,19 @@ void BM_ShiftAndSave(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ShiftAndSave)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// "Reset" (also "Cancel" and closing the window): every shot taken back from XYZ.
+void BM_ShiftAndReset(benchmark::State& state) {
+    Site& s = site();
+    for (auto _ : state) {
+        ShifTurn(s.st, ViewPlane::Plan, ShiftAction::Vertical, 0.01f, 0, 0, nullptr,
+                 silentProgress());
+        const ShiftOutcome r =
+            ShifTurn(s.st, ViewPlane::Plan, ShiftAction::Reset, 0, 0, 0, &s.db, silentProgress());
+        state.counters["rows"] = double(r.rows);
+    }
+}
+BENCHMARK(BM_ShiftAndReset)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 
