@@ -128,30 +128,24 @@ void BM_SavePdf(benchmark::State& state) {
 }
 BENCHMARK(BM_SavePdf)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-void BM_ShiftAndSave(benchmark::State& state) {
+// Every shot moved, then written into XYZ ("Save") or taken back from it ("Reset", also
+// "Cancel" and closing the window).
+void BM_ShiftAnd(benchmark::State& state, ShiftAction then) {
     Site& s = site();
     for (auto _ : state) {
         ShifTurn(s.st, ViewPlane::Plan, ShiftAction::Horizontal, 0.01f, 0, 0, nullptr,
                  silentProgress());
         const ShiftOutcome r =
-            ShifTurn(s.st, ViewPlane::Plan, ShiftAction::Save, 0, 0, 0, &s.db, silentProgress());
+            ShifTurn(s.st, ViewPlane::Plan, then, 0, 0, 0, &s.db, silentProgress());
         state.counters["rows"] = double(r.rows);
     }
 }
-BENCHMARK(BM_ShiftAndSave)->Unit(benchmark::kMillisecond)->Iterations(2);
-
-// "Reset" (also "Cancel" and closing the window): every shot taken back from XYZ.
-void BM_ShiftAndReset(benchmark::State& state) {
-    Site& s = site();
-    for (auto _ : state) {
-        ShifTurn(s.st, ViewPlane::Plan, ShiftAction::Vertical, 0.01f, 0, 0, nullptr,
-                 silentProgress());
-        const ShiftOutcome r =
-            ShifTurn(s.st, ViewPlane::Plan, ShiftAction::Reset, 0, 0, 0, &s.db, silentProgress());
-        state.counters["rows"] = double(r.rows);
-    }
-}
-BENCHMARK(BM_ShiftAndReset)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK_CAPTURE(BM_ShiftAnd, Save, ShiftAction::Save)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+BENCHMARK_CAPTURE(BM_ShiftAnd, Reset, ShiftAction::Reset)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 }  // namespace
 
