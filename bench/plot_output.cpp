@@ -1,6 +1,6 @@
 // 10^6 shots in a workbook plot: opening the data grid (its table built by the join, the
 // row order read, the first page shown), sorting it by a field, saving the plot as PDF,
-// and shifting every shot and writing them into XYZ in one transaction.
+// and shifting every shot and writing them into XYZ in one transaction, or taking them back.
 #include <benchmark/benchmark.h>
 
 #include <QFileInfo>
@@ -128,17 +128,24 @@ void BM_SavePdf(benchmark::State& state) {
 }
 BENCHMARK(BM_SavePdf)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-void BM_ShiftAndSave(benchmark::State& state) {
+// Every shot moved, then written into XYZ ("Save") or taken back from it ("Reset", also
+// "Cancel" and closing the window).
+void BM_ShiftAnd(benchmark::State& state, ShiftAction then) {
     Site& s = site();
     for (auto _ : state) {
         ShifTurn(s.st, ViewPlane::Plan, ShiftAction::Horizontal, 0.01f, 0, 0, nullptr,
                  silentProgress());
         const ShiftOutcome r =
-            ShifTurn(s.st, ViewPlane::Plan, ShiftAction::Save, 0, 0, 0, &s.db, silentProgress());
+            ShifTurn(s.st, ViewPlane::Plan, then, 0, 0, 0, &s.db, silentProgress());
         state.counters["rows"] = double(r.rows);
     }
 }
-BENCHMARK(BM_ShiftAndSave)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK_CAPTURE(BM_ShiftAnd, Save, ShiftAction::Save)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+BENCHMARK_CAPTURE(BM_ShiftAnd, Reset, ShiftAction::Reset)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 }  // namespace
 

@@ -166,6 +166,8 @@ Session::Session(MDImain& main)
 Session::~Session() {
     MDImain::setDatabaseOpener({});
     if (window_) window_->disconnect(this);
+    // The grid's table lives in the site's database, which goes with the session.
+    delete grid_.data();
 }
 
 sel::LoadColours Session::colours() const {
@@ -392,7 +394,12 @@ void Session::showPlotWindow(bool fresh) {
             sub->resize(std::min(area.width() - 10, h - 100 + 40), h);
             sub->show();
         }
-        connect(w, &QObject::destroyed, this, [this] { onPlotWindowGone(); });
+        // A window closed earlier may be deleted only after the next plot has opened: its
+        // end must not end the current plot.
+        connect(w, &QObject::destroyed, this, [this, w] {
+            if (window_ && window_.data() != w) return;
+            onPlotWindowGone();
+        });
         main_.setPanel(
             6,
             QStringLiteral("Sampling: %1%").arg(qRound(displaySettings().SamplingFraction * 100)));

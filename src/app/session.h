@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <memory>
+#include <optional>
 
 #include "app/mdimain.h"
 #include "database/site.h"
@@ -119,7 +120,9 @@ class Session : public QObject {
     bool refuseProjectedView();
     void setPlotOutputItems(bool on);
     void copyPlotData();
-    void openGrid();
+    // The data grid over the plot, or over one subset (its number) from the subset manager;
+    // an open grid of the other scope closes first.
+    void openGrid(std::optional<int> subset = std::nullopt);
     void toggleToolBox(bool show);
     void toolBoxColour(int target, Bgr c);
     void showPlotWindow(bool fresh);

@@ -104,11 +104,16 @@ void Session::wirePlotOutput() {
     });
 }
 
-void Session::openGrid() {
-    if (auto* g = grid_.data()) {
-        g->show();
-        g->raise();
-        return;
+void Session::openGrid(std::optional<int> subset) {
+    if (auto* open = qobject_cast<plot::frmGrid*>(grid_.data())) {
+        if (open->grid().subset() == subset) {
+            open->show();
+            open->raise();
+            return;
+        }
+        // One grid at a time: its scratch table and the plot's highlight are shared.
+        open->close();
+        grid_ = nullptr;
     }
     if (!window_ || !site_.isOpen()) {
         prompter().message(QStringLiteral("Must load Plotfile first."));
@@ -117,7 +122,7 @@ void Session::openGrid() {
     db::Database& db = *site_.MainDB;
     const QStringList tables = sel::tableListCache().refresh(db, overlayTables()).dataTables;
     plot::frmGrid* g = plot::frmGrid::open(db, plot_, site_.paths.DatabaseINIFile, tables, *window_,
-                                           displaySettings().HighlightColor, std::nullopt, &main_);
+                                           displaySettings().HighlightColor, subset, &main_);
     if (!g) return;
     g->setAttribute(Qt::WA_DeleteOnClose);
     g->chooseField = [this, g]() -> std::optional<std::pair<QString, QString>> {

@@ -101,6 +101,10 @@ void Session::showSubsetManager(bool show) {
         });
         connect(w, &sel::frmPlotOverlays::pasteRequested, this,
                 [this] { main_.action(QStringLiteral("Edit|Paste WorkBook Data"))->trigger(); });
+        connect(w, &sel::frmPlotOverlays::gridRequested, this, [this](int index) {
+            if (index < 0 || index >= int(plot_.subsets.size())) return;
+            openGrid(plot_.subsets[std::size_t(index)].number);
+        });
         connect(w, &sel::frmPlotOverlays::propertiesRequested, this, [this, w](const QString& s) {
             sel::SubsetProperties d(*site_.MainDB, plot_, plot_.WorkbookName, s, w);
             if (d.valid() && d.exec() == QDialog::Accepted && window_)

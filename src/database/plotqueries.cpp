@@ -77,28 +77,15 @@ bool PlotTableQueries::forEachUnitId(
     });
 }
 
-bool PlotTableQueries::keysOf(const QString& table, std::vector<Key>& out) {
-    return db_.forEachRow(keyQuery(table), {}, [&](const Statement& s) {
-        if (!s.isNull(0))
-            out.push_back({std::int32_t(s.intValue(0)), s.textValue(1), s.textValue(2)});
-        return true;
-    });
-}
-
-bool PlotTableQueries::rowTargets(
+bool PlotTableQueries::joinXyz(
     const QString& table,
-    const std::function<std::optional<ShotPosition>(std::int32_t rc)>& positionOf,
-    std::vector<RowTarget>& out, Error& error) {
+    const std::function<std::optional<ShotPosition>(std::int32_t rc)>& positionOf, bool sameSuffix,
+    const std::function<bool(std::size_t, const JoinEntry&, const Statement&)>& matched,
+    Progress* progress, Error& error) {
     const QString xyz = db_.catalogue().tableName(schema::kXYZ);
     if (xyz.isEmpty()) {
         error = db_.lastError();
         return false;
-    }
-    bool single[3];
-    const char* names[3] = {"X", "Y", "Z"};
-    for (int i = 0; i < 3; ++i) {
-        const std::optional<FieldDef> f = db_.catalogue().field(xyz, QLatin1String(names[i]));
-        single[i] = f && f->type == TypeSingle;
     }
     // The plotted shots keyed as XYZ's text columns compare them (NOCASE: ASCII letters
     // folded), then one pass over XYZ in file order finds each shot's row. A hash join: an
@@ -114,14 +101,16 @@ bool PlotTableQueries::rowTargets(
             return false;
         }
         while (plot.next()) {
-            if (plot.isNull(0) || plot.isNull(1) || plot.isNull(2) || plot.isNull(3)) continue;
-            const std::optional<ShotPosition> p = positionOf(std::int32_t(plot.intValue(0)));
-            if (!p || p->suffix != plot.intValue(3)) continue;
+            if (plot.isNull(0) || plot.isNull(1) || plot.isNull(2)) continue;
+            const auto rc = std::int32_t(plot.intValue(0));
+            const std::optional<ShotPosition> p = positionOf(rc);
+            if (!p || (sameSuffix && (plot.isNull(3) || p->suffix != plot.intValue(3)))) continue;
             JoinEntry e;
+            e.rc = rc;
             e.offset = arena.size();
             appendFoldedKey(arena, plot, 1, 2);
             e.length = std::uint32_t(arena.size() - e.offset);
-            e.suffix = plot.intValue(3);
+            e.suffix = p->suffix;
             e.hash = keyHash(arena.data() + e.offset, e.length, e.suffix);
             e.pos = *p;
             entries.push_back(e);
@@ -147,18 +136,58 @@ bool PlotTableQueries::rowTargets(
         error = db_.lastError();
         return false;
     }
+    if (progress) progress->begin(QStringLiteral("Write Record"), 0);
     std::string key;
+    qint64 rows = 0;
     while (scan.next()) {
+        if (progress && (++rows & 4095) == 0 && !progress->step(rows)) {
+            error = {ErrCancelled, QStringLiteral("Cancelled")};
+            progress->end();
+            return false;
+        }
         if (scan.isNull(1) || scan.isNull(2) || scan.isNull(3)) continue;
         key.clear();
         appendFoldedKey(key, scan, 1, 2);
         const std::int64_t suffix = scan.intValue(3);
         const std::uint64_t h = keyHash(key.data(), key.size(), suffix);
         for (std::size_t k = std::size_t(h) & mask; slots[k] >= 0; k = (k + 1) & mask) {
-            const JoinEntry& e = entries[std::size_t(slots[k])];
+            const auto i = std::size_t(slots[k]);
+            const JoinEntry& e = entries[i];
             if (e.hash != h || e.suffix != suffix || e.length != key.size() ||
                 arena.compare(e.offset, e.length, key) != 0)
                 continue;
+            if (!matched(i, e, scan)) {
+                if (progress) progress->end();
+                return false;
+            }
+        }
+    }
+    if (progress) progress->end();
+    if (!scan.ok()) {
+        error = scan.lastError();
+        return false;
+    }
+    return true;
+}
+
+bool PlotTableQueries::rowTargets(
+    const QString& table,
+    const std::function<std::optional<ShotPosition>(std::int32_t rc)>& positionOf,
+    std::vector<RowTarget>& out, Error& error) {
+    const QString xyz = db_.catalogue().tableName(schema::kXYZ);
+    if (xyz.isEmpty()) {
+        error = db_.lastError();
+        return false;
+    }
+    bool single[3];
+    const char* names[3] = {"X", "Y", "Z"};
+    for (int i = 0; i < 3; ++i) {
+        const std::optional<FieldDef> f = db_.catalogue().field(xyz, QLatin1String(names[i]));
+        single[i] = f && f->type == TypeSingle;
+    }
+    const bool joined = joinXyz(
+        table, positionOf, true,
+        [&](std::size_t, const JoinEntry& e, const Statement& scan) {
             double v[3] = {e.pos.x, e.pos.y, e.pos.z};
             unsigned changed = 0;
             for (int i = 0; i < 3; ++i) {
@@ -171,12 +200,10 @@ bool PlotTableQueries::rowTargets(
                 if (scan.isNull(4 + i) || scan.doubleValue(4 + i) != v[i]) changed |= 1u << i;
             }
             out.push_back({scan.intValue(0), v[0], v[1], v[2], changed});
-        }
-    }
-    if (!scan.ok()) {
-        error = scan.lastError();
-        return false;
-    }
+            return true;
+        },
+        nullptr, error);
+    if (!joined) return false;
     // Rows written in file order: each page of XYZ is visited once.
     std::sort(out.begin(), out.end(),
               [](const RowTarget& a, const RowTarget& b) { return a.rowid < b.rowid; });
@@ -347,48 +374,36 @@ CoordinateOutcome PlotTableQueries::readShotCoordinates(
     const std::function<void(std::int32_t rc, double x, double y, double z)>& apply,
     Progress& progress) {
     CoordinateOutcome r;
-    std::vector<Key> keys;
-    if (!keysOf(table, keys)) {
-        r.error = db_.lastError();
-        return r;
-    }
-    Statement get = db_.prepareJet(
-        QStringLiteral("SELECT X, Y, Z FROM XYZ WHERE Unit = ? AND ID = ? AND Suffix = ?"));
-    if (!get.isValid()) {
-        r.error = db_.lastError();
-        return r;
-    }
     struct Found {
         std::int32_t rc;
         double x, y, z;
     };
     std::vector<Found> found;
-    found.reserve(keys.size());
-    progress.begin(QStringLiteral("Write Record"), qint64(keys.size()));
-    qint64 done = 0;
-    for (const Key& k : keys) {
-        ++done;
-        if ((done & 1023) == 0 && !progress.step(done)) {
-            r.error = {ErrCancelled, QStringLiteral("Cancelled")};
-            progress.end();
-            return r;
-        }
-        const std::optional<std::int32_t> suffix = suffixOf(k.rc);
-        if (!suffix) continue;
-        get.reset();
-        get.bindText(1, k.unit);
-        get.bindText(2, k.id);
-        get.bindInt(3, *suffix);
-        if (get.next()) {
-            if (!get.isNull(0) && !get.isNull(1) && !get.isNull(2))
-                found.push_back({k.rc, get.doubleValue(0), get.doubleValue(1), get.doubleValue(2)});
-        } else if (!get.ok()) {
-            r.error = get.lastError();
-            progress.end();
-            return r;
-        }
-    }
-    progress.end();
+    // A shot takes its first XYZ row in file order, as a seek on the key index would; a row
+    // with a coordinate missing leaves the shot as it is.
+    std::vector<bool> seen;
+    const bool joined = joinXyz(
+        table,
+        [&suffixOf](std::int32_t rc) -> std::optional<ShotPosition> {
+            const std::optional<std::int32_t> s = suffixOf(rc);
+            if (!s) return std::nullopt;
+            return ShotPosition{*s, 0, 0, 0};
+        },
+        false,
+        [&](std::size_t i, const JoinEntry& e, const Statement& scan) {
+            if (seen.size() <= i) seen.resize(std::max(i + 1, seen.size() * 2));
+            if (seen[i]) return true;
+            seen[i] = true;
+            if (!scan.isNull(4) && !scan.isNull(5) && !scan.isNull(6))
+                found.push_back(
+                    {e.rc, scan.doubleValue(4), scan.doubleValue(5), scan.doubleValue(6)});
+            return true;
+        },
+        &progress, r.error);
+    if (!joined) return r;
+    // Applied in record-counter order, as the shots were read before.
+    std::sort(found.begin(), found.end(),
+              [](const Found& a, const Found& b) { return a.rc < b.rc; });
     for (const Found& f : found) apply(f.rc, f.x, f.y, f.z);
     r.rows = qint64(found.size());
     r.ok = true;

@@ -75,19 +75,26 @@ class PlotTableQueries {
     };
 
   private:
-    struct Key {
-        std::int32_t rc;
-        QString unit, id;
-    };
-    bool keysOf(const QString& table, std::vector<Key>& out);
     // A plotted shot waiting for its XYZ row: its folded key in an arena, and its position.
     struct JoinEntry {
+        std::int32_t rc;
         std::uint64_t hash;
         std::size_t offset;
         std::uint32_t length;
         std::int64_t suffix;
         ShotPosition pos;
     };
+    // The plotted shots `positionOf` names (with `sameSuffix`, only where it gives the row's
+    // own suffix) matched to the XYZ rows of the same Unit, ID and suffix in one scan of XYZ
+    // in rowid order: `matched` sees every pair (the shot's index among the entries, the
+    // shot, the row: rowid, Unit, ID, Suffix, X, Y, Z) and returns false, with `error` set,
+    // to stop. A progress steps with the rows scanned; cancelling stops with ErrCancelled.
+    bool joinXyz(
+        const QString& table,
+        const std::function<std::optional<ShotPosition>(std::int32_t rc)>& positionOf,
+        bool sameSuffix,
+        const std::function<bool(std::size_t, const JoinEntry&, const Statement&)>& matched,
+        Progress* progress, Error& error);
     // The XYZ rows of the plotted shots (joined on Unit, ID and Suffix), in rowid order;
     // false with `error` when they cannot be read or a coordinate cannot be stored.
     bool rowTargets(const QString& table,

@@ -69,6 +69,8 @@ class DataGrid {
     // Builds the grid of the plot (or of one subset) and shows the messages of a refusal.
     Opened open(std::optional<int> subset = std::nullopt);
     LazyTableModel* model() const { return model_.get(); }
+    // The subset number the grid is limited to; nullopt for the whole plot.
+    std::optional<int> subset() const { return subset_; }
     const std::vector<db::GridField>& fields() const { return fields_; }
     QString caption() const;
     // recordCounter, Unit and ID are the grid's keys: sorted, never removed or searched.

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QListWidget>
 
 #include "app/programfixture.h"
+#include "plot/ui/frmgrid.h"
 #include "plot/ui/frmplot.h"
 #include "selection/ui/frmplotfileedit.h"
 #include "selection/ui/querywindows.h"
@@ -71,6 +73,39 @@ TEST_F(WorkbooksFlow, SaveCopyPasteAndReopenThroughTheMenus) {
     ASSERT_NE(session->plotWindow(), nullptr) << prompts.texts().join("|").toStdString();
     EXPECT_EQ(session->plot().WorkbookName, "bone finds");
     EXPECT_EQ(session->plot().subsets.size(), 2u);
+
+    // The subset manager's "Grid View": the grid over that subset's shots only; the plot's
+    // "Grid Form" then takes its place with every shot.
+    main->action("View|Subset Manager")->setChecked(true);
+    auto* manager = main->findChild<sel::frmPlotOverlays*>();
+    ASSERT_NE(manager, nullptr);
+    const Subset second = session->plot().subsets[1];
+    Q_EMIT manager->gridRequested(1);
+    QPointer<plot::frmGrid> grid = main->findChild<plot::frmGrid*>("frmGrid");
+    ASSERT_TRUE(grid) << prompts.texts().join("|").toStdString();
+    plot::LazyTableModel* rows = grid->grid().model();
+    const QString table = "[" + session->plot().WorkbookDataTable + "]";
+    ASSERT_EQ(rows->rowCount(),
+              db.scalar("SELECT count(*) FROM " + table + " WHERE [Subset Number] = ?",
+                        {int(second.number)})
+                  .toLongLong());
+    ASSERT_GT(rows->rowCount(), 0);
+    for (int r = 0; r < rows->rowCount(); ++r) {
+        ASSERT_GE(rows->recordAt(r), second.first) << r;
+        ASSERT_LE(rows->recordAt(r), second.last()) << r;
+    }
+    Q_EMIT manager->gridRequested(1);  // the same subset again: the same window
+    EXPECT_EQ(main->findChildren<plot::frmGrid*>("frmGrid").size(), 1);
+    main->action("View|Grid Form")->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(grid.isNull() || !grid->isVisible());
+    const QPointer<plot::frmGrid> subsetGrid = grid;
+    grid = nullptr;
+    for (plot::frmGrid* g : main->findChildren<plot::frmGrid*>("frmGrid"))
+        if (g != subsetGrid) grid = g;
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(grid->grid().model()->rowCount(),
+              db.scalar("SELECT count(*) FROM " + table).toLongLong());
 
     // The plotfile editor and the query builder open on the site.
     main->action("Edit|Edit PlotFiles")->trigger();

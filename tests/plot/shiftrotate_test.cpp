@@ -207,6 +207,24 @@ TEST_F(CoordinatesInXyz, SaveMatchesKeysInAnyCaseAndWritesOnlyMovedAxes) {
     const ShiftOutcome again = run(ShiftAction::Save);
     ASSERT_TRUE(again.ok) << again.error.toStdString();
     EXPECT_EQ(again.rows, 6);
+
+    // Reset finds the rows alike; a second XYZ row of a shot's key (later in the file) and
+    // a row of another suffix are not taken.
+    ASSERT_TRUE(db.prepare("DROP TRIGGER keep").exec());
+    ASSERT_TRUE(db.execute("INSERT INTO XYZ(Unit, ID, Suffix, X, Y, Z) VALUES(?,?,0,99,99,99)",
+                           {"A1", jid(1)}));
+    ASSERT_TRUE(db.execute("INSERT INTO XYZ(Unit, ID, Suffix, X, Y, Z) VALUES(?,?,7,98,98,98)",
+                           {"B2", jid(4)}));
+    run(ShiftAction::Vertical, 3.0f);
+    const ShiftOutcome reset = run(ShiftAction::Reset);
+    ASSERT_TRUE(reset.ok) << reset.error.toStdString();
+    EXPECT_EQ(reset.rows, 6);
+    const double x[] = {2.5, 5.5, 6.5, 8.5, 7.5, 3.5}, y[] = {2, 5, 5, 8, 3, 8};
+    for (std::int32_t rc = 1; rc <= 6; ++rc) {
+        EXPECT_EQ(state.points.x(rc), x[rc - 1]) << rc;
+        EXPECT_EQ(state.points.y(rc), y[rc - 1]) << rc;
+        EXPECT_EQ(state.points.z(rc), 100) << rc;
+    }
 }
 
 }  // namespace
