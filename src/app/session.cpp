@@ -352,6 +352,7 @@ void Session::showPlotWindow(bool fresh) {
     if (fresh || !window_ || finished_) {
         plot::frmPlot* w = plot::frmPlot::open(main_.mdiArea(), plot_);
         window_ = w;
+        windowObject_ = w;
         dropOnClose_ = false;
         finished_ = false;
         plot::PlotController& c = w->controller();
@@ -396,8 +397,9 @@ void Session::showPlotWindow(bool fresh) {
         }
         // A window closed earlier may be deleted only after the next plot has opened: its
         // end must not end the current plot.
-        connect(w, &QObject::destroyed, this, [this, w] {
-            if (window_ && window_.data() != w) return;
+        // Compared as objects: while it is destroyed the window is no longer a frmPlot.
+        connect(w, &QObject::destroyed, this, [this](QObject* gone) {
+            if (windowObject_ && windowObject_.data() != gone) return;
             onPlotWindowGone();
         });
         main_.setPanel(

@@ -135,11 +135,12 @@ class Session : public QObject {
     db::Site site_;
     CurrentPlotState plot_;
     QPointer<plot::frmPlot> window_;
-    QPointer<QWidget> select_;  // the New Plot window
-    QPointer<QWidget> edit_;    // the edit form
-    QPointer<QWidget> shift_;   // "Shift and Rotate"
-    QPointer<QWidget> slice_;   // "Depth Slice"
-    QPointer<QWidget> grid_;    // "Grid View"
+    QPointer<QObject> windowObject_;  // the same window, compared while it is destroyed
+    QPointer<QWidget> select_;        // the New Plot window
+    QPointer<QWidget> edit_;          // the edit form
+    QPointer<QWidget> shift_;         // "Shift and Rotate"
+    QPointer<QWidget> slice_;         // "Depth Slice"
+    QPointer<QWidget> grid_;          // "Grid View"
     QPointer<QWidget> toolBox_;
     QPointer<QWidget> workbooks_, subsets_, dataSelect_, buildQuery_, plotfileEdit_;
     std::unique_ptr<class DbPlotSource> source_;
