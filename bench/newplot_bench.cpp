@@ -10,9 +10,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "app/demosite.h"
 #include "database/coretables.h"
 #include "database/engine.h"
+#include "demosite_copy.h"
 #include "selection/newplot.h"
 #include "selection/plotcommands.h"
 #include "selection/workbook.h"
@@ -28,22 +28,7 @@ struct Site {
     ScriptedPrompter prompts;
     PrompterGuard guard{&prompts};
 
-    Site() {
-        const QByteArray given = qgetenv("QX_BENCH_SITE");
-        const QString dir = given.isEmpty() ? tmp.filePath("made") : QString::fromLocal8Bit(given);
-        const QString source = QDir(dir).filePath("demo.mdb");
-        if (!QFile::exists(source)) {
-            QDir().mkpath(dir);
-            app::DemoOptions o;
-            o.shots = 1000000;
-            app::DemoSummary s;
-            QString e;
-            if (!app::makeDemoSite(dir, o, &s, &e)) qFatal("demo: %s", qPrintable(e));
-        }
-        const QString copy = tmp.filePath("site.mdb");
-        if (!QFile::copy(source, copy) || !db.open(copy))
-            qFatal("cannot copy %s", qPrintable(source));
-    }
+    Site() { qxbench::openDemoCopy(tmp, db); }
 };
 
 Site& site() {

@@ -11,10 +11,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "app/demosite.h"
 #include "database/auxtables.h"
 #include "database/coretables.h"
 #include "database/engine.h"
+#include "demosite_copy.h"
 #include "selection/plotcommands.h"
 #include "selection/plotfileedit.h"
 #include "selection/savedqueries.h"
@@ -34,20 +34,7 @@ struct Site {
     QString workbook = QStringLiteral("everything");
 
     Site() {
-        const QByteArray given = qgetenv("QX_BENCH_SITE");
-        const QString dir = given.isEmpty() ? tmp.filePath("made") : QString::fromLocal8Bit(given);
-        const QString source = QDir(dir).filePath("demo.mdb");
-        if (!QFile::exists(source)) {
-            QDir().mkpath(dir);
-            app::DemoOptions o;
-            o.shots = 1000000;
-            app::DemoSummary s;
-            QString e;
-            if (!app::makeDemoSite(dir, o, &s, &e)) qFatal("demo: %s", qPrintable(e));
-        }
-        const QString copy = tmp.filePath("site.mdb");
-        if (!QFile::copy(source, copy) || !db.open(copy))
-            qFatal("cannot copy %s", qPrintable(source));
+        qxbench::openDemoCopy(tmp, db);
         // A saved workbook of every shot.
         CurrentPlotState st;
         if (!sel::RunQuickPlot(db, st, sel::QuickPlot::AllPoints).ok ||
