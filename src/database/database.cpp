@@ -342,7 +342,8 @@ bool attachScratch(Database& db) {
         d->scratchLock = fd;
     }
     // Scratch tables are rebuilt from the site whenever needed: no sync, the journal in
-    // memory (a rollback still works; a crash loses only the scratch file).
+    // memory (a rollback still works; a crash loses only the scratch file). A 32 MB cache:
+    // a plot's data table is written in key order, so more would only hold written pages.
     Statement at = db.prepare(QStringLiteral("ATTACH DATABASE ? AS scratch"));
     if (!at.isValid()) return false;
     at.bindText(1, d->scratchPath);
@@ -350,7 +351,7 @@ bool attachScratch(Database& db) {
     at = Statement();
     if (sqlite3_exec(db.handle(),
                      "PRAGMA scratch.journal_mode=MEMORY; PRAGMA scratch.synchronous=OFF;"
-                     "PRAGMA scratch.cache_size=-65536;",
+                     "PRAGMA scratch.cache_size=-32768;",
                      nullptr, nullptr, nullptr) != SQLITE_OK) {
         db.setSqliteError();
         return false;
@@ -414,13 +415,13 @@ static Statement prepareUser(Database& db, const QString& sql) {
 
 static bool configure(Database& db) {
     // DELETE journal (one file beside the database, as users copy .mdb files around);
-    // 64 MB cache and in-memory temporary b-trees for big sorts. Pages are read through a
-    // memory map (up to 2 GB of the file): index-order scans of big tables otherwise spend
-    // as long in read calls as in SQLite. Writes still go through the journal.
+    // 64 MB cache and in-memory temporary b-trees for big sorts. No memory map: a mapped
+    // page read once stays resident, so one pass over a 10^6-shot site held the whole file
+    // (300 MB and more) in the process; read calls cost a few percent of such a pass.
     static const char* pragmas =
         "PRAGMA journal_mode=DELETE; PRAGMA busy_timeout=5000; PRAGMA foreign_keys=OFF;"
         "PRAGMA secure_delete=OFF; PRAGMA cache_size=-65536; PRAGMA temp_store=MEMORY;"
-        "PRAGMA mmap_size=2147418112;"
+        "PRAGMA mmap_size=0;"
         "PRAGMA legacy_alter_table=ON;";
     sqlite3_db_config(db.handle(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(db.handle(), SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
