@@ -175,11 +175,28 @@ class ObjectIndex {
   public:
     void clear();
     std::size_t size() const { return count_; }
+    // Room for `keys` keys without growing.
+    void reserve(std::size_t keys);
     // The number stored for `key`, or null.
-    std::int64_t* find(std::string_view key);
+    std::int64_t* find(std::string_view key) { return find(key, hashOf(key)); }
     bool contains(std::string_view key) { return find(key) != nullptr; }
     // Stores `value` for `key` unless the key is present already (then false, unchanged).
     bool insert(std::string_view key, std::int64_t value);
+    // The number stored for `key`; a new key is stored with `value` first (`added` tells).
+    // The pointer is valid until the next insertion.
+    std::int64_t* findOrInsert(std::string_view key, std::int64_t value, bool* added) {
+        return findOrInsert(key, hashOf(key), value, added);
+    }
+
+    // The same with the key's hash worked out beforehand, and a hint to fetch the slot a
+    // hash starts at: a batch of look-ups then waits for memory once, not once per key.
+    static std::uint64_t hashOf(std::string_view key);
+    std::int64_t* find(std::string_view key, std::uint64_t hash);
+    std::int64_t* findOrInsert(std::string_view key, std::uint64_t hash, std::int64_t value,
+                               bool* added);
+    void prefetch(std::uint64_t hash) const {
+        if (!slots_.empty()) __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+    }
 
   private:
     struct Slot {
@@ -188,15 +205,16 @@ class ObjectIndex {
         std::uint32_t length = 0;
         std::int64_t value = 0;
     };
-    static std::uint64_t hashOf(std::string_view key);
-    void grow();
+    void rehash(std::size_t slots);
     std::vector<Slot> slots_;
     std::string keys_;
     std::size_t count_ = 0;
 };
 // Every object's values for a statistic, read once: "lithics" first, then the objects of
 // "lithic Inventory" not in it; the value field's missing codes come from the settings
-// file's "[Missing values]" key. `index` maps objectKey to a position in `objects`. With
+// file's "[Missing values]" key. `index` maps objectKey to a position in `objects`; objects
+// with the same stored texts share one position, so `objects` holds each distinct set of
+// values once (up to a bound, then one entry per object). With
 // `only`, just the objects already keyed in `index` are read (their positions set there;
 // the others keep -1).
 bool loadObjectValues(db::Database& db, const QString& databaseIni, const StatisticDef& d,

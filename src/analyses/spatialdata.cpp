@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 
@@ -43,22 +45,70 @@ void appendKeyPart(std::string& key, const char* p, int n) {
     }
 }
 
-// The key of the current row's Unit and ID columns.
-std::string rowKey(const db::Statement& st, int unitColumn, int idColumn) {
-    int nu = 0, ni = 0;
-    const char* u = st.utf8Value(unitColumn, &nu);
-    const char* i = st.utf8Value(idColumn, &ni);
-    return objectKey(u ? u : "", nu, i ? i : "", ni);
+void appendObjectKey(std::string& key, const char* unit, int unitBytes, const char* id,
+                     int idBytes) {
+    appendKeyPart(key, unit, unitBytes);
+    key.push_back('\x1f');
+    appendKeyPart(key, id, idBytes);
 }
+
+// The keys of up to kSize rows, looked up together: the slots of all of them are asked for
+// from memory first, so the cache misses of 10^6 look-ups overlap instead of following one
+// another.
+class KeyBatch {
+  public:
+    static constexpr std::size_t kSize = 32;
+    explicit KeyBatch(const ObjectIndex& index) : index_(index) { entries_.reserve(kSize); }
+    // Adds the key of the current row's Unit and ID columns.
+    void add(const db::Statement& st, int unitColumn, int idColumn) {
+        int nu = 0, ni = 0;
+        const char* u = st.utf8Value(unitColumn, &nu);
+        const char* i = st.utf8Value(idColumn, &ni);
+        const std::size_t start = keys_.size();
+        appendObjectKey(keys_, u ? u : "", nu, i ? i : "", ni);
+        const std::uint64_t h = ObjectIndex::hashOf(std::string_view(keys_).substr(start));
+        index_.prefetch(h);
+        entries_.push_back(Entry{start, keys_.size() - start, h});
+    }
+    bool full() const { return entries_.size() == kSize; }
+    std::size_t size() const { return entries_.size(); }
+    std::string_view key(std::size_t i) const {
+        return std::string_view(keys_).substr(entries_[i].offset, entries_[i].length);
+    }
+    std::uint64_t hash(std::size_t i) const { return entries_[i].hash; }
+    void clear() {
+        keys_.clear();
+        entries_.clear();
+    }
+
+  private:
+    struct Entry {
+        std::size_t offset, length;
+        std::uint64_t hash;
+    };
+    const ObjectIndex& index_;
+    std::string keys_;
+    std::vector<Entry> entries_;
+};
+
+// A bound for the rows of a table, to size a look-up before it fills (0 when unknown).
+std::size_t rowsAtMost(db::Database& db, const QString& table) {
+    db::Statement st =
+        db.prepare(QStringLiteral("SELECT max(rowid) FROM %1").arg(db::quoteIdent(table)));
+    if (!st.isValid() || !st.next() || st.isNull(0)) return 0;
+    return std::size_t(std::clamp<std::int64_t>(st.intValue(0), 0, std::int64_t(1) << 24));
+}
+
+// Objects with the same stored texts share one entry of values; beyond this many distinct
+// sets, objects get entries of their own, so memory stays bounded by the objects themselves.
+constexpr std::size_t kMaxSharedValues = 1 << 16;
 
 }  // namespace
 
 std::string objectKey(const char* unit, int unitBytes, const char* id, int idBytes) {
     std::string key;
     key.reserve(std::size_t(unitBytes + idBytes + 1));
-    appendKeyPart(key, unit, unitBytes);
-    key.push_back('\x1f');
-    appendKeyPart(key, id, idBytes);
+    appendObjectKey(key, unit, unitBytes, id, idBytes);
     return key;
 }
 
@@ -73,9 +123,15 @@ void ObjectIndex::clear() {
     count_ = 0;
 }
 
-std::int64_t* ObjectIndex::find(std::string_view key) {
+void ObjectIndex::reserve(std::size_t keys) {
+    std::size_t slots = 1024;
+    while (slots < keys * 2) slots *= 2;
+    if (slots > slots_.size()) rehash(slots);
+    keys_.reserve(keys * 12);
+}
+
+std::int64_t* ObjectIndex::find(std::string_view key, std::uint64_t h) {
     if (slots_.empty()) return nullptr;
-    const std::uint64_t h = hashOf(key);
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = h & mask;; i = (i + 1) & mask) {
         Slot& s = slots_[i];
@@ -87,25 +143,34 @@ std::int64_t* ObjectIndex::find(std::string_view key) {
 }
 
 bool ObjectIndex::insert(std::string_view key, std::int64_t value) {
-    if ((count_ + 1) * 2 > slots_.size()) grow();
-    const std::uint64_t h = hashOf(key);
+    bool added = false;
+    findOrInsert(key, value, &added);
+    return added;
+}
+
+std::int64_t* ObjectIndex::findOrInsert(std::string_view key, std::uint64_t h, std::int64_t value,
+                                        bool* added) {
+    if ((count_ + 1) * 2 > slots_.size()) rehash(std::max<std::size_t>(1024, slots_.size() * 2));
     const std::size_t mask = slots_.size() - 1;
     std::size_t i = h & mask;
     for (; slots_[i].hash != 0; i = (i + 1) & mask) {
-        const Slot& s = slots_[i];
+        Slot& s = slots_[i];
         if (s.hash == h && s.length == key.size() &&
-            std::string_view(keys_).substr(s.offset, s.length) == key)
-            return false;
+            std::string_view(keys_).substr(s.offset, s.length) == key) {
+            *added = false;
+            return &s.value;
+        }
     }
     slots_[i] = Slot{h, keys_.size(), std::uint32_t(key.size()), value};
     keys_.append(key);
     ++count_;
-    return true;
+    *added = true;
+    return &slots_[i].value;
 }
 
-void ObjectIndex::grow() {
+void ObjectIndex::rehash(std::size_t slots) {
     std::vector<Slot> old = std::move(slots_);
-    slots_.assign(std::max<std::size_t>(1024, old.size() * 2), Slot{});
+    slots_.assign(slots, Slot{});
     const std::size_t mask = slots_.size() - 1;
     for (const Slot& s : old) {
         if (s.hash == 0) continue;
@@ -173,6 +238,78 @@ bool loadObjectValues(db::Database& db, const QString& databaseIni, const Statis
     // "lithic Inventory".
     const QString extra[3] = {QString::fromLatin1(d.classField), QString::fromLatin1(d.thirdField),
                               QString::fromLatin1(d.fourthField)};
+    // The few distinct texts of a column are converted once (QString copies share).
+    std::unordered_map<std::string, QString, TextHash, std::equal_to<>> converted[4];
+    auto convert = [&](int column, const char* raw, std::uint32_t bytes) -> QString {
+        const QString t = raw ? QString::fromUtf8(raw, qsizetype(bytes)) : QString();
+        switch (column) {
+            case 0:
+                return codes.apply(t);
+            case 1:
+                return t.trimmed().toLower();
+            default:
+                return t.trimmed();
+        }
+    };
+    auto text = [&](int column, const char* raw, std::uint32_t bytes) -> QString {
+        if (!raw) return convert(column, nullptr, 0);
+        auto& c = converted[column];
+        const std::string_view key(raw, bytes);
+        const auto it = c.find(key);
+        if (it != c.end()) return it->second;
+        QString v = convert(column, raw, bytes);
+        if (c.size() < 4096) c.emplace(std::string(key), v);
+        return v;
+    };
+    // The stored texts of the four value columns, each length-prefixed (Null apart from
+    // empty), name the set of values an object gets.
+    constexpr std::uint32_t kNull = 0xffffffffu;
+    std::unordered_map<std::string, std::int64_t, TextHash, std::equal_to<>> shared;
+    KeyBatch batch(*index);
+    std::string texts;               // the batch's rows, one after another
+    std::vector<std::size_t> rowAt;  // where each row of the batch starts in `texts`
+    auto valuesOf = [&](std::string_view row) {
+        ObjectValues v;
+        QString* targets[4] = {&v.value, &v.cls, &v.third, &v.fourth};
+        std::size_t at = 0;
+        for (int c = 0; c < 4; ++c) {
+            std::uint32_t bytes = 0;
+            std::memcpy(&bytes, row.data() + at, sizeof bytes);
+            at += sizeof bytes;
+            if (bytes == kNull) {
+                *targets[c] = text(c, nullptr, 0);
+            } else {
+                *targets[c] = text(c, row.data() + at, bytes);
+                at += bytes;
+            }
+        }
+        return v;
+    };
+    auto flush = [&] {
+        rowAt.push_back(texts.size());
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            std::int64_t* slot = nullptr;
+            if (only) {
+                slot = index->find(batch.key(i), batch.hash(i));
+                if (!slot || *slot >= 0) continue;
+            } else {
+                bool added = false;
+                slot = index->findOrInsert(batch.key(i), batch.hash(i), -1, &added);
+                if (!added) continue;
+            }
+            const std::string_view row(texts.data() + rowAt[i], rowAt[i + 1] - rowAt[i]);
+            if (const auto it = shared.find(row); it != shared.end()) {
+                *slot = it->second;
+                continue;
+            }
+            *slot = std::int64_t(objects->size());
+            objects->push_back(valuesOf(row));
+            if (shared.size() < kMaxSharedValues) shared.emplace(std::string(row), *slot);
+        }
+        batch.clear();
+        texts.clear();
+        rowAt.clear();
+    };
     for (const QString& table : {kLithics, kInventory}) {
         const QString stored = db.catalogue().tableName(table);
         if (stored.isEmpty()) continue;
@@ -182,37 +319,19 @@ bool loadObjectValues(db::Database& db, const QString& databaseIni, const Statis
         db::Statement st =
             db.prepare(QStringLiteral("SELECT %1 FROM %2").arg(cols, db::quoteIdent(stored)));
         if (!st.isValid()) return fail(st.lastError().description);
-        // The few distinct texts of a column are converted once (QString copies share).
-        std::unordered_map<std::string, QString, TextHash, std::equal_to<>> cache[4];
-        auto text = [&](int column, auto convert) -> QString {
-            if (st.isNull(column)) return convert(QString());
-            int n = 0;
-            const char* p = st.utf8Value(column, &n);
-            const std::string_view raw(p ? p : "", std::size_t(n));
-            auto& c = cache[column - 2];
-            const auto it = c.find(raw);
-            if (it != c.end()) return it->second;
-            QString v = convert(QString::fromUtf8(raw.data(), qsizetype(raw.size())));
-            if (c.size() < 4096) c.emplace(std::string(raw), v);
-            return v;
-        };
         while (st.next()) {
-            std::string key = rowKey(st, 0, 1);
-            std::int64_t* slot = nullptr;
-            if (only) {
-                slot = index->find(key);
-                if (!slot || *slot >= 0) continue;
-            } else if (!index->insert(key, std::int64_t(objects->size()))) {
-                continue;
+            batch.add(st, 0, 1);
+            rowAt.push_back(texts.size());
+            for (int c = 2; c < 6; ++c) {
+                int n = 0;
+                const char* p = st.isNull(c) ? nullptr : st.utf8Value(c, &n);
+                const std::uint32_t bytes = p ? std::uint32_t(n) : kNull;
+                texts.append(reinterpret_cast<const char*>(&bytes), sizeof bytes);
+                if (p) texts.append(p, std::size_t(n));
             }
-            ObjectValues v;
-            v.value = text(2, [&](const QString& t) { return codes.apply(t); });
-            v.cls = text(3, [](const QString& t) { return t.trimmed().toLower(); });
-            v.third = text(4, [](const QString& t) { return t.trimmed(); });
-            v.fourth = text(5, [](const QString& t) { return t.trimmed(); });
-            if (slot) *slot = std::int64_t(objects->size());
-            objects->push_back(std::move(v));
+            if (batch.full()) flush();
         }
+        flush();
         if (!st.ok()) return fail(st.lastError().description);
     }
 
@@ -240,10 +359,19 @@ bool loadSpatialData(db::Database& db, const QString& databaseIni, const QString
                            .arg(in));
         if (!st.isValid()) return fail(st.lastError().description);
         for (qsizetype i = 0; i < levels.size(); ++i) st.bindText(int(i + 1), levels[i]);
+        picked.reserve(rowsAtMost(db, QStringLiteral("Context")));
+        KeyBatch batch(picked);
+        auto flush = [&] {
+            bool added = false;
+            for (std::size_t i = 0; i < batch.size(); ++i)
+                picked.findOrInsert(batch.key(i), batch.hash(i), -1, &added);
+            batch.clear();
+        };
         while (st.next()) {
-            const std::string key = rowKey(st, 0, 1);
-            picked.insert(key, -1);
+            batch.add(st, 0, 1);
+            if (batch.full()) flush();
         }
+        flush();
         if (!st.ok()) return fail(st.lastError().description);
     }
     if (!loadObjectValues(db, databaseIni, d, &out->objects, &picked, error, true)) return false;
@@ -255,20 +383,23 @@ bool loadSpatialData(db::Database& db, const QString& databaseIni, const QString
         "NULL AND \"Y\" IS NOT NULL"));
     if (!st.isValid()) return fail(st.lastError().description);
     std::vector<std::pair<SpatialShot, std::int64_t>> shots;
-    std::string key;
+    KeyBatch batch(picked);
+    SpatialShot pending[KeyBatch::kSize];
+    auto flush = [&] {
+        for (std::size_t i = 0; i < batch.size(); ++i)
+            if (const std::int64_t* object = picked.find(batch.key(i), batch.hash(i)))
+                shots.emplace_back(pending[i], *object);
+        batch.clear();
+    };
     while (st.next()) {
-        int nu = 0, ni = 0;
-        const char* u = st.utf8Value(0, &nu);
-        const char* i = st.utf8Value(1, &ni);
-        key = objectKey(u ? u : "", nu, i ? i : "", ni);
-        const std::int64_t* object = picked.find(key);
-        if (!object) continue;
-        SpatialShot s;
+        SpatialShot& s = pending[batch.size()];
         s.x = st.doubleValue(2);
         s.y = st.doubleValue(3);
-        if (!st.isNull(4)) s.z = st.doubleValue(4);
-        shots.emplace_back(s, *object);
+        s.z = st.isNull(4) ? std::nullopt : std::optional<double>(st.doubleValue(4));
+        batch.add(st, 0, 1);
+        if (batch.full()) flush();
     }
+    flush();
     if (!st.ok()) return fail(st.lastError().description);
     // Pointers only now that `objects` no longer grows.
     out->shots.reserve(shots.size());
