@@ -13,6 +13,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "database/keyindex.h"
+
 namespace qx::analyses {
 
 // The grid's extents: by default X 999..1007 and Y 1000..1012 (site metres); a database's
@@ -169,47 +171,8 @@ QStringList missingAnalysisTables(db::Database& db);
 // The key of an object in the look-ups, from the UTF-8 texts of Unit and ID: both trimmed
 // of blanks and with ASCII letters in lower case (the engine's NOCASE rule).
 std::string objectKey(const char* unit, int unitBytes, const char* id, int idBytes);
-// objectKey -> a number, for 10^6 objects: open addressing over one array of slots and one
-// buffer of key bytes, so a look-up costs about one cache miss instead of a chain of nodes.
-class ObjectIndex {
-  public:
-    void clear();
-    std::size_t size() const { return count_; }
-    // Room for `keys` keys without growing.
-    void reserve(std::size_t keys);
-    // The number stored for `key`, or null.
-    std::int64_t* find(std::string_view key) { return find(key, hashOf(key)); }
-    bool contains(std::string_view key) { return find(key) != nullptr; }
-    // Stores `value` for `key` unless the key is present already (then false, unchanged).
-    bool insert(std::string_view key, std::int64_t value);
-    // The number stored for `key`; a new key is stored with `value` first (`added` tells).
-    // The pointer is valid until the next insertion.
-    std::int64_t* findOrInsert(std::string_view key, std::int64_t value, bool* added) {
-        return findOrInsert(key, hashOf(key), value, added);
-    }
-
-    // The same with the key's hash worked out beforehand, and a hint to fetch the slot a
-    // hash starts at: a batch of look-ups then waits for memory once, not once per key.
-    static std::uint64_t hashOf(std::string_view key);
-    std::int64_t* find(std::string_view key, std::uint64_t hash);
-    std::int64_t* findOrInsert(std::string_view key, std::uint64_t hash, std::int64_t value,
-                               bool* added);
-    void prefetch(std::uint64_t hash) const {
-        if (!slots_.empty()) __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
-    }
-
-  private:
-    struct Slot {
-        std::uint64_t hash = 0;  // 0: empty
-        std::size_t offset = 0;
-        std::uint32_t length = 0;
-        std::int64_t value = 0;
-    };
-    void rehash(std::size_t slots);
-    std::vector<Slot> slots_;
-    std::string keys_;
-    std::size_t count_ = 0;
-};
+// objectKey -> a position.
+using ObjectIndex = db::KeyIndex;
 // Every object's values for a statistic, read once: "lithics" first, then the objects of
 // "lithic Inventory" not in it; the value field's missing codes come from the settings
 // file's "[Missing values]" key. `index` maps objectKey to a position in `objects`; objects

@@ -14,6 +14,7 @@
 #include "database/coretables.h"
 #include "database/database.h"
 #include "database/dbtypes.h"
+#include "database/keyindex.h"
 #include "database/statement.h"
 #include "database/transaction.h"
 #include "shell/ini.h"
@@ -52,44 +53,13 @@ void appendObjectKey(std::string& key, const char* unit, int unitBytes, const ch
     appendKeyPart(key, id, idBytes);
 }
 
-// The keys of up to kSize rows, looked up together: the slots of all of them are asked for
-// from memory first, so the cache misses of 10^6 look-ups overlap instead of following one
-// another.
-class KeyBatch {
-  public:
-    static constexpr std::size_t kSize = 32;
-    explicit KeyBatch(const ObjectIndex& index) : index_(index) { entries_.reserve(kSize); }
-    // Adds the key of the current row's Unit and ID columns.
-    void add(const db::Statement& st, int unitColumn, int idColumn) {
-        int nu = 0, ni = 0;
-        const char* u = st.utf8Value(unitColumn, &nu);
-        const char* i = st.utf8Value(idColumn, &ni);
-        const std::size_t start = keys_.size();
-        appendObjectKey(keys_, u ? u : "", nu, i ? i : "", ni);
-        const std::uint64_t h = ObjectIndex::hashOf(std::string_view(keys_).substr(start));
-        index_.prefetch(h);
-        entries_.push_back(Entry{start, keys_.size() - start, h});
-    }
-    bool full() const { return entries_.size() == kSize; }
-    std::size_t size() const { return entries_.size(); }
-    std::string_view key(std::size_t i) const {
-        return std::string_view(keys_).substr(entries_[i].offset, entries_[i].length);
-    }
-    std::uint64_t hash(std::size_t i) const { return entries_[i].hash; }
-    void clear() {
-        keys_.clear();
-        entries_.clear();
-    }
-
-  private:
-    struct Entry {
-        std::size_t offset, length;
-        std::uint64_t hash;
-    };
-    const ObjectIndex& index_;
-    std::string keys_;
-    std::vector<Entry> entries_;
-};
+// Adds the key of the current row's Unit and ID columns.
+void addRowKey(db::KeyBatch& batch, const db::Statement& st, int unitColumn, int idColumn) {
+    int nu = 0, ni = 0;
+    const char* u = st.utf8Value(unitColumn, &nu);
+    const char* i = st.utf8Value(idColumn, &ni);
+    batch.add([&](std::string& key) { appendObjectKey(key, u ? u : "", nu, i ? i : "", ni); });
+}
 
 // A bound for the rows of a table, to size a look-up before it fills (0 when unknown).
 std::size_t rowsAtMost(db::Database& db, const QString& table) {
@@ -110,74 +80,6 @@ std::string objectKey(const char* unit, int unitBytes, const char* id, int idByt
     key.reserve(std::size_t(unitBytes + idBytes + 1));
     appendObjectKey(key, unit, unitBytes, id, idBytes);
     return key;
-}
-
-std::uint64_t ObjectIndex::hashOf(std::string_view key) {
-    const std::uint64_t h = std::hash<std::string_view>{}(key);
-    return h ? h : 1;
-}
-
-void ObjectIndex::clear() {
-    slots_.clear();
-    keys_.clear();
-    count_ = 0;
-}
-
-void ObjectIndex::reserve(std::size_t keys) {
-    std::size_t slots = 1024;
-    while (slots < keys * 2) slots *= 2;
-    if (slots > slots_.size()) rehash(slots);
-    keys_.reserve(keys * 12);
-}
-
-std::int64_t* ObjectIndex::find(std::string_view key, std::uint64_t h) {
-    if (slots_.empty()) return nullptr;
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = h & mask;; i = (i + 1) & mask) {
-        Slot& s = slots_[i];
-        if (s.hash == 0) return nullptr;
-        if (s.hash == h && s.length == key.size() &&
-            std::string_view(keys_).substr(s.offset, s.length) == key)
-            return &s.value;
-    }
-}
-
-bool ObjectIndex::insert(std::string_view key, std::int64_t value) {
-    bool added = false;
-    findOrInsert(key, value, &added);
-    return added;
-}
-
-std::int64_t* ObjectIndex::findOrInsert(std::string_view key, std::uint64_t h, std::int64_t value,
-                                        bool* added) {
-    if ((count_ + 1) * 2 > slots_.size()) rehash(std::max<std::size_t>(1024, slots_.size() * 2));
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t i = h & mask;
-    for (; slots_[i].hash != 0; i = (i + 1) & mask) {
-        Slot& s = slots_[i];
-        if (s.hash == h && s.length == key.size() &&
-            std::string_view(keys_).substr(s.offset, s.length) == key) {
-            *added = false;
-            return &s.value;
-        }
-    }
-    slots_[i] = Slot{h, keys_.size(), std::uint32_t(key.size()), value};
-    keys_.append(key);
-    ++count_;
-    *added = true;
-    return &slots_[i].value;
-}
-
-void ObjectIndex::rehash(std::size_t slots) {
-    std::vector<Slot> old = std::move(slots_);
-    slots_.assign(slots, Slot{});
-    const std::size_t mask = slots_.size() - 1;
-    for (const Slot& s : old) {
-        if (s.hash == 0) continue;
-        std::size_t i = s.hash & mask;
-        while (slots_[i].hash != 0) i = (i + 1) & mask;
-        slots_[i] = s;
-    }
 }
 
 GridExtents readGridExtents(const QString& databaseIni) {
@@ -265,7 +167,7 @@ bool loadObjectValues(db::Database& db, const QString& databaseIni, const Statis
     // empty), name the set of values an object gets.
     constexpr std::uint32_t kNull = 0xffffffffu;
     std::unordered_map<std::string, std::int64_t, TextHash, std::equal_to<>> shared;
-    KeyBatch batch(*index);
+    db::KeyBatch batch(*index);
     std::string texts;               // the batch's rows, one after another
     std::vector<std::size_t> rowAt;  // where each row of the batch starts in `texts`
     auto valuesOf = [&](std::string_view row) {
@@ -320,7 +222,7 @@ bool loadObjectValues(db::Database& db, const QString& databaseIni, const Statis
             db.prepare(QStringLiteral("SELECT %1 FROM %2").arg(cols, db::quoteIdent(stored)));
         if (!st.isValid()) return fail(st.lastError().description);
         while (st.next()) {
-            batch.add(st, 0, 1);
+            addRowKey(batch, st, 0, 1);
             rowAt.push_back(texts.size());
             for (int c = 2; c < 6; ++c) {
                 int n = 0;
@@ -360,7 +262,7 @@ bool loadSpatialData(db::Database& db, const QString& databaseIni, const QString
         if (!st.isValid()) return fail(st.lastError().description);
         for (qsizetype i = 0; i < levels.size(); ++i) st.bindText(int(i + 1), levels[i]);
         picked.reserve(rowsAtMost(db, QStringLiteral("Context")));
-        KeyBatch batch(picked);
+        db::KeyBatch batch(picked);
         auto flush = [&] {
             bool added = false;
             for (std::size_t i = 0; i < batch.size(); ++i)
@@ -368,7 +270,7 @@ bool loadSpatialData(db::Database& db, const QString& databaseIni, const QString
             batch.clear();
         };
         while (st.next()) {
-            batch.add(st, 0, 1);
+            addRowKey(batch, st, 0, 1);
             if (batch.full()) flush();
         }
         flush();
@@ -383,8 +285,8 @@ bool loadSpatialData(db::Database& db, const QString& databaseIni, const QString
         "NULL AND \"Y\" IS NOT NULL"));
     if (!st.isValid()) return fail(st.lastError().description);
     std::vector<std::pair<SpatialShot, std::int64_t>> shots;
-    KeyBatch batch(picked);
-    SpatialShot pending[KeyBatch::kSize];
+    db::KeyBatch batch(picked);
+    SpatialShot pending[db::KeyBatch::kSize];
     auto flush = [&] {
         for (std::size_t i = 0; i < batch.size(); ++i)
             if (const std::int64_t* object = picked.find(batch.key(i), batch.hash(i)))
@@ -396,7 +298,7 @@ bool loadSpatialData(db::Database& db, const QString& databaseIni, const QString
         s.x = st.doubleValue(2);
         s.y = st.doubleValue(3);
         s.z = st.isNull(4) ? std::nullopt : std::optional<double>(st.doubleValue(4));
-        batch.add(st, 0, 1);
+        addRowKey(batch, st, 0, 1);
         if (batch.full()) flush();
     }
     flush();
