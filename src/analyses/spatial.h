@@ -13,6 +13,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "database/keyindex.h"
+
 namespace qx::analyses {
 
 // The grid's extents: by default X 999..1007 and Y 1000..1012 (site metres); a database's
@@ -169,34 +171,13 @@ QStringList missingAnalysisTables(db::Database& db);
 // The key of an object in the look-ups, from the UTF-8 texts of Unit and ID: both trimmed
 // of blanks and with ASCII letters in lower case (the engine's NOCASE rule).
 std::string objectKey(const char* unit, int unitBytes, const char* id, int idBytes);
-// objectKey -> a number, for 10^6 objects: open addressing over one array of slots and one
-// buffer of key bytes, so a look-up costs about one cache miss instead of a chain of nodes.
-class ObjectIndex {
-  public:
-    void clear();
-    std::size_t size() const { return count_; }
-    // The number stored for `key`, or null.
-    std::int64_t* find(std::string_view key);
-    bool contains(std::string_view key) { return find(key) != nullptr; }
-    // Stores `value` for `key` unless the key is present already (then false, unchanged).
-    bool insert(std::string_view key, std::int64_t value);
-
-  private:
-    struct Slot {
-        std::uint64_t hash = 0;  // 0: empty
-        std::size_t offset = 0;
-        std::uint32_t length = 0;
-        std::int64_t value = 0;
-    };
-    static std::uint64_t hashOf(std::string_view key);
-    void grow();
-    std::vector<Slot> slots_;
-    std::string keys_;
-    std::size_t count_ = 0;
-};
+// objectKey -> a position.
+using ObjectIndex = db::KeyIndex;
 // Every object's values for a statistic, read once: "lithics" first, then the objects of
 // "lithic Inventory" not in it; the value field's missing codes come from the settings
-// file's "[Missing values]" key. `index` maps objectKey to a position in `objects`. With
+// file's "[Missing values]" key. `index` maps objectKey to a position in `objects`; objects
+// with the same stored texts share one position, so `objects` holds each distinct set of
+// values once (up to a bound, then one entry per object). With
 // `only`, just the objects already keyed in `index` are read (their positions set there;
 // the others keep -1).
 bool loadObjectValues(db::Database& db, const QString& databaseIni, const StatisticDef& d,

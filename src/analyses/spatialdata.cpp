@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 
@@ -12,6 +14,7 @@
 #include "database/coretables.h"
 #include "database/database.h"
 #include "database/dbtypes.h"
+#include "database/keyindex.h"
 #include "database/statement.h"
 #include "database/transaction.h"
 #include "shell/ini.h"
@@ -43,76 +46,40 @@ void appendKeyPart(std::string& key, const char* p, int n) {
     }
 }
 
-// The key of the current row's Unit and ID columns.
-std::string rowKey(const db::Statement& st, int unitColumn, int idColumn) {
+void appendObjectKey(std::string& key, const char* unit, int unitBytes, const char* id,
+                     int idBytes) {
+    appendKeyPart(key, unit, unitBytes);
+    key.push_back('\x1f');
+    appendKeyPart(key, id, idBytes);
+}
+
+// Adds the key of the current row's Unit and ID columns.
+void addRowKey(db::KeyBatch& batch, const db::Statement& st, int unitColumn, int idColumn) {
     int nu = 0, ni = 0;
     const char* u = st.utf8Value(unitColumn, &nu);
     const char* i = st.utf8Value(idColumn, &ni);
-    return objectKey(u ? u : "", nu, i ? i : "", ni);
+    batch.add([&](std::string& key) { appendObjectKey(key, u ? u : "", nu, i ? i : "", ni); });
 }
+
+// A bound for the rows of a table, to size a look-up before it fills (0 when unknown).
+std::size_t rowsAtMost(db::Database& db, const QString& table) {
+    db::Statement st =
+        db.prepare(QStringLiteral("SELECT max(rowid) FROM %1").arg(db::quoteIdent(table)));
+    if (!st.isValid() || !st.next() || st.isNull(0)) return 0;
+    return std::size_t(std::clamp<std::int64_t>(st.intValue(0), 0, std::int64_t(1) << 24));
+}
+
+// Objects with the same stored texts share one entry of values; beyond this many distinct
+// sets, objects get entries of their own, so memory stays bounded by the objects themselves.
+constexpr std::size_t kMaxSharedValues = 1 << 16;
 
 }  // namespace
 
 std::string objectKey(const char* unit, int unitBytes, const char* id, int idBytes) {
     std::string key;
     key.reserve(std::size_t(unitBytes + idBytes + 1));
-    appendKeyPart(key, unit, unitBytes);
-    key.push_back('\x1f');
-    appendKeyPart(key, id, idBytes);
+    appendObjectKey(key, unit, unitBytes, id, idBytes);
     return key;
-}
-
-std::uint64_t ObjectIndex::hashOf(std::string_view key) {
-    const std::uint64_t h = std::hash<std::string_view>{}(key);
-    return h ? h : 1;
-}
-
-void ObjectIndex::clear() {
-    slots_.clear();
-    keys_.clear();
-    count_ = 0;
-}
-
-std::int64_t* ObjectIndex::find(std::string_view key) {
-    if (slots_.empty()) return nullptr;
-    const std::uint64_t h = hashOf(key);
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = h & mask;; i = (i + 1) & mask) {
-        Slot& s = slots_[i];
-        if (s.hash == 0) return nullptr;
-        if (s.hash == h && s.length == key.size() &&
-            std::string_view(keys_).substr(s.offset, s.length) == key)
-            return &s.value;
-    }
-}
-
-bool ObjectIndex::insert(std::string_view key, std::int64_t value) {
-    if ((count_ + 1) * 2 > slots_.size()) grow();
-    const std::uint64_t h = hashOf(key);
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t i = h & mask;
-    for (; slots_[i].hash != 0; i = (i + 1) & mask) {
-        const Slot& s = slots_[i];
-        if (s.hash == h && s.length == key.size() &&
-            std::string_view(keys_).substr(s.offset, s.length) == key)
-            return false;
-    }
-    slots_[i] = Slot{h, keys_.size(), std::uint32_t(key.size()), value};
-    keys_.append(key);
-    ++count_;
-    return true;
-}
-
-void ObjectIndex::grow() {
-    std::vector<Slot> old = std::move(slots_);
-    slots_.assign(std::max<std::size_t>(1024, old.size() * 2), Slot{});
-    const std::size_t mask = slots_.size() - 1;
-    for (const Slot& s : old) {
-        if (s.hash == 0) continue;
-        std::size_t i = s.hash & mask;
-        while (slots_[i].hash != 0) i = (i + 1) & mask;
-        slots_[i] = s;
-    }
 }
 
 GridExtents readGridExtents(const QString& databaseIni) {
@@ -173,6 +140,78 @@ bool loadObjectValues(db::Database& db, const QString& databaseIni, const Statis
     // "lithic Inventory".
     const QString extra[3] = {QString::fromLatin1(d.classField), QString::fromLatin1(d.thirdField),
                               QString::fromLatin1(d.fourthField)};
+    // The few distinct texts of a column are converted once (QString copies share).
+    std::unordered_map<std::string, QString, TextHash, std::equal_to<>> converted[4];
+    auto convert = [&](int column, const char* raw, std::uint32_t bytes) -> QString {
+        const QString t = raw ? QString::fromUtf8(raw, qsizetype(bytes)) : QString();
+        switch (column) {
+            case 0:
+                return codes.apply(t);
+            case 1:
+                return t.trimmed().toLower();
+            default:
+                return t.trimmed();
+        }
+    };
+    auto text = [&](int column, const char* raw, std::uint32_t bytes) -> QString {
+        if (!raw) return convert(column, nullptr, 0);
+        auto& c = converted[column];
+        const std::string_view key(raw, bytes);
+        const auto it = c.find(key);
+        if (it != c.end()) return it->second;
+        QString v = convert(column, raw, bytes);
+        if (c.size() < 4096) c.emplace(std::string(key), v);
+        return v;
+    };
+    // The stored texts of the four value columns, each length-prefixed (Null apart from
+    // empty), name the set of values an object gets.
+    constexpr std::uint32_t kNull = 0xffffffffu;
+    std::unordered_map<std::string, std::int64_t, TextHash, std::equal_to<>> shared;
+    db::KeyBatch batch(*index);
+    std::string texts;               // the batch's rows, one after another
+    std::vector<std::size_t> rowAt;  // where each row of the batch starts in `texts`
+    auto valuesOf = [&](std::string_view row) {
+        ObjectValues v;
+        QString* targets[4] = {&v.value, &v.cls, &v.third, &v.fourth};
+        std::size_t at = 0;
+        for (int c = 0; c < 4; ++c) {
+            std::uint32_t bytes = 0;
+            std::memcpy(&bytes, row.data() + at, sizeof bytes);
+            at += sizeof bytes;
+            if (bytes == kNull) {
+                *targets[c] = text(c, nullptr, 0);
+            } else {
+                *targets[c] = text(c, row.data() + at, bytes);
+                at += bytes;
+            }
+        }
+        return v;
+    };
+    auto flush = [&] {
+        rowAt.push_back(texts.size());
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            std::int64_t* slot = nullptr;
+            if (only) {
+                slot = index->find(batch.key(i), batch.hash(i));
+                if (!slot || *slot >= 0) continue;
+            } else {
+                bool added = false;
+                slot = index->findOrInsert(batch.key(i), batch.hash(i), -1, &added);
+                if (!added) continue;
+            }
+            const std::string_view row(texts.data() + rowAt[i], rowAt[i + 1] - rowAt[i]);
+            if (const auto it = shared.find(row); it != shared.end()) {
+                *slot = it->second;
+                continue;
+            }
+            *slot = std::int64_t(objects->size());
+            objects->push_back(valuesOf(row));
+            if (shared.size() < kMaxSharedValues) shared.emplace(std::string(row), *slot);
+        }
+        batch.clear();
+        texts.clear();
+        rowAt.clear();
+    };
     for (const QString& table : {kLithics, kInventory}) {
         const QString stored = db.catalogue().tableName(table);
         if (stored.isEmpty()) continue;
@@ -182,37 +221,19 @@ bool loadObjectValues(db::Database& db, const QString& databaseIni, const Statis
         db::Statement st =
             db.prepare(QStringLiteral("SELECT %1 FROM %2").arg(cols, db::quoteIdent(stored)));
         if (!st.isValid()) return fail(st.lastError().description);
-        // The few distinct texts of a column are converted once (QString copies share).
-        std::unordered_map<std::string, QString, TextHash, std::equal_to<>> cache[4];
-        auto text = [&](int column, auto convert) -> QString {
-            if (st.isNull(column)) return convert(QString());
-            int n = 0;
-            const char* p = st.utf8Value(column, &n);
-            const std::string_view raw(p ? p : "", std::size_t(n));
-            auto& c = cache[column - 2];
-            const auto it = c.find(raw);
-            if (it != c.end()) return it->second;
-            QString v = convert(QString::fromUtf8(raw.data(), qsizetype(raw.size())));
-            if (c.size() < 4096) c.emplace(std::string(raw), v);
-            return v;
-        };
         while (st.next()) {
-            std::string key = rowKey(st, 0, 1);
-            std::int64_t* slot = nullptr;
-            if (only) {
-                slot = index->find(key);
-                if (!slot || *slot >= 0) continue;
-            } else if (!index->insert(key, std::int64_t(objects->size()))) {
-                continue;
+            addRowKey(batch, st, 0, 1);
+            rowAt.push_back(texts.size());
+            for (int c = 2; c < 6; ++c) {
+                int n = 0;
+                const char* p = st.isNull(c) ? nullptr : st.utf8Value(c, &n);
+                const std::uint32_t bytes = p ? std::uint32_t(n) : kNull;
+                texts.append(reinterpret_cast<const char*>(&bytes), sizeof bytes);
+                if (p) texts.append(p, std::size_t(n));
             }
-            ObjectValues v;
-            v.value = text(2, [&](const QString& t) { return codes.apply(t); });
-            v.cls = text(3, [](const QString& t) { return t.trimmed().toLower(); });
-            v.third = text(4, [](const QString& t) { return t.trimmed(); });
-            v.fourth = text(5, [](const QString& t) { return t.trimmed(); });
-            if (slot) *slot = std::int64_t(objects->size());
-            objects->push_back(std::move(v));
+            if (batch.full()) flush();
         }
+        flush();
         if (!st.ok()) return fail(st.lastError().description);
     }
 
@@ -240,10 +261,19 @@ bool loadSpatialData(db::Database& db, const QString& databaseIni, const QString
                            .arg(in));
         if (!st.isValid()) return fail(st.lastError().description);
         for (qsizetype i = 0; i < levels.size(); ++i) st.bindText(int(i + 1), levels[i]);
+        picked.reserve(rowsAtMost(db, QStringLiteral("Context")));
+        db::KeyBatch batch(picked);
+        auto flush = [&] {
+            bool added = false;
+            for (std::size_t i = 0; i < batch.size(); ++i)
+                picked.findOrInsert(batch.key(i), batch.hash(i), -1, &added);
+            batch.clear();
+        };
         while (st.next()) {
-            const std::string key = rowKey(st, 0, 1);
-            picked.insert(key, -1);
+            addRowKey(batch, st, 0, 1);
+            if (batch.full()) flush();
         }
+        flush();
         if (!st.ok()) return fail(st.lastError().description);
     }
     if (!loadObjectValues(db, databaseIni, d, &out->objects, &picked, error, true)) return false;
@@ -255,20 +285,23 @@ bool loadSpatialData(db::Database& db, const QString& databaseIni, const QString
         "NULL AND \"Y\" IS NOT NULL"));
     if (!st.isValid()) return fail(st.lastError().description);
     std::vector<std::pair<SpatialShot, std::int64_t>> shots;
-    std::string key;
+    db::KeyBatch batch(picked);
+    SpatialShot pending[db::KeyBatch::kSize];
+    auto flush = [&] {
+        for (std::size_t i = 0; i < batch.size(); ++i)
+            if (const std::int64_t* object = picked.find(batch.key(i), batch.hash(i)))
+                shots.emplace_back(pending[i], *object);
+        batch.clear();
+    };
     while (st.next()) {
-        int nu = 0, ni = 0;
-        const char* u = st.utf8Value(0, &nu);
-        const char* i = st.utf8Value(1, &ni);
-        key = objectKey(u ? u : "", nu, i ? i : "", ni);
-        const std::int64_t* object = picked.find(key);
-        if (!object) continue;
-        SpatialShot s;
+        SpatialShot& s = pending[batch.size()];
         s.x = st.doubleValue(2);
         s.y = st.doubleValue(3);
-        if (!st.isNull(4)) s.z = st.doubleValue(4);
-        shots.emplace_back(s, *object);
+        s.z = st.isNull(4) ? std::nullopt : std::optional<double>(st.doubleValue(4));
+        addRowKey(batch, st, 0, 1);
+        if (batch.full()) flush();
     }
+    flush();
     if (!st.ok()) return fail(st.lastError().description);
     // Pointers only now that `objects` no longer grows.
     out->shots.reserve(shots.size());

@@ -10,6 +10,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "database/keyindex.h"
 #include "selection/workbook.h"
 #include "shell/ini.h"
 
@@ -105,14 +106,44 @@ bool ColorBy::saveSettings(const QString& iniFile) const {
 
 // ---------------------------------------------------------------- the value list
 
+namespace {
+
+// Appends an object's key as the key columns compare it (NOCASE: ASCII letters folded, no
+// trimming); Unit's length first, so no pair of texts can run into another.
+void appendFoldedKey(std::string& key, const char* unit, int unitBytes, const char* id,
+                     int idBytes) {
+    const std::uint32_t n = std::uint32_t(unitBytes);
+    key.append(reinterpret_cast<const char*>(&n), sizeof n);
+    for (const char* p : {unit, id}) {
+        const int bytes = p == unit ? unitBytes : idBytes;
+        for (int i = 0; i < bytes; ++i)
+            key.push_back(p[i] >= 'A' && p[i] <= 'Z' ? char(p[i] + ('a' - 'A')) : p[i]);
+    }
+}
+
+enum class KeyScan { Done, Unsupported, Failed };
+enum class KeyRow { Added, Skipped, Unsupported };
+
+// Adds the key of the current row's columns 0 and 1 to `batch`. A Null key matches nothing
+// (Skipped); a key that is neither text nor Null is Unsupported: the engine's comparison
+// rules for it differ from a text key's.
+KeyRow addKey(db::KeyBatch& batch, const db::Statement& st) {
+    const int u = st.sqliteType(0), i = st.sqliteType(1);
+    if (u == 5 || i == 5) return KeyRow::Skipped;  // SQLITE_NULL
+    if (u != 3 || i != 3) return KeyRow::Unsupported;
+    int nu = 0, ni = 0;
+    const char* up = st.utf8Value(0, &nu);
+    const char* ip = st.utf8Value(1, &ni);
+    batch.add([&](std::string& key) { appendFoldedKey(key, up ? up : "", nu, ip ? ip : "", ni); });
+    return KeyRow::Added;
+}
+
+}  // namespace
+
 ColorBy::Refresh ColorBy::refresh(db::Database& db, const QString& dataTable, const QString& table,
                                   const QString& field, PointSet& ps) {
     const auto def = db.catalogue().field(table, field);
     if (!def) return Refresh::Error;
-    const QString sql = QStringLiteral("SELECT s.recordCounter, t.") + jetIdent(def->name) +
-                        QStringLiteral(" FROM ") + jetIdent(dataTable) +
-                        QStringLiteral(" AS s INNER JOIN ") + jetIdent(table) +
-                        QStringLiteral(" AS t ON (s.Unit = t.Unit) AND (s.ID = t.ID)");
     const std::int32_t max = ps.maxRecordCounter();
     std::vector<std::int32_t> of(std::size_t(max) + 1, -1);
     std::vector<QString> texts;
@@ -120,35 +151,102 @@ ColorBy::Refresh ColorBy::refresh(db::Database& db, const QString& dataTable, co
     // Most values repeat: the listed text is made once per distinct stored value (its kind
     // and bytes), not once per shot.
     std::unordered_map<std::string, std::int32_t> byStored;
-    std::string stored, previous;
-    std::int32_t previousIndex = -1;
-    bool anyRow = false;
+    std::string stored;
     const int type = def->type;
-    const bool ok = db.forEachRow(sql, {}, [&](const db::Statement& st) {
-        anyRow = true;
-        if (st.isNull(1)) return true;
-        const std::int64_t rc = st.intValue(0);
-        storedKey(st, 1, type, stored);
-        std::int32_t k = previousIndex;
-        if (k < 0 || stored != previous) {
-            auto found = byStored.find(stored);
-            if (found == byStored.end()) {
-                const QString text = valueText(st, 1, type);
-                auto it = index.find(text);
-                if (it == index.end()) {
-                    it = index.insert(text, std::int32_t(texts.size()));
-                    texts.push_back(text);
-                }
-                found = byStored.emplace(stored, *it).first;
+    auto valueIndex = [&](const db::Statement& st, int column) {
+        storedKey(st, column, type, stored);
+        auto found = byStored.find(stored);
+        if (found == byStored.end()) {
+            const QString text = valueText(st, column, type);
+            auto it = index.find(text);
+            if (it == index.end()) {
+                it = index.insert(text, std::int32_t(texts.size()));
+                texts.push_back(text);
             }
-            k = found->second;
-            previous = stored;
-            previousIndex = k;
+            found = byStored.emplace(stored, *it).first;
         }
-        if (rc >= 1 && rc <= max) of[std::size_t(rc)] = k;
-        return true;
-    });
-    if (!ok) return Refresh::Error;
+        return found->second;
+    };
+    bool anyRow = false;
+
+    // The inner join of the plot's shots with the table on Unit and ID, worked out by two
+    // scans in stored order (each object's value by key, then each shot's key looked up)
+    // instead of an index probe per shot. An object listed twice gives its shots the last
+    // value that is not Null, as the join's rows (in the table's order) would.
+    auto byKeys = [&]() -> KeyScan {
+        db::KeyIndex objects;
+        objects.reserve(std::size_t(max));  // mostly no more objects than shots
+        db::KeyBatch batch(objects);
+        std::vector<std::int32_t> rowValues;  // of the batch's rows; -1: Null
+        bool added = false;
+        auto storeBatch = [&] {
+            for (std::size_t i = 0; i < batch.size(); ++i) {
+                std::int64_t* v = objects.findOrInsert(batch.key(i), batch.hash(i), -1, &added);
+                if (rowValues[i] >= 0) *v = rowValues[i];
+            }
+            batch.clear();
+            rowValues.clear();
+        };
+        KeyScan scan = KeyScan::Done;
+        bool ok = db.forEachRow(QStringLiteral("SELECT Unit, ID, ") + jetIdent(def->name) +
+                                    QStringLiteral(" FROM ") + jetIdent(table),
+                                {}, [&](const db::Statement& st) {
+                                    const KeyRow k = addKey(batch, st);
+                                    if (k == KeyRow::Unsupported) scan = KeyScan::Unsupported;
+                                    if (k != KeyRow::Added) return k == KeyRow::Skipped;
+                                    rowValues.push_back(st.isNull(2) ? -1 : valueIndex(st, 2));
+                                    if (batch.full()) storeBatch();
+                                    return true;
+                                });
+        storeBatch();
+        if (!ok) return KeyScan::Failed;
+        if (scan != KeyScan::Done) return scan;
+        std::vector<std::int64_t> records;  // of the batch's rows
+        auto lookUpBatch = [&] {
+            for (std::size_t i = 0; i < batch.size(); ++i) {
+                const std::int64_t* v = objects.find(batch.key(i), batch.hash(i));
+                if (!v) continue;
+                anyRow = true;
+                const std::int64_t rc = records[i];
+                if (*v >= 0 && rc >= 1 && rc <= max) of[std::size_t(rc)] = std::int32_t(*v);
+            }
+            batch.clear();
+            records.clear();
+        };
+        ok = db.forEachRow(
+            QStringLiteral("SELECT Unit, ID, recordCounter FROM ") + jetIdent(dataTable), {},
+            [&](const db::Statement& st) {
+                const KeyRow k = addKey(batch, st);
+                if (k == KeyRow::Unsupported) scan = KeyScan::Unsupported;
+                if (k != KeyRow::Added) return k == KeyRow::Skipped;
+                records.push_back(st.intValue(2));
+                if (batch.full()) lookUpBatch();
+                return true;
+            });
+        lookUpBatch();
+        if (!ok) return KeyScan::Failed;
+        return scan;
+    };
+
+    const KeyScan scan = byKeys();
+    if (scan == KeyScan::Failed) return Refresh::Error;
+    if (scan == KeyScan::Unsupported) {
+        // Keys that are not all text: the engine joins them by its own rules.
+        std::fill(of.begin(), of.end(), -1);
+        anyRow = false;
+        const QString sql = QStringLiteral("SELECT s.recordCounter, t.") + jetIdent(def->name) +
+                            QStringLiteral(" FROM ") + jetIdent(dataTable) +
+                            QStringLiteral(" AS s INNER JOIN ") + jetIdent(table) +
+                            QStringLiteral(" AS t ON (s.Unit = t.Unit) AND (s.ID = t.ID)");
+        const bool ok = db.forEachRow(sql, {}, [&](const db::Statement& st) {
+            anyRow = true;
+            if (st.isNull(1)) return true;
+            const std::int64_t rc = st.intValue(0);
+            if (rc >= 1 && rc <= max) of[std::size_t(rc)] = valueIndex(st, 1);
+            return true;
+        });
+        if (!ok) return Refresh::Error;
+    }
     if (!anyRow) return Refresh::NoRows;
 
     // The listed order: numbers numerically, everything else as (lower-case) text.

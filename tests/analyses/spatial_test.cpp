@@ -11,6 +11,7 @@
 #include "database/catalogue.h"
 #include "database/coretables.h"
 #include "database/database.h"
+#include "database/transaction.h"
 
 using namespace qx::analyses;
 
@@ -254,6 +255,72 @@ TEST(SpatialData, LevelsLookupsMissingCodesAndTheScratchTable) {
     EXPECT_TRUE(d.catalogue().tableExists(QString::fromLatin1(kSpatialTable)));
     EXPECT_EQ(readGridExtents(dir.filePath(QStringLiteral("none.ini"))).maxY, 1012);
     EXPECT_TRUE(missingAnalysisTables(d).isEmpty());
+}
+
+// More objects than one look-up batch holds, so batches end mid-table and mid-object: every
+// shot must get its own object's values, "lithics" before "lithic Inventory", the first row
+// of an object listed twice.
+TEST(SpatialData, ValuesFollowTheirObjectsAcrossLookupBatches) {
+    QTemporaryDir dir;
+    qx::db::Database d;
+    ASSERT_TRUE(d.create(dir.filePath(QStringLiteral("s.mdb"))));
+    ASSERT_TRUE(qx::db::CreateSiteTables(d, qx::db::KeyWidths{}, false));
+    ASSERT_TRUE(d.catalogue().addField(QStringLiteral("Context"),
+                                       qx::db::FieldDef::text(QStringLiteral("LEVEL"), 10)));
+    for (const char* t : {"lithics", "lithic Inventory"})
+        ASSERT_TRUE(d.execute(QStringLiteral("CREATE TABLE [%1] (Unit TEXT(15), ID TEXT(15), "
+                                             "Alteration TEXT(12), weight DOUBLE, dataclass "
+                                             "TEXT(12))")
+                                  .arg(QLatin1String(t))));
+    const int objects = 150;
+    std::vector<QString> expected;  // per shot, in the order the shots are stored
+    qx::db::Transaction tx(d);
+    for (int i = 0; i < objects; ++i) {
+        const QString unit = i % 2 ? QStringLiteral("B7") : QStringLiteral("b7");
+        const QString id = QString::number(i);
+        ASSERT_TRUE(d.execute(QStringLiteral("INSERT INTO Context (Unit, ID, [LEVEL]) VALUES "
+                                             "(?, ?, ?)"),
+                              {unit, id, i % 10 == 9 ? QStringLiteral("2") : QStringLiteral("3")}));
+        // In "lithics" (every third object, listed twice), in the inventory only, or in neither.
+        QString value;
+        if (i % 3 == 0) {
+            value = QStringLiteral("v%1").arg(i % 4);
+            for (const QString& v : {value, QStringLiteral("second")})
+                ASSERT_TRUE(
+                    d.execute(QStringLiteral("INSERT INTO lithics VALUES (?, ?, ?, 1, 'a')"),
+                              {unit.toUpper(), id, v}));
+        }
+        if (i % 3 != 2) {
+            const QVariant inv = i % 6 == 1 ? QVariant() : QVariant(QStringLiteral("inv"));
+            ASSERT_TRUE(d.execute(QStringLiteral("INSERT INTO [lithic Inventory] VALUES "
+                                                 "(?, ?, ?, 1, 'a')"),
+                                  {unit, QStringLiteral(" %1 ").arg(id), inv}));
+            if (i % 3 == 1) value = inv.toString();
+        }
+        if (i % 3 == 2) value = QStringLiteral("<none>");
+        for (int shot = 0; shot < 1 + i % 3; ++shot) {
+            ASSERT_TRUE(d.execute(QStringLiteral("INSERT INTO XYZ (Unit, ID, Suffix, X, Y, Z) "
+                                                 "VALUES (?, ?, ?, ?, 1000, 1)"),
+                                  {unit, id, shot, 999.0 + i}));
+            if (i % 10 != 9) expected.push_back(value);
+        }
+    }
+    ASSERT_TRUE(tx.commit());
+    d.catalogue().refresh();
+
+    SpatialData data;
+    QString error;
+    ASSERT_TRUE(loadSpatialData(d, QString(), {QStringLiteral("3")},
+                                definitionOf(Statistic::PercentBurned), &data, &error))
+        << error.toStdString();
+    ASSERT_EQ(data.shots.size(), expected.size());
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+        const SpatialShot& s = data.shots[k];
+        const QString got = s.values ? s.values->value : QStringLiteral("<none>");
+        EXPECT_EQ(got.toStdString(), expected[k].toStdString()) << "shot " << k;
+    }
+    // Objects with the same stored texts share their entry.
+    EXPECT_LE(data.objects.size(), 6u);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Colouring by a field: the value list, assignments, colour groups, and Remove/Keep.
 
 #include <QFile>
+#include <map>
 
 #include "overlayfixture.h"
 #include "plot/colorby.h"
@@ -57,6 +58,45 @@ TEST_F(ColorFixture, ValuesListedLowerCaseOnceEachAndColouredOnTheirPoints) {
     cb.original(state.points);
     for (std::int32_t rc = 1; rc <= state.points.maxRecordCounter(); ++rc)
         EXPECT_EQ(state.points.colour(rc), kDefault);
+}
+
+// Each shot's value is the one the engine's own inner join on Unit and ID gives it (the last
+// row's that is not Null): keys differing in case, an object listed twice or three times, an
+// object listed only with Null, and a table whose ID is a number, whose keys the engine
+// compares by its own rules.
+TEST_F(ColorFixture, ShotValuesAreThoseOfTheEnginesJoin) {
+    exec("INSERT INTO Context(Unit, ID, CODE) VALUES('a1', ?, 'Core')", {jid(3)});
+    exec("INSERT INTO Context(Unit, ID, CODE) VALUES('A1', ?, NULL)", {jid(3)});
+    exec("INSERT INTO Context(Unit, ID, CODE) VALUES('b2', ?, NULL)", {jid(5)});
+    exec("CREATE TABLE Numbered (Unit TEXT(10), ID LONG, Note TEXT(10))");
+    for (const char* row : {"INSERT INTO Numbered VALUES('A1', 2, 'two')",
+                            "INSERT INTO Numbered VALUES('a1', 3, 'three')",
+                            "INSERT INTO Numbered VALUES('B2', 4, 'four')"})
+        exec(row);
+    db.catalogue().refresh();
+    for (const char* field : {"Context.CODE", "Numbered.Note"}) {
+        const QString table = QString::fromLatin1(field).section(u'.', 0, 0);
+        const QString name = QString::fromLatin1(field).section(u'.', 1);
+        ASSERT_EQ(cb.refresh(db, state.WorkbookDataTable, table, name, state.points),
+                  ColorBy::Refresh::Ok)
+            << field;
+        std::map<std::int64_t, QString> expected;
+        ASSERT_TRUE(db.forEachRow(QStringLiteral("SELECT s.recordCounter, t.[%1] FROM [%2] AS s "
+                                                 "INNER JOIN [%3] AS t ON (s.Unit = t.Unit) AND "
+                                                 "(s.ID = t.ID)")
+                                      .arg(name, state.WorkbookDataTable, table),
+                                  {}, [&](const db::Statement& st) {
+                                      if (!st.isNull(1))
+                                          expected[st.intValue(0)] = valueText(st, 1, db::TypeText);
+                                      return true;
+                                  }));
+        for (std::int32_t rc = 1; rc <= state.points.maxRecordCounter(); ++rc) {
+            const std::int32_t k = cb.valueOf[std::size_t(rc)];
+            const QString got = k >= 0 ? cb.values[std::size_t(k)].text : QString();
+            EXPECT_EQ(got, expected.count(rc) ? expected[rc] : QString()) << field << " " << rc;
+        }
+    }
+    EXPECT_EQ(texts(), QStringList({"four", "three", "two"}));
 }
 
 TEST_F(ColorFixture, TheLastShotIsColouredToo) {
