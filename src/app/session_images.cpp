@@ -150,6 +150,8 @@ class ImagesHost : public QObject {
                         if (plot::frmPlot* w = session_.plotWindow())
                             w->controller().getSquid(u, i, 0);
                     });
+            notebook->setSettings(site().paths.DatabaseINIFile, site().paths.DataPath,
+                                  [this](const QString& f) { site().NoteBookPath = f; });
         }
         notebook->show();
         notebook->raise();
@@ -219,6 +221,9 @@ class ImagesHost : public QObject {
             return prompter().message(QStringLiteral("Parity Error -- ") + unitId,
                                       Buttons::YesNo) == Answer::Yes;
         };
+        w->log().checkLookup = [this](const QString& u, const QString& i) {
+            rec::CheckLookupTable(site(), u, i);
+        };
         addChild(w);
         w->greet();
     }
@@ -262,6 +267,7 @@ class ImagesHost : public QObject {
     void importSlides() {
         if (!open()) return;
         img::ImportOptionsDialog options(site().paths.DatabaseINIFile, &main_);
+        options.otherImagePathChanged = [this](const QString& f) { site().OtherImagePath = f; };
         if (execDialog(options) != QDialog::Accepted) return;
         auto* w = new img::frmImport(site().db(), options.options(), &main_);
         active = w;

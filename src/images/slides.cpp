@@ -177,7 +177,18 @@ ImportOptions ImportOptions::read(const QString& iniFile) {
     o.destinationFolder = normaliseFolder(v[1].value);
     if (!v[2].value.trimmed().isEmpty()) o.imageType = v[2].value.trimmed().toLower();
     o.deleteSource = iniTrue(v[3].value);
+    if (o.destinationFolder.isEmpty()) o.destinationFolder = otherImagePathSetting(iniFile);
     return o;
+}
+
+QString otherImagePathSetting(const QString& iniFile) {
+    return normaliseFolder(
+        iniValue(iniFile, QStringLiteral("[images]"), QStringLiteral("OtherImagePath")));
+}
+
+bool setOtherImagePathSetting(const QString& iniFile, const QString& folder) {
+    return WriteINI(iniFile, QStringLiteral("[images]"),
+                    {{QStringLiteral("OtherImagePath"), normaliseFolder(folder), {}}});
 }
 
 bool ImportOptions::write(const QString& iniFile) const {

@@ -79,7 +79,19 @@ bool ImportOptionsDialog::fromClipboard() const {
 }
 
 bool ImportOptionsDialog::accept_() {
-    return options().write(settingsFile_);
+    const ImportOptions o = options();
+    if (!o.write(settingsFile_)) return false;
+    const QString current = otherImagePathSetting(settingsFile_);
+    if (o.destinationFolder.isEmpty() || o.destinationFolder == current) return true;
+    if (!current.isEmpty() &&
+        prompter().message(QStringLiteral("Make %1 the folder of non-artifact images (instead of "
+                                          "%2)?")
+                               .arg(o.destinationFolder, current),
+                           Buttons::YesNo) != Answer::Yes)
+        return true;
+    if (!setOtherImagePathSetting(settingsFile_, o.destinationFolder)) return false;
+    if (otherImagePathChanged) otherImagePathChanged(o.destinationFolder);
+    return true;
 }
 
 frmImport::frmImport(db::Database& db, const ImportOptions& options, QWidget* parent)
