@@ -270,6 +270,11 @@ class ImagesHost : public QObject {
         options.otherImagePathChanged = [this](const QString& f) { site().OtherImagePath = f; };
         if (execDialog(options) != QDialog::Accepted) return;
         auto* w = new img::frmImport(site().db(), options.options(), &main_);
+        // The picture browser shows a pasted picture once it is catalogued.
+        connect(w, &img::frmImport::pastedSaved, this, [this](const QString& name) {
+            const auto browsers = main_.findChildren<img::MainDisplay*>();
+            if (!browsers.isEmpty()) browsers.first()->ShowPasted(name);
+        });
         active = w;
         w->show();
         if (options.fromClipboard()) {

@@ -277,6 +277,7 @@ bool frmImport::save() {
     }
     savedIds_.insert(k_, r.picId);
     changed_ = false;
+    if (pasted) Q_EMIT pastedSaved(QFileInfo(r.destinationPath).fileName());
     if (Pasting) {
         caption_->clear();
         keywords_->clear();

@@ -66,6 +66,12 @@ class frmImport : public QDialog {
     void recall(int step);
 
     QLineEdit* captionBox() const { return caption_; }
+
+  Q_SIGNALS:
+    // A pasted picture was catalogued under this file name in the folder of other pictures.
+    void pastedSaved(const QString& fileName);
+
+  public:
     QListWidget* keywordList() const { return keywords_; }
     const QStringList& files() const { return files_; }
     int current() const { return k_; }

@@ -349,12 +349,20 @@ TEST_F(Windows, ImportWindowCataloguesTheShownPictureAndMovesOn) {
     // A pasted picture is imported as Img-1.
     QImage pasted(30, 20, QImage::Format_RGB32);
     pasted.fill(Qt::red);
+    QStringList pastedNames;
+    QObject::connect(&w, &frmImport::pastedSaved, [&](const QString& n) { pastedNames << n; });
     ASSERT_TRUE(w.paste(pasted));
     w.captionBox()->setText("Pasted");
     ASSERT_TRUE(w.save());
     const auto p = db::PictureQueries(db).picture("Img-1");
     ASSERT_TRUE(p);
     EXPECT_EQ(p->fileName, "Img-1.bmp");
+    EXPECT_EQ(pastedNames, QStringList{"Img-1.bmp"});
+    // The picture browser then finds it by its thumbnail.
+    MainDisplay browser(db, folders);
+    ASSERT_TRUE(browser.ShowPasted(pastedNames[0]));
+    ASSERT_EQ(browser.results().size(), 1u);
+    EXPECT_EQ(browser.results()[0].path, QDir(folders.otherImagePath).filePath("Img-1.bmp"));
     EXPECT_TRUE(QFileInfo::exists(QDir(folders.otherImagePath).filePath("Img-1.bmp")));
 }
 
