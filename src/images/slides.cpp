@@ -309,7 +309,14 @@ ImportResult importSlide(db::Database& db, const ImportItem& item, const ImportO
         }
         if (!ok || !tx.commit()) {
             r.message = db.lastError().description;
+            // The catalogue's folder and file name fields are narrower than many paths here.
+            if (db.lastError().number == db::ErrFieldTooSmall)
+                r.message = QStringLiteral(
+                                "The folder %1 or the file name %2 is longer than the "
+                                "picture catalogue holds; nothing was imported.")
+                                .arg(dest, fileName);
             if (!sameFile) QFile::remove(target);
+            if (!thumbs.isEmpty()) QFile::remove(QDir(thumbs).filePath(thumbnailName(fileName)));
             return r;
         }
     }
