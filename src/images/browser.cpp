@@ -1,14 +1,17 @@
 #include "images/browser.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QProcess>
 #include <QStandardPaths>
 
 #include "database/database.h"
 #include "database/imagequeries.h"
+#include "shell/appstate.h"
 #include "shell/ini.h"
 #include "shell/prompter.h"
 
@@ -143,6 +146,13 @@ void savePictureAs(const QString& source, QString& lastFolder, const QString& im
                Answer::Yes;
     });
     if (!r.ok && !r.message.isEmpty()) prompter().message(r.message);
+}
+
+bool copyToClipboard(const QImage& picture) {
+    if (picture.isNull()) return false;
+    QGuiApplication::clipboard()->setImage(picture);
+    appState().ClipboardInUse = true;
+    return true;
 }
 
 // ------------------------------------------------------------------ editor

@@ -3,6 +3,7 @@
 // plotted (or highlighted) objects, and deleting or copying one picture.
 
 #include <QDateTime>
+#include <QImage>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -60,6 +61,10 @@ FileOutcome copyPicture(const QString& source, const QString& target,
 // The browsers' "Save Image as ": asks for the target (starting in `lastFolder`, which then
 // remembers the chosen folder), asks before replacing a file and reports a failure.
 void savePictureAs(const QString& source, QString& lastFolder, const QString& imageType);
+
+// Puts a picture on the clipboard and notes that the program has put something there.
+// False (nothing changes) for a null picture.
+bool copyToClipboard(const QImage& picture);
 
 // --- The external picture editor
 

@@ -1,8 +1,6 @@
 #include "images/ui/frmpicture.h"
 
-#include <QClipboard>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QPushButton>
@@ -10,6 +8,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "images/browser.h"
 #include "images/ui/pictureview.h"
 #include "shell/prompter.h"
 #include "shell/ui/formwindow.h"
@@ -119,7 +118,7 @@ void frmPicture::updateCaption() {
 
 void frmPicture::cmdCopy_Click() {
     if (view_->picture().isNull()) return;
-    QGuiApplication::clipboard()->setImage(view_->picture());
+    copyToClipboard(view_->picture());
 }
 
 }  // namespace qx::img

@@ -1,10 +1,8 @@
 #include "images/ui/imagedisplay.h"
 
-#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QImage>
 #include <QMenu>
 #include <QVBoxLayout>
@@ -79,7 +77,7 @@ void ImageDisplay::CopyImage() {
     const int row = current();
     if (row < 0) return;
     const QImage img(grid_->cells()->cell(row).picture);
-    if (!img.isNull()) QGuiApplication::clipboard()->setImage(img);
+    copyToClipboard(img);
 }
 
 void ImageDisplay::SaveAs() {

@@ -1,13 +1,11 @@
 #include "images/ui/maindisplay.h"
 
 #include <QCheckBox>
-#include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +17,7 @@
 
 #include "images/browser.h"
 #include "images/ui/frmimageproperties.h"
+#include "images/ui/nonartslidedisplay.h"
 #include "images/ui/thumbnailgrid.h"
 #include "shell/appstate.h"
 #include "shell/prompter.h"
@@ -127,6 +126,7 @@ MainDisplay::MainDisplay(db::Database& db, const ImageFolders& folders, QWidget*
         SelectImages();
     });
     connect(grid_, &ThumbnailGrid::cellChanged, this, [this](int row) { pictureChosen(row); });
+    connect(grid_, &ThumbnailGrid::cellActivated, this, [this](int row) { showSlide(row); });
     connect(pictureCaption_, &QLineEdit::editingFinished, this,
             [this] { setCaption(pictureCaption_->text()); });
     connect(pictureKeywords_, &QListWidget::itemDoubleClicked, this,
@@ -311,7 +311,7 @@ void MainDisplay::CopyImage() {
     const int row = current();
     if (row < 0) return;
     const QImage img(results_[size_t(row)].path);
-    if (!img.isNull()) QGuiApplication::clipboard()->setImage(img);
+    copyToClipboard(img);
 }
 
 void MainDisplay::UpdateThumbnail() {
@@ -329,6 +329,19 @@ frmImageProperties* MainDisplay::ImageProperties() {
     if (row < 0 || results_[size_t(row)].path.isEmpty()) return nullptr;
     auto* w = new frmImageProperties(results_[size_t(row)].path, folders_.otherImagePath, this);
     w->setWindowFlag(Qt::Window);
+    w->show();
+    return w;
+}
+
+NonArtSlideDisplay* MainDisplay::showSlide(int row) {
+    if (row < 0 || row >= int(results_.size()) || results_[size_t(row)].path.isEmpty())
+        return nullptr;
+    auto* w = new NonArtSlideDisplay(results_[size_t(row)].path, this);
+    w->setWindowFlag(Qt::Window);
+    if (!w->loaded()) {
+        delete w;
+        return nullptr;
+    }
     w->show();
     return w;
 }

@@ -24,6 +24,7 @@ namespace qx::img {
 
 class ThumbnailGrid;
 class frmImageProperties;
+class NonArtSlideDisplay;
 
 class MainDisplay : public QWidget {
     Q_OBJECT
@@ -42,6 +43,9 @@ class MainDisplay : public QWidget {
     void UpdateThumbnail();
     // The "Properties" window of the selected picture (null without one).
     frmImageProperties* ImageProperties();
+    // A double click on a thumbnail: the picture alone in its own window (null when the
+    // row holds no picture).
+    NonArtSlideDisplay* showSlide(int row);
     // Opens the selected picture in the external picture editor.
     bool EditImage();
     // Shows the one picture `name` (a pasted picture's ID or file name) by its thumbnail;

@@ -24,9 +24,12 @@
 #include "images/ui/imagedisplay.h"
 #include "images/ui/keywordlist.h"
 #include "images/ui/maindisplay.h"
+#include "images/ui/nonartslidedisplay.h"
 #include "images/ui/notebook.h"
 #include "images/ui/pictureview.h"
 #include "images/ui/thumbnailgrid.h"
+#include "shell/appstate.h"
+#include "shell/program.h"
 #include "shell/ini.h"
 #include "shell/prompter.h"
 #include "shell/ui/dirform.h"
@@ -455,6 +458,18 @@ TEST_F(Windows, SlideBrowserEditsShowsPropertiesAndPastedPictures) {
     w.editorProgram = [] { return QString(); };
     EXPECT_FALSE(w.EditImage());
     EXPECT_EQ(prompts.texts().size(), 1);
+
+    // A double click shows the picture alone, 5000 twips high.
+    NonArtSlideDisplay* alone = w.showSlide(0);
+    ASSERT_TRUE(alone);
+    EXPECT_EQ(alone->windowTitle(), pic);
+    EXPECT_EQ(alone->picture()->pixmap().size(), QSize(444, 333));
+    // Copying notes that the program has put a picture on the clipboard.
+    {
+        qx::ProgramScope scope;
+        w.CopyImage();
+        EXPECT_TRUE(qx::appState().ClipboardInUse);
+    }
 
     frmImageProperties* p = w.ImageProperties();
     ASSERT_TRUE(p);
