@@ -152,6 +152,8 @@ class ImagesHost : public QObject {
                     });
             notebook->setSettings(site().paths.DatabaseINIFile, site().paths.DataPath,
                                   [this](const QString& f) { site().NoteBookPath = f; });
+            connect(notebook, &img::Notebook::timesMeasured, this,
+                    [this](const QString& t) { main_.setPanel(6, t); });
         }
         notebook->show();
         notebook->raise();

@@ -83,9 +83,14 @@ bool Notebook::GetImage() {
     const int id = id_->text().trimmed().toInt(&ok);
     if (unit.isEmpty() || !ok || id <= 0) return false;
     if (!folderReachable()) return false;
+    QElapsedTimer clock;
+    clock.start();
+    double readSeconds = 0;
     if (unit.compare(indexedUnit_, Qt::CaseInsensitive) != 0) {
         index_.read(path_, unit);
         indexedUnit_ = unit;
+        readSeconds = clock.nsecsElapsed() / 1e9;
+        clock.restart();
     }
     double fraction = 0;
     const QString page = index_.pageFile(id, &fraction);
@@ -94,7 +99,11 @@ bool Notebook::GetImage() {
         page_.clear();
         return false;
     }
-    return LoadImage(page, fraction);
+    const bool shown = LoadImage(page, fraction);
+    // Seconds taken to load the page / to read the unit's folder.
+    Q_EMIT timesMeasured(QString::number(clock.nsecsElapsed() / 1e9, 'f', 2) +
+                         QStringLiteral(" / ") + QString::number(readSeconds, 'f', 2));
+    return shown;
 }
 
 bool Notebook::LoadImage(const QString& path, double fraction) {
@@ -108,10 +117,9 @@ bool Notebook::LoadImage(const QString& path, double fraction) {
     page_ = path;
     setWindowTitle(path);
     view_->setPicture(img);
-    // The page at the view's width, scrolled to the ID's place.
-    const QSizeF area = view_->viewport()->size();
-    const double scale = area.width() > 0 ? img.width() / area.width() : 1;
-    view_->zoom().showFraction(QSizeF(img.width(), area.height() * scale), fraction);
+    // One page pixel to one screen pixel, the ID's place in the middle of the view (kept
+    // within the page); a page narrower than the view is centred.
+    view_->zoom().showFraction(QSizeF(view_->viewport()->size()), fraction);
     view_->refresh();
     return true;
 }
@@ -174,7 +182,7 @@ void Notebook::fullSize() {
     resize(int(std::lround(4436 / kTwipsPerPixel)), int(std::lround(6285 / kTwipsPerPixel)));
     layout()->activate();
     if (view_->picture().isNull()) return;
-    // One picture pixel to one screen pixel, the page's top in view.
+    // One page pixel to one screen pixel, the page's top in view.
     view_->zoom().showFraction(QSizeF(view_->viewport()->size()), 0);
     view_->refresh();
 }

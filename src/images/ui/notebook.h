@@ -43,6 +43,8 @@ class Notebook : public QDialog {
   Q_SIGNALS:
     // "Find Unit-ID": the main window finds that object.
     void findObject(const QString& unit, const QString& id);
+    // After a page was shown: "<load seconds> / <folder reading seconds>".
+    void timesMeasured(const QString& text);
 
   private:
     // The notebook folder exists, or the user has chosen another one; false (the window

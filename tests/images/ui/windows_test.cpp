@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include "database/coretables.h"
 #include "images/imagefixture.h"
@@ -29,8 +30,8 @@
 #include "images/ui/pictureview.h"
 #include "images/ui/thumbnailgrid.h"
 #include "shell/appstate.h"
-#include "shell/program.h"
 #include "shell/ini.h"
+#include "shell/program.h"
 #include "shell/prompter.h"
 #include "shell/ui/dirform.h"
 #include "shell/ui/modal.h"
@@ -577,6 +578,7 @@ TEST_F(Windows, NotebookBrowsesFindsItsFolderAgainAndShowsFullSize) {
     }
     EXPECT_EQ(w.pagePath(), QDir(other).filePath("A12/A12-0030.bmp"));
     EXPECT_EQ(w.view()->zoom().visible().top(), 0);
+    EXPECT_NEAR(w.view()->shownSize().width() / w.view()->zoom().visible().width(), 1.0, 0.01);
     EXPECT_EQ(told, QDir(other).filePath("A12"));
     EXPECT_EQ(qx::iniValue(ini, "[images]", "NoteBookPath"), QDir(other).filePath("A12"));
 
@@ -597,7 +599,11 @@ TEST_F(Windows, NotebookBrowsesFindsItsFolderAgainAndShowsFullSize) {
                 if (b->text() == "OK") b->click();
             return d.result();
         });
+        QString times;
+        QObject::connect(&gone, &Notebook::timesMeasured, [&](const QString& t) { times = t; });
         gone.setObject("A12", "1");
+        EXPECT_TRUE(QRegularExpression("^\\d+\\.\\d\\d / \\d+\\.\\d\\d$").match(times).hasMatch())
+            << times.toStdString();
     }
     EXPECT_EQ(gone.pagePath(), QDir(other).filePath("A12/A12-0001.bmp"));
     EXPECT_EQ(told, other);
