@@ -19,6 +19,7 @@
 #include <algorithm>
 
 #include "database/database.h"
+#include "images/ui/keywordlist.h"
 #include "shell/prompter.h"
 
 namespace qx::img {
@@ -108,7 +109,16 @@ frmImport::frmImport(db::Database& db, const ImportOptions& options, QWidget* pa
     auto* form = new QFormLayout;
     caption_ = new QLineEdit(this);
     caption_->setMaxLength(255);
-    keywords_ = new QListWidget(this);
+    auto* keywords = new KeywordList(this);
+    keywords->setDragEnabled(false);
+    // A keyword dragged here from the keyword window goes to the shown picture.
+    keywords->dropped = [this](const QString& keyword, const QString& category, QListWidgetItem*,
+                               Qt::KeyboardModifiers) {
+        if (k_ < 1) return false;
+        AddSubject(keyword, category);
+        return true;
+    };
+    keywords_ = keywords;
     form->addRow(QStringLiteral("Caption"), caption_);
     form->addRow(QStringLiteral("Keywords"), keywords_);
     layout->addLayout(form);

@@ -49,6 +49,29 @@ class Windows : public ImageFixture {
     std::unique_ptr<qx::PrompterGuard> guard;
 };
 
+namespace {
+
+// Drags `data` onto `on` of `list` and drops it there with `keys` held.
+void dropOn(QListWidget* list, QListWidgetItem* on, const QMimeData* data,
+            Qt::KeyboardModifiers keys) {
+    list->doItemsLayout();
+    const QPoint at = on ? list->visualItemRect(on).center() : QPoint(5, 5);
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(at, actions, data, Qt::LeftButton, keys);
+    QCoreApplication::sendEvent(list->viewport(), &enter);
+    QDragMoveEvent move(at, actions, data, Qt::LeftButton, keys);
+    QCoreApplication::sendEvent(list->viewport(), &move);
+    QDropEvent drop(QPointF(at), actions, data, Qt::LeftButton, keys);
+    QCoreApplication::sendEvent(list->viewport(), &drop);
+}
+
+QListWidgetItem* itemNamed(QListWidget* list, const QString& text) {
+    const auto found = list->findItems(text, Qt::MatchExactly);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+}  // namespace
+
 TEST_F(Windows, ViewerStepsThroughTheObjectsImagesInSuffixOrder) {
     writePicture(image("A12/A12-7-3.JPG"), {800, 600});
     writePicture(image("A12/a12-7.jpg"), {400, 300});
@@ -332,8 +355,10 @@ TEST_F(Windows, ImportWindowCataloguesTheShownPictureAndMovesOn) {
     EXPECT_FALSE(w.save());
     EXPECT_EQ(prompts.texts(), QStringList{"No caption or keywords given.  Save anyway?"});
     w.captionBox()->setText("Trench A");
-    w.AddSubject("hearth");
-    w.AddSubject("HEARTH");  // listed once
+    w.show();
+    std::unique_ptr<QMimeData> drag(KeywordList::keywordData("hearth", "Features"));
+    dropOn(w.keywordList(), nullptr, drag.get(), Qt::NoModifier);  // from the keyword window
+    w.AddSubject("HEARTH");                                        // listed once
     ASSERT_TRUE(w.save());
     EXPECT_EQ(w.current(), 2);
     EXPECT_EQ(w.captionBox()->text(), "");
@@ -369,29 +394,6 @@ TEST_F(Windows, ImportWindowCataloguesTheShownPictureAndMovesOn) {
     EXPECT_EQ(browser.results()[0].path, QDir(folders.otherImagePath).filePath("Img-1.bmp"));
     EXPECT_TRUE(QFileInfo::exists(QDir(folders.otherImagePath).filePath("Img-1.bmp")));
 }
-
-namespace {
-
-// Drags `data` onto `on` of `list` and drops it there with `keys` held.
-void dropOn(QListWidget* list, QListWidgetItem* on, const QMimeData* data,
-            Qt::KeyboardModifiers keys) {
-    list->doItemsLayout();
-    const QPoint at = on ? list->visualItemRect(on).center() : QPoint(5, 5);
-    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
-    QDragEnterEvent enter(at, actions, data, Qt::LeftButton, keys);
-    QCoreApplication::sendEvent(list->viewport(), &enter);
-    QDragMoveEvent move(at, actions, data, Qt::LeftButton, keys);
-    QCoreApplication::sendEvent(list->viewport(), &move);
-    QDropEvent drop(QPointF(at), actions, data, Qt::LeftButton, keys);
-    QCoreApplication::sendEvent(list->viewport(), &drop);
-}
-
-QListWidgetItem* itemNamed(QListWidget* list, const QString& text) {
-    const auto found = list->findItems(text, Qt::MatchExactly);
-    return found.isEmpty() ? nullptr : found.first();
-}
-
-}  // namespace
 
 TEST_F(Windows, KeywordsMoveToACategoryOnlyWhenDraggedWithCtrl) {
     db::PictureQueries q(db);
