@@ -41,6 +41,10 @@ QStringList KeywordList::mimeTypes() const {
     return {QString::fromLatin1(kKeywordMime)};
 }
 
+void KeywordList::startDrag(Qt::DropActions) {
+    QListWidget::startDrag(Qt::CopyAction);
+}
+
 bool KeywordList::wouldTake(const QMimeData* mime, QPoint at, Qt::KeyboardModifiers keys) {
     if (!dropped || !mime || !mime->hasFormat(QString::fromLatin1(kKeywordMime))) return false;
     if (decode(mime).first.trimmed().isEmpty()) return false;

@@ -34,6 +34,8 @@ class KeywordList : public QListWidget {
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dragMoveEvent(QDragMoveEvent* e) override;
     void dropEvent(QDropEvent* e) override;
+    // A keyword is only ever copied by a drag: the list it came from keeps it.
+    void startDrag(Qt::DropActions supported) override;
 
   private:
     bool wouldTake(const QMimeData* mime, QPoint at, Qt::KeyboardModifiers keys);
