@@ -205,20 +205,14 @@ bool MainDisplay::SelectImages() {
 }
 
 void MainDisplay::showFiles() {
-    std::vector<ThumbnailCell> cells;
-    cells.reserve(results_.size());
-    for (const SlideFile& f : results_) {
-        ThumbnailCell c;
-        c.text = f.fileName;
-        c.resolved = false;  // the thumbnail is looked up when the cell is first shown
-        cells.push_back(c);
-    }
-    grid_->cells()->setResolver([this](int row, ThumbnailCell& c) {
+    QStringList names;
+    names.reserve(qsizetype(results_.size()));
+    for (const SlideFile& f : results_) names << f.fileName;
+    grid_->setLazyCells(names, [this](int row, ThumbnailCell& c) {
         if (row >= int(results_.size())) return;
         c.picture = results_[size_t(row)].path;
         c.thumbnail = slideThumbnail(folders_.otherImagePath, results_[size_t(row)].fileName, true);
     });
-    grid_->setCells(std::move(cells));
 }
 
 bool MainDisplay::ShowPasted(const QString& name) {
