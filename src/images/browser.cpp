@@ -134,17 +134,30 @@ FileOutcome copyPicture(const QString& source, const QString& target,
 
 void savePictureAs(const QString& source, QString& lastFolder, const QString& imageType) {
     if (source.isEmpty()) return;
-    const QString start = lastFolder.isEmpty() ? QDir::homePath() : lastFolder;
-    const QString target = prompter().saveFile(QStringLiteral("Save Image as "),
-                                               QDir(start).filePath(QFileInfo(source).fileName()),
-                                               QStringLiteral("*.") + imageType);
-    if (target.isEmpty()) return;
-    lastFolder = QFileInfo(target).absolutePath();
-    const FileOutcome r = copyPicture(source, target, [] {
-        return prompter().message(QStringLiteral("File exists.  Overwrite?"), Buttons::YesNo) ==
-               Answer::Yes;
-    });
-    if (!r.ok && !r.message.isEmpty()) prompter().message(r.message);
+    QString start = QDir(lastFolder.isEmpty() ? QDir::homePath() : lastFolder)
+                        .filePath(QFileInfo(source).fileName());
+    for (;;) {
+        const QString target = prompter().saveFile(QStringLiteral("Save Image as "), start,
+                                                   QStringLiteral("*.") + imageType);
+        if (target.isEmpty()) return;
+        lastFolder = QFileInfo(target).absolutePath();
+        const QFileInfo t(target);
+        bool replace = false;
+        if (t.exists() && t.canonicalFilePath() != QFileInfo(source).canonicalFilePath()) {
+            // No: another name is asked for.
+            const Answer a = prompter().message(QStringLiteral("File exists.  Overwrite?"),
+                                                Buttons::YesNoCancel);
+            if (a == Answer::Cancel) return;
+            if (a != Answer::Yes) {
+                start = target;
+                continue;
+            }
+            replace = true;
+        }
+        const FileOutcome r = copyPicture(source, target, [replace] { return replace; });
+        if (!r.ok && !r.message.isEmpty()) prompter().message(r.message);
+        return;
+    }
 }
 
 bool copyToClipboard(const QImage& picture) {

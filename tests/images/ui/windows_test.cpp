@@ -666,3 +666,29 @@ TEST_F(Windows, ImportOptionsMakeANewDestinationTheSlideFolder) {
     EXPECT_TRUE(prompts.texts().isEmpty());
     EXPECT_EQ(qx::iniValue(fresh, "[images]", "OtherImagePath"), dir.filePath("slides2"));
 }
+
+TEST_F(Windows, SaveAsAsksAgainOnNoAndReplacesOnlyOnYes) {
+    const QString source = image("A12/A12-7.JPG");
+    writePicture(source, {64, 48});
+    const QString taken = dir.filePath("out/taken.JPG");
+    writePicture(taken, {8, 6});
+    QString last = dir.filePath("out");
+    prompts.pushPath(taken);
+    prompts.pushAnswer(qx::Answer::No);
+    prompts.pushPath(dir.filePath("out/free.JPG"));
+    savePictureAs(source, last, "JPG");
+    EXPECT_EQ(prompts.texts(),
+              QStringList({"Save Image as ", "File exists.  Overwrite?", "Save Image as "}));
+    EXPECT_EQ(QImageReader(taken).size(), QSize(8, 6));
+    EXPECT_EQ(QImageReader(dir.filePath("out/free.JPG")).size(), QSize(64, 48));
+    prompts.clear();
+    prompts.pushPath(taken);
+    prompts.pushAnswer(qx::Answer::Cancel);
+    savePictureAs(source, last, "JPG");
+    EXPECT_EQ(QImageReader(taken).size(), QSize(8, 6));
+    prompts.pushPath(taken);
+    prompts.pushAnswer(qx::Answer::Yes);
+    savePictureAs(source, last, "JPG");
+    EXPECT_EQ(QImageReader(taken).size(), QSize(64, 48));
+    EXPECT_EQ(tree(dir.filePath("out")), QStringList({"free.JPG", "taken.JPG"}));
+}
