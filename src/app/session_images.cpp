@@ -150,6 +150,10 @@ class ImagesHost : public QObject {
                         if (plot::frmPlot* w = session_.plotWindow())
                             w->controller().getSquid(u, i, 0);
                     });
+            notebook->setSettings(site().paths.DatabaseINIFile, site().paths.DataPath,
+                                  [this](const QString& f) { site().NoteBookPath = f; });
+            connect(notebook, &img::Notebook::timesMeasured, this,
+                    [this](const QString& t) { main_.setPanel(6, t); });
         }
         notebook->show();
         notebook->raise();
@@ -219,6 +223,9 @@ class ImagesHost : public QObject {
             return prompter().message(QStringLiteral("Parity Error -- ") + unitId,
                                       Buttons::YesNo) == Answer::Yes;
         };
+        w->log().checkLookup = [this](const QString& u, const QString& i) {
+            rec::CheckLookupTable(site(), u, i);
+        };
         addChild(w);
         w->greet();
     }
@@ -262,8 +269,14 @@ class ImagesHost : public QObject {
     void importSlides() {
         if (!open()) return;
         img::ImportOptionsDialog options(site().paths.DatabaseINIFile, &main_);
+        options.otherImagePathChanged = [this](const QString& f) { site().OtherImagePath = f; };
         if (execDialog(options) != QDialog::Accepted) return;
         auto* w = new img::frmImport(site().db(), options.options(), &main_);
+        // The picture browser shows a pasted picture once it is catalogued.
+        connect(w, &img::frmImport::pastedSaved, this, [this](const QString& name) {
+            const auto browsers = main_.findChildren<img::MainDisplay*>();
+            if (!browsers.isEmpty()) browsers.first()->ShowPasted(name);
+        });
         active = w;
         w->show();
         if (options.fromClipboard()) {

@@ -1,11 +1,17 @@
 #include "images/browser.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include "database/database.h"
 #include "database/imagequeries.h"
+#include "shell/appstate.h"
+#include "shell/ini.h"
 #include "shell/prompter.h"
 
 namespace qx::img {
@@ -128,17 +134,108 @@ FileOutcome copyPicture(const QString& source, const QString& target,
 
 void savePictureAs(const QString& source, QString& lastFolder, const QString& imageType) {
     if (source.isEmpty()) return;
-    const QString start = lastFolder.isEmpty() ? QDir::homePath() : lastFolder;
-    const QString target = prompter().saveFile(QStringLiteral("Save Image as "),
-                                               QDir(start).filePath(QFileInfo(source).fileName()),
-                                               QStringLiteral("*.") + imageType);
-    if (target.isEmpty()) return;
-    lastFolder = QFileInfo(target).absolutePath();
-    const FileOutcome r = copyPicture(source, target, [] {
-        return prompter().message(QStringLiteral("File exists.  Overwrite?"), Buttons::YesNo) ==
-               Answer::Yes;
-    });
-    if (!r.ok && !r.message.isEmpty()) prompter().message(r.message);
+    QString start = QDir(lastFolder.isEmpty() ? QDir::homePath() : lastFolder)
+                        .filePath(QFileInfo(source).fileName());
+    for (;;) {
+        const QString target = prompter().saveFile(QStringLiteral("Save Image as "), start,
+                                                   QStringLiteral("*.") + imageType);
+        if (target.isEmpty()) return;
+        lastFolder = QFileInfo(target).absolutePath();
+        const QFileInfo t(target);
+        bool replace = false;
+        if (t.exists() && t.canonicalFilePath() != QFileInfo(source).canonicalFilePath()) {
+            // No: another name is asked for.
+            const Answer a = prompter().message(QStringLiteral("File exists.  Overwrite?"),
+                                                Buttons::YesNoCancel);
+            if (a == Answer::Cancel) return;
+            if (a != Answer::Yes) {
+                start = target;
+                continue;
+            }
+            replace = true;
+        }
+        const FileOutcome r = copyPicture(source, target, [replace] { return replace; });
+        if (!r.ok && !r.message.isEmpty()) prompter().message(r.message);
+        return;
+    }
+}
+
+bool copyToClipboard(const QImage& picture) {
+    if (picture.isNull()) return false;
+    QGuiApplication::clipboard()->setImage(picture);
+    appState().ClipboardInUse = true;
+    return true;
+}
+
+// ------------------------------------------------------------------ editor
+
+bool startDetached(const QString& program, const QStringList& arguments) {
+    return QProcess::startDetached(program, arguments);
+}
+
+QString imageEditor(const QString& programIniFile) {
+    if (programIniFile.isEmpty()) return {};
+    return iniValue(programIniFile, QStringLiteral("[images]"), QStringLiteral("ImageEditor"))
+        .trimmed();
+}
+
+FileOutcome editSlide(const QString& editor, const ImageFolders& folders, const QString& picPath,
+                      const QString& path, const ProgramStarter& start) {
+    FileOutcome r;
+    if (editor.isEmpty()) {
+        r.message = QStringLiteral(
+            "No image editor is set.  Name its program as ImageEditor in [images] of the "
+            "program settings file.");
+        return r;
+    }
+    QString program = editor;
+    if (!QFileInfo(program).isAbsolute()) program = QStandardPaths::findExecutable(editor);
+    const QFileInfo prog(program);
+    if (program.isEmpty() || !prog.isFile() || !prog.isExecutable()) {
+        r.message = QStringLiteral("The image editor %1 cannot be started.").arg(editor);
+        return r;
+    }
+    // The picture itself, never a link out of its folder or anything but a plain file.
+    const QFileInfo file(path);
+    const QString real = file.canonicalFilePath();
+    bool inFolder = false;
+    if (file.isFile() && !real.isEmpty()) {
+        const QString dir = QFileInfo(real).absolutePath();
+        for (const QString& folder : {folders.otherImagePath, normaliseFolder(picPath)}) {
+            const QString canonical =
+                folder.isEmpty() ? QString() : QFileInfo(folder).canonicalFilePath();
+            if (!canonical.isEmpty() && canonical == dir) inFolder = true;
+        }
+    }
+    if (!inFolder) {
+        r.message = QStringLiteral("File not found: ") + path;
+        return r;
+    }
+    if (!start || !start(prog.absoluteFilePath(), {real})) {
+        r.message = QStringLiteral("The image editor %1 cannot be started.").arg(editor);
+        return r;
+    }
+    r.ok = true;
+    return r;
+}
+
+// ------------------------------------------------------------------ properties
+
+PictureProperties pictureProperties(const QString& path, const QString& folder) {
+    PictureProperties p;
+    const QFileInfo fi(path);
+    p.name = fi.fileName();
+    p.folder = folder;
+    p.modified = fi.lastModified();
+    p.bytes = fi.size();
+    p.pixels = pictureSize(path);
+    return p;
+}
+
+QString groupedCount(qint64 n) {
+    QString digits = QString::number(n < 0 ? -n : n);
+    for (int i = int(digits.size()) - 3; i > 0; i -= 3) digits.insert(i, u',');
+    return n < 0 ? u'-' + digits : digits;
 }
 
 }  // namespace qx::img

@@ -2,7 +2,11 @@
 // What the picture browsers show and do, without their windows: the artifact images of the
 // plotted (or highlighted) objects, and deleting or copying one picture.
 
+#include <QDateTime>
+#include <QImage>
+#include <QSize>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -57,5 +61,38 @@ FileOutcome copyPicture(const QString& source, const QString& target,
 // The browsers' "Save Image as ": asks for the target (starting in `lastFolder`, which then
 // remembers the chosen folder), asks before replacing a file and reports a failure.
 void savePictureAs(const QString& source, QString& lastFolder, const QString& imageType);
+
+// Puts a picture on the clipboard and notes that the program has put something there.
+// False (nothing changes) for a null picture.
+bool copyToClipboard(const QImage& picture);
+
+// --- The external picture editor
+
+// Starts `program` with `arguments`, detached and without a shell.
+using ProgramStarter = std::function<bool(const QString& program, const QStringList& arguments)>;
+bool startDetached(const QString& program, const QStringList& arguments);
+
+// The external picture editor of this installation: ImageEditor in [images] of the program
+// settings file (a program path, or a name found on the PATH).
+QString imageEditor(const QString& programIniFile);
+
+// Opens the other picture at `path` in `editor`. The picture must be a regular file directly
+// inside the folder of other pictures or the folder its row names (`picPath`); it is passed
+// as one absolute path, so it can never be read as an option.
+FileOutcome editSlide(const QString& editor, const ImageFolders& folders, const QString& picPath,
+                      const QString& path, const ProgramStarter& start = startDetached);
+
+// --- Properties
+
+struct PictureProperties {
+    QString name;    // file name
+    QString folder;  // the folder shown as the source folder
+    QDateTime modified;
+    qint64 bytes = 0;
+    QSize pixels;  // invalid when the picture cannot be read
+};
+PictureProperties pictureProperties(const QString& path, const QString& folder);
+// A byte count with its thousands grouped by ",": 1234567 -> "1,234,567".
+QString groupedCount(qint64 n);
 
 }  // namespace qx::img

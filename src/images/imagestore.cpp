@@ -158,6 +158,16 @@ QString artifactThumbnail(const ImageFolders& f, const QString& unit, const QStr
     return existing.isEmpty() ? QDir(d).filePath(name) : existing;
 }
 
+QString slideThumbnail(const QString& otherImagePath, const QString& fileName, bool create) {
+    const QString name = thumbnailName(fileName);
+    if (otherImagePath.isEmpty() || !isSafeComponent(name)) return {};
+    const QString t = create ? folderNoCase(otherImagePath, QStringLiteral("Thumbnails"))
+                             : findNoCase(otherImagePath, QStringLiteral("Thumbnails"));
+    if (t.isEmpty()) return {};
+    const QString existing = findNoCase(t, name);
+    return existing.isEmpty() && create ? QDir(t).filePath(name) : existing;
+}
+
 // ------------------------------------------------------------------ thumbnails
 
 namespace {

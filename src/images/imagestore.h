@@ -90,6 +90,11 @@ std::vector<ArtifactImageFile> objectImages(const ImageFolders& f, const QString
 QString artifactThumbnail(const ImageFolders& f, const QString& unit, const QString& imageFileName,
                           bool create);
 
+// The thumbnail of another picture ("slide") in <otherImagePath>/Thumbnails (any case);
+// `create` makes the folder and returns the canonical path when the thumbnail does not
+// exist. Empty when the name is not a single component (or the folder cannot be made).
+QString slideThumbnail(const QString& otherImagePath, const QString& fileName, bool create);
+
 // --- Thumbnails
 
 // Files are made at 15 twips per pixel (96 dpi) whatever the screen.

@@ -361,6 +361,7 @@ CameraLog::AddResult CameraLog::add(const QString& typed, bool verify,
         r.message = QStringLiteral("Unit or ID too long");
         return r;
     }
+    if (checkLookup) checkLookup(unit, id);
     const QString stored = db::JustifyID(id, idWidth_);
     db::ArtifactImageQueries q(db_);
     if (verify && !q.objectInContext(unit, stored)) {

@@ -104,6 +104,9 @@ class CameraLog {
     // when it fails, `parityProceed` is asked ("Parity Error -- UNIT-ID").
     std::function<bool(const QString& unit, const QString& id)> checkDigitOk;
     std::function<bool(const QString& unitId)> parityProceed;
+    // "Look for Records": tells the user when the typed object is in the look-up table
+    // (given by the host while the look-up is on; the entry goes on either way).
+    std::function<void(const QString& unit, const QString& id)> checkLookup;
 
     // Logs the next photograph for the typed Unit-ID. `verify`: the object must be in
     // Context. `proceed` is asked whether an object photographed before gets another one.

@@ -177,7 +177,18 @@ ImportOptions ImportOptions::read(const QString& iniFile) {
     o.destinationFolder = normaliseFolder(v[1].value);
     if (!v[2].value.trimmed().isEmpty()) o.imageType = v[2].value.trimmed().toLower();
     o.deleteSource = iniTrue(v[3].value);
+    if (o.destinationFolder.isEmpty()) o.destinationFolder = otherImagePathSetting(iniFile);
     return o;
+}
+
+QString otherImagePathSetting(const QString& iniFile) {
+    return normaliseFolder(
+        iniValue(iniFile, QStringLiteral("[images]"), QStringLiteral("OtherImagePath")));
+}
+
+bool setOtherImagePathSetting(const QString& iniFile, const QString& folder) {
+    return WriteINI(iniFile, QStringLiteral("[images]"),
+                    {{QStringLiteral("OtherImagePath"), normaliseFolder(folder), {}}});
 }
 
 bool ImportOptions::write(const QString& iniFile) const {
@@ -298,7 +309,14 @@ ImportResult importSlide(db::Database& db, const ImportItem& item, const ImportO
         }
         if (!ok || !tx.commit()) {
             r.message = db.lastError().description;
+            // The catalogue's folder and file name fields are narrower than many paths here.
+            if (db.lastError().number == db::ErrFieldTooSmall)
+                r.message = QStringLiteral(
+                                "The folder %1 or the file name %2 is longer than the "
+                                "picture catalogue holds; nothing was imported.")
+                                .arg(dest, fileName);
             if (!sameFile) QFile::remove(target);
+            if (!thumbs.isEmpty()) QFile::remove(QDir(thumbs).filePath(thumbnailName(fileName)));
             return r;
         }
     }

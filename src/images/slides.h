@@ -73,10 +73,15 @@ struct ImportOptions {
     QString imageType = QStringLiteral("jpg");  // "bmp" or "jpg"
     bool deleteSource = false;
 
-    // [options] of the site's settings file.
+    // [options] of the site's settings file; a destination not given there is the folder
+    // of other pictures.
     static ImportOptions read(const QString& iniFile);
     bool write(const QString& iniFile) const;
 };
+
+// The folder of other pictures the browsers use: OtherImagePath in [images].
+QString otherImagePathSetting(const QString& iniFile);
+bool setOtherImagePathSetting(const QString& iniFile, const QString& folder);
 
 // The pictures of the source folder (*.<imageType>, any case) not catalogued yet (same file
 // name and date), in name order.

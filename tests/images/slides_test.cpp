@@ -186,6 +186,18 @@ TEST_F(SlideImport, ImportingFromTheDestinationItselfKeepsTheFile) {
     EXPECT_EQ(r.destinationPath, path);
 }
 
+TEST_F(SlideImport, AFolderTooLongForTheCatalogueImportsNothing) {
+    options.destinationFolder = dir.filePath(QString(60, u'd'));
+    const QString source = QDir(options.sourceFolder).filePath("dig1.JPG");
+    const ImportResult r = importSlide(db, {source, "", "Long", {}}, options, {});
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.message.contains("longer than the picture catalogue holds"))
+        << r.message.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(source));
+    EXPECT_EQ(tree(options.destinationFolder), QStringList());
+    EXPECT_EQ(db::PictureQueries(db).pictures().size(), 3u);  // the fixture's own
+}
+
 TEST_F(SlideImport, OptionsLiveInTheOptionsSection) {
     const QString ini = dir.filePath("site.ini");
     ASSERT_TRUE(options.write(ini));

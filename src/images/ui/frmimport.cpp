@@ -19,6 +19,7 @@
 #include <algorithm>
 
 #include "database/database.h"
+#include "images/ui/keywordlist.h"
 #include "shell/prompter.h"
 
 namespace qx::img {
@@ -79,7 +80,19 @@ bool ImportOptionsDialog::fromClipboard() const {
 }
 
 bool ImportOptionsDialog::accept_() {
-    return options().write(settingsFile_);
+    const ImportOptions o = options();
+    if (!o.write(settingsFile_)) return false;
+    const QString current = otherImagePathSetting(settingsFile_);
+    if (o.destinationFolder.isEmpty() || o.destinationFolder == current) return true;
+    if (!current.isEmpty() &&
+        prompter().message(QStringLiteral("Make %1 the folder of non-artifact images (instead of "
+                                          "%2)?")
+                               .arg(o.destinationFolder, current),
+                           Buttons::YesNo) != Answer::Yes)
+        return true;
+    if (!setOtherImagePathSetting(settingsFile_, o.destinationFolder)) return false;
+    if (otherImagePathChanged) otherImagePathChanged(o.destinationFolder);
+    return true;
 }
 
 frmImport::frmImport(db::Database& db, const ImportOptions& options, QWidget* parent)
@@ -96,7 +109,16 @@ frmImport::frmImport(db::Database& db, const ImportOptions& options, QWidget* pa
     auto* form = new QFormLayout;
     caption_ = new QLineEdit(this);
     caption_->setMaxLength(255);
-    keywords_ = new QListWidget(this);
+    auto* keywords = new KeywordList(this);
+    keywords->setDragEnabled(false);
+    // A keyword dragged here from the keyword window goes to the shown picture.
+    keywords->dropped = [this](const QString& keyword, const QString& category, QListWidgetItem*,
+                               Qt::KeyboardModifiers) {
+        if (k_ < 1) return false;
+        AddSubject(keyword, category);
+        return true;
+    };
+    keywords_ = keywords;
     form->addRow(QStringLiteral("Caption"), caption_);
     form->addRow(QStringLiteral("Keywords"), keywords_);
     layout->addLayout(form);
@@ -265,6 +287,7 @@ bool frmImport::save() {
     }
     savedIds_.insert(k_, r.picId);
     changed_ = false;
+    if (pasted) Q_EMIT pastedSaved(QFileInfo(r.destinationPath).fileName());
     if (Pasting) {
         caption_->clear();
         keywords_->clear();

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <deque>
+#include <functional>
 #include <memory>
 
 #include "images/slides.h"
@@ -28,8 +29,14 @@ class ImportOptionsDialog : public QDialog {
     ImportOptionsDialog(const QString& settingsFile, QWidget* parent = nullptr);
     ImportOptions options() const;
     bool fromClipboard() const;
-    // "OK": writes the options; false when the settings file could not be written.
+    // "OK": writes the options; a destination other than the folder of other pictures
+    // becomes that folder too (asked when one is set). False when the settings file could
+    // not be written.
     bool accept_();
+    // The folder of other pictures was changed here: the program takes it at once.
+    std::function<void(const QString& folder)> otherImagePathChanged;
+    QLineEdit* sourceBox() const { return source_; }
+    QLineEdit* destinationBox() const { return destination_; }
 
   private:
     QString settingsFile_;
@@ -59,6 +66,12 @@ class frmImport : public QDialog {
     void recall(int step);
 
     QLineEdit* captionBox() const { return caption_; }
+
+  Q_SIGNALS:
+    // A pasted picture was catalogued under this file name in the folder of other pictures.
+    void pastedSaved(const QString& fileName);
+
+  public:
     QListWidget* keywordList() const { return keywords_; }
     const QStringList& files() const { return files_; }
     int current() const { return k_; }

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "database/database.h"
+#include "images/ui/keywordlist.h"
 #include "shell/prompter.h"
 
 namespace qx::img {
@@ -23,12 +24,28 @@ frmKeywords::frmKeywords(db::Database& db, QWidget* parent) : QDialog(parent), d
     auto* layout = new QHBoxLayout(this);
     auto* left = new QVBoxLayout;
     left->addWidget(new QLabel(QStringLiteral("Categories"), this));
-    categories_ = new QListWidget(this);
+    auto* categories = new KeywordList(this);
+    categories->setDragEnabled(false);
+    // A keyword dragged with Ctrl onto another category moves there.
+    categories->accepts = [](QListWidgetItem* at, Qt::KeyboardModifiers keys) {
+        return at && (keys & Qt::ControlModifier);
+    };
+    categories->dropped = [this](const QString& keyword, const QString& from, QListWidgetItem* at,
+                                 Qt::KeyboardModifiers keys) {
+        if (!at || !(keys & Qt::ControlModifier) ||
+            at->text().compare(from, Qt::CaseInsensitive) == 0)
+            return false;
+        moveKeyword(keyword, at->text());
+        return true;
+    };
+    categories_ = categories;
     left->addWidget(categories_, 1);
     layout->addLayout(left);
     auto* middle = new QVBoxLayout;
     middle->addWidget(new QLabel(QStringLiteral("Keywords"), this));
-    keywords_ = new QListWidget(this);
+    auto* keywords = new KeywordList(this);
+    keywords->category = [this] { return currentCategory(); };
+    keywords_ = keywords;
     keywords_->setContextMenuPolicy(Qt::CustomContextMenu);
     middle->addWidget(keywords_, 1);
     layout->addLayout(middle);

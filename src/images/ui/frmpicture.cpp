@@ -1,14 +1,14 @@
 #include "images/ui/frmpicture.h"
 
-#include <QClipboard>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "images/browser.h"
 #include "images/ui/pictureview.h"
 #include "shell/prompter.h"
 #include "shell/ui/formwindow.h"
@@ -25,7 +25,7 @@ frmPicture::frmPicture(QWidget* parent) : QDialog(parent) {
     setModal(false);
     auto* layout = new QVBoxLayout(this);
     view_ = new PictureView(this);
-    view_->setMinimumSize(300, 240);
+    view_->setMinimumSize(40, 30);
     layout->addWidget(view_, 1);
     auto* buttons = new QHBoxLayout;
     prev_ = new QPushButton(QStringLiteral("Prev"), this);
@@ -36,6 +36,7 @@ frmPicture::frmPicture(QWidget* parent) : QDialog(parent) {
     buttons->addStretch();
     buttons->addWidget(copy_);
     layout->addLayout(buttons);
+    buttons_ = buttons;
     connect(prev_, &QPushButton::clicked, this, [this] { prev(); });
     connect(next_, &QPushButton::clicked, this, [this] { next(); });
     connect(copy_, &QPushButton::clicked, this, [this] { cmdCopy_Click(); });
@@ -70,19 +71,42 @@ void frmPicture::LoadImage(int k) {
     }
     copy_->setEnabled(true);
     view_->setPicture(img);
-    // Up to 500 x 400 at full size, larger pictures 400 pixels high.
-    QSize shown = img.size();
-    if (shown.width() > 500 || shown.height() > 400)
-        shown = QSize(std::max(1, img.width() * 400 / img.height()), 400);
-    view_->setMinimumSize(shown);
+    fitTo(shownSize(img.size()));
     updateCaption();
+}
+
+QSize frmPicture::shownSize(QSize picture) {
+    if (picture.isEmpty() || (picture.width() <= 500 && picture.height() <= 400)) return picture;
+    return QSize(std::max(1, int(std::lround(picture.width() * 400.0 / picture.height()))), 400);
+}
+
+void frmPicture::fitTo(QSize shown) {
+    // The window takes the picture's size plus its frame, margins and buttons, and stays
+    // within the screen (a very wide picture is then shown smaller).
+    const QMargins m = layout()->contentsMargins();
+    const int frame = 2 * view_->frameWidth();
+    const QSize chrome(
+        m.left() + m.right() + frame,
+        m.top() + m.bottom() + frame + layout()->spacing() + buttons_->sizeHint().height());
+    if (const QScreen* s = screen()) {
+        const QSize room = s->availableGeometry().size() - chrome - QSize(16, 48);
+        if (room.isValid() && (shown.width() > room.width() || shown.height() > room.height()))
+            shown = shown.scaled(room, Qt::KeepAspectRatio);
+    }
+    shown_ = shown;
+    const QSize want = shown + chrome;
+    resize(std::max(want.width(), buttons_->sizeHint().width() + m.left() + m.right()),
+           want.height());
+    layout()->activate();
 }
 
 void frmPicture::updateCaption() {
     if (k_ < 1) return;
     const QString name = QFileInfo(files_[size_t(k_ - 1)].path).fileName();
     const QImage& img = view_->picture();
-    const double shownH = std::max(1.0, view_->shownSize().height());
+    // Before the window is laid out the picture takes the size it was fitted to.
+    const double shownH =
+        std::max(1.0, view_->isVisible() ? view_->shownSize().height() : double(shown_.height()));
     const double ratio = view_->zoom().visible().height() / shownH;
     if (view_->zoom().whole())
         setWindowTitle(name + QStringLiteral("  (1:") + ratioText(img.height() / shownH) + u')');
@@ -94,7 +118,7 @@ void frmPicture::updateCaption() {
 
 void frmPicture::cmdCopy_Click() {
     if (view_->picture().isNull()) return;
-    QGuiApplication::clipboard()->setImage(view_->picture());
+    copyToClipboard(view_->picture());
 }
 
 }  // namespace qx::img

@@ -33,14 +33,20 @@ class frmPicture : public QDialog {
     QPushButton* prevButton() const { return prev_; }
     QPushButton* nextButton() const { return next_; }
     PictureView* view() const { return view_; }
+    // The size the picture is shown at when the window opens on it: up to 500 x 400 pixels
+    // as it is, larger pictures 400 pixels high.
+    static QSize shownSize(QSize picture);
 
   private:
     void updateCaption();
+    void fitTo(QSize shown);
 
     std::vector<ArtifactImageFile> files_;
     int k_ = 0;
     PictureView* view_;
     QPushButton *prev_, *next_, *copy_;
+    QLayout* buttons_;
+    QSize shown_;
 };
 
 // "##.#"

@@ -1,10 +1,8 @@
 #include "images/ui/imagedisplay.h"
 
-#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QImage>
 #include <QMenu>
 #include <QVBoxLayout>
@@ -48,15 +46,10 @@ bool ImageDisplay::load(const CurrentPlotState& plot) {
 }
 
 void ImageDisplay::fill() {
-    std::vector<ThumbnailCell> cells;
-    cells.reserve(images_.size());
-    for (const BrowserImage& b : images_) {
-        ThumbnailCell c;
-        c.text = b.fileName;
-        c.resolved = false;  // files are looked up when the cell is first shown
-        cells.push_back(c);
-    }
-    grid_->cells()->setResolver([this](int row, ThumbnailCell& c) {
+    QStringList names;
+    names.reserve(qsizetype(images_.size()));
+    for (const BrowserImage& b : images_) names << b.fileName;
+    grid_->setLazyCells(names, [this](int row, ThumbnailCell& c) {
         if (row >= int(images_.size())) return;
         const BrowserImage& b = images_[size_t(row)];
         c.picture = artifactImagePath(folders_, b);
@@ -64,7 +57,6 @@ void ImageDisplay::fill() {
             c.thumbnail =
                 artifactThumbnail(folders_, b.unit, QFileInfo(c.picture).fileName(), true);
     });
-    grid_->setCells(std::move(cells));
 }
 
 int ImageDisplay::current() const {
@@ -79,7 +71,7 @@ void ImageDisplay::CopyImage() {
     const int row = current();
     if (row < 0) return;
     const QImage img(grid_->cells()->cell(row).picture);
-    if (!img.isNull()) QGuiApplication::clipboard()->setImage(img);
+    copyToClipboard(img);
 }
 
 void ImageDisplay::SaveAs() {

@@ -1,26 +1,25 @@
 #include "images/ui/maindisplay.h"
 
 #include <QCheckBox>
-#include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
 #include "images/browser.h"
+#include "images/ui/frmimageproperties.h"
+#include "images/ui/nonartslidedisplay.h"
 #include "images/ui/thumbnailgrid.h"
+#include "shell/appstate.h"
 #include "shell/prompter.h"
 
 namespace qx::img {
@@ -47,8 +46,9 @@ MainDisplay::MainDisplay(db::Database& db, const ImageFolders& folders, QWidget*
     kw->addWidget(keywordsAnd);
     kw->addWidget(keywordsOr_);
     criteria->addLayout(kw);
-    keywords_ = new QListWidget(this);
+    keywords_ = new KeywordList(this);
     keywords_->setSelectionMode(QAbstractItemView::MultiSelection);
+    keywords_->category = [this] { return categories_->currentText(); };
     criteria->addWidget(keywords_, 1);
     auto* text = new QGridLayout;
     captionText_ = new QLineEdit(this);
@@ -77,12 +77,28 @@ MainDisplay::MainDisplay(db::Database& db, const ImageFolders& folders, QWidget*
 
     auto* picture = new QVBoxLayout;
     pictureCaption_ = new QLineEdit(this);
-    pictureKeywords_ = new QListWidget(this);
+    pictureKeywords_ = new KeywordList(this);
+    pictureKeywords_->setDragEnabled(false);
+    // A keyword dragged here (from a category's list or the keyword window) is given to the
+    // selected picture.
+    pictureKeywords_->accepts = [this](QListWidgetItem*, Qt::KeyboardModifiers) {
+        return current() >= 0;
+    };
+    pictureKeywords_->dropped = [this](const QString& keyword, const QString& category,
+                                       QListWidgetItem*, Qt::KeyboardModifiers) {
+        if (current() < 0) return false;
+        AddSubject(keyword, category);
+        return true;
+    };
     picture->addWidget(new QLabel(QStringLiteral("Caption"), this));
     picture->addWidget(pictureCaption_);
     picture->addWidget(new QLabel(QStringLiteral("Keywords"), this));
     picture->addWidget(pictureKeywords_, 1);
+    auto* edit = new QPushButton(QStringLiteral("Edit"), this);
+    picture->addWidget(edit);
     layout->addLayout(picture);
+    editorProgram = [] { return imageEditor(appState().INIFileName); };
+    connect(edit, &QPushButton::clicked, this, [this] { EditImage(); });
 
     connect(categories_, &QComboBox::currentTextChanged, this,
             [this](const QString& c) { showKeywordsOf(c); });
@@ -110,6 +126,7 @@ MainDisplay::MainDisplay(db::Database& db, const ImageFolders& folders, QWidget*
         SelectImages();
     });
     connect(grid_, &ThumbnailGrid::cellChanged, this, [this](int row) { pictureChosen(row); });
+    connect(grid_, &ThumbnailGrid::cellActivated, this, [this](int row) { showSlide(row); });
     connect(pictureCaption_, &QLineEdit::editingFinished, this,
             [this] { setCaption(pictureCaption_->text()); });
     connect(pictureKeywords_, &QListWidget::itemDoubleClicked, this,
@@ -179,15 +196,41 @@ bool MainDisplay::SelectImages() {
         close();
         return false;
     }
-    std::vector<ThumbnailCell> cells;
-    const QString thumbs = QDir(folders_.otherImagePath).filePath(QStringLiteral("Thumbnails"));
-    for (const SlideFile& f : results_)
-        cells.push_back({f.fileName, f.path, QDir(thumbs).filePath(thumbnailName(f.fileName))});
-    grid_->setCells(std::move(cells));
+    showFiles();
     if (results_.empty()) {
         setWindowTitle(QStringLiteral("0 images selected"));
         pictureChosen(-1);
     }
+    return true;
+}
+
+void MainDisplay::showFiles() {
+    QStringList names;
+    names.reserve(qsizetype(results_.size()));
+    for (const SlideFile& f : results_) names << f.fileName;
+    grid_->setLazyCells(names, [this](int row, ThumbnailCell& c) {
+        if (row >= int(results_.size())) return;
+        c.picture = results_[size_t(row)].path;
+        c.thumbnail = slideThumbnail(folders_.otherImagePath, results_[size_t(row)].fileName, true);
+    });
+}
+
+bool MainDisplay::ShowPasted(const QString& name) {
+    const QString thumb = slideThumbnail(folders_.otherImagePath, name, false);
+    if (thumb.isEmpty()) {
+        prompter().message(QStringLiteral("Pasted Image not found."));
+        return false;
+    }
+    // The picture's row: a pasted picture's ID is its name without the extension.
+    db::PictureQueries q(db_);
+    const int dot = int(name.lastIndexOf(u'.'));
+    const auto row = q.picture(dot > 0 ? name.left(dot) : name);
+    SlideFile f{row ? row->picId : QString(), row ? row->fileName : name, QString()};
+    f.path = findNoCase(folders_.otherImagePath, f.fileName);
+    results_ = {f};
+    std::vector<ThumbnailCell> cells{{f.fileName, f.path, thumb, true}};
+    grid_->cells()->setResolver({});
+    grid_->setCells(std::move(cells));
     return true;
 }
 
@@ -262,7 +305,7 @@ void MainDisplay::CopyImage() {
     const int row = current();
     if (row < 0) return;
     const QImage img(results_[size_t(row)].path);
-    if (!img.isNull()) QGuiApplication::clipboard()->setImage(img);
+    copyToClipboard(img);
 }
 
 void MainDisplay::UpdateThumbnail() {
@@ -275,20 +318,38 @@ void MainDisplay::UpdateThumbnail() {
     grid_->cells()->reload(row);
 }
 
-void MainDisplay::ImageProperties() {
+frmImageProperties* MainDisplay::ImageProperties() {
     const int row = current();
-    if (row < 0) return;
-    const QFileInfo fi(results_[size_t(row)].path);
-    const QSize size = QImageReader(fi.filePath()).size();
-    const QLocale c(QLocale::English, QLocale::UnitedStates);
-    prompter().message(QStringLiteral("Image Name: %1\nSource Folder: %2\nLast Modified: %3\n"
-                                      "File Size: %4 bytes\nHeight (in pixels): %5\n"
-                                      "Width  (in pixels): %6")
-                           .arg(fi.fileName(), folders_.otherImagePath,
-                                fi.lastModified().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
-                                c.toString(fi.size()))
-                           .arg(size.height())
-                           .arg(size.width()));
+    if (row < 0 || results_[size_t(row)].path.isEmpty()) return nullptr;
+    auto* w = new frmImageProperties(results_[size_t(row)].path, folders_.otherImagePath, this);
+    w->setWindowFlag(Qt::Window);
+    w->show();
+    return w;
+}
+
+NonArtSlideDisplay* MainDisplay::showSlide(int row) {
+    if (row < 0 || row >= int(results_.size()) || results_[size_t(row)].path.isEmpty())
+        return nullptr;
+    auto* w = new NonArtSlideDisplay(results_[size_t(row)].path, this);
+    w->setWindowFlag(Qt::Window);
+    if (!w->loaded()) {
+        delete w;
+        return nullptr;
+    }
+    w->show();
+    return w;
+}
+
+bool MainDisplay::EditImage() {
+    const int row = current();
+    if (row < 0) return false;
+    const SlideFile& f = results_[size_t(row)];
+    db::PictureQueries q(db_);
+    const auto p = q.picture(f.picId);
+    const FileOutcome r = editSlide(editorProgram ? editorProgram() : QString(), folders_,
+                                    p ? p->picPath : QString(), f.path, startProgram);
+    if (!r.ok) prompter().message(r.message);
+    return r.ok;
 }
 
 void MainDisplay::contextMenuEvent(QContextMenuEvent* e) {

@@ -6,7 +6,9 @@
 #include <QWidget>
 #include <vector>
 
+#include "images/browser.h"
 #include "images/slides.h"
+#include "images/ui/keywordlist.h"
 
 class QCheckBox;
 class QComboBox;
@@ -21,6 +23,8 @@ class Database;
 namespace qx::img {
 
 class ThumbnailGrid;
+class frmImageProperties;
+class NonArtSlideDisplay;
 
 class MainDisplay : public QWidget {
     Q_OBJECT
@@ -37,7 +41,16 @@ class MainDisplay : public QWidget {
     void SaveAs();
     void CopyImage();
     void UpdateThumbnail();
-    void ImageProperties();
+    // The "Properties" window of the selected picture (null without one).
+    frmImageProperties* ImageProperties();
+    // A double click on a thumbnail: the picture alone in its own window (null when the
+    // row holds no picture).
+    NonArtSlideDisplay* showSlide(int row);
+    // Opens the selected picture in the external picture editor.
+    bool EditImage();
+    // Shows the one picture `name` (a pasted picture's ID or file name) by its thumbnail;
+    // false ("Pasted Image not found.") when it has none.
+    bool ShowPasted(const QString& name);
     void clearCriteria();
 
     // Criteria, as the widgets hold them.
@@ -52,6 +65,12 @@ class MainDisplay : public QWidget {
     ThumbnailGrid* grid() const { return grid_; }
     const std::vector<SlideFile>& results() const { return results_; }
     int current() const;
+    KeywordList* keywordList() const { return keywords_; }
+
+    // The external picture editor (the program settings' ImageEditor) and how a program is
+    // started; replaceable in tests.
+    std::function<QString()> editorProgram;
+    ProgramStarter startProgram = startDetached;
 
   protected:
     void contextMenuEvent(QContextMenuEvent* e) override;
@@ -60,6 +79,7 @@ class MainDisplay : public QWidget {
     void loadVocabulary();
     void showKeywordsOf(const QString& category);
     void pictureChosen(int row);
+    void showFiles();
 
     db::Database& db_;
     ImageFolders folders_;
@@ -67,7 +87,7 @@ class MainDisplay : public QWidget {
     QMap<QString, bool> chosen_;  // keyword (lower case) -> "or"
     std::vector<SlideFile> results_;
     QComboBox* categories_;
-    QListWidget* keywords_;
+    KeywordList* keywords_;
     QRadioButton* keywordsOr_;
     QLineEdit* captionText_;
     QCheckBox* captionOr_;
@@ -75,7 +95,7 @@ class MainDisplay : public QWidget {
     QCheckBox* nameOr_;
     ThumbnailGrid* grid_;
     QLineEdit* pictureCaption_;
-    QListWidget* pictureKeywords_;
+    KeywordList* pictureKeywords_;
     QString lastFolder_;
     bool filling_ = false;
 };

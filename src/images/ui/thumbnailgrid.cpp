@@ -85,6 +85,15 @@ void ThumbnailGrid::setCells(std::vector<ThumbnailCell> cells) {
     if (model_->rowCount() > 0) setCurrent(0);
 }
 
+void ThumbnailGrid::setLazyCells(const QStringList& texts,
+                                 std::function<void(int, ThumbnailCell&)> resolver) {
+    std::vector<ThumbnailCell> cells;
+    cells.reserve(size_t(texts.size()));
+    for (const QString& t : texts) cells.push_back({t, {}, {}, false});
+    model_->setResolver(std::move(resolver));
+    setCells(std::move(cells));
+}
+
 int ThumbnailGrid::current() const {
     const QModelIndex i = currentIndex();
     return i.isValid() ? i.row() : -1;

@@ -52,6 +52,9 @@ class ThumbnailGrid : public QListView {
     explicit ThumbnailGrid(QSizeF cellTwips, QWidget* parent = nullptr);
     ThumbnailModel* cells() const { return model_; }
     void setCells(std::vector<ThumbnailCell> cells);
+    // Cells captioned `texts` whose files `resolver` finds when each is first shown.
+    void setLazyCells(const QStringList& texts,
+                      std::function<void(int row, ThumbnailCell& cell)> resolver);
     int current() const;
     void setCurrent(int row);
 

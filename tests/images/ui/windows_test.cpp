@@ -2,28 +2,39 @@
 // in the tables. Questions are answered by a scripted prompter.
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QDragEnterEvent>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include "database/coretables.h"
 #include "images/imagefixture.h"
 #include "images/ui/folderupdatewindow.h"
 #include "images/ui/frmcfimages.h"
+#include "images/ui/frmimageproperties.h"
 #include "images/ui/frmimport.h"
 #include "images/ui/frmkeywords.h"
 #include "images/ui/frmpicture.h"
 #include "images/ui/frmtakecfimages.h"
 #include "images/ui/imagedisplay.h"
+#include "images/ui/keywordlist.h"
 #include "images/ui/maindisplay.h"
+#include "images/ui/nonartslidedisplay.h"
 #include "images/ui/notebook.h"
 #include "images/ui/pictureview.h"
 #include "images/ui/thumbnailgrid.h"
+#include "shell/appstate.h"
 #include "shell/ini.h"
+#include "shell/program.h"
 #include "shell/prompter.h"
+#include "shell/ui/dirform.h"
+#include "shell/ui/modal.h"
 
 using namespace imgfixture;
 using namespace qx::img;
@@ -37,6 +48,29 @@ class Windows : public ImageFixture {
     qx::ScriptedPrompter prompts;
     std::unique_ptr<qx::PrompterGuard> guard;
 };
+
+namespace {
+
+// Drags `data` onto `on` of `list` and drops it there with `keys` held.
+void dropOn(QListWidget* list, QListWidgetItem* on, const QMimeData* data,
+            Qt::KeyboardModifiers keys) {
+    list->doItemsLayout();
+    const QPoint at = on ? list->visualItemRect(on).center() : QPoint(5, 5);
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(at, actions, data, Qt::LeftButton, keys);
+    QCoreApplication::sendEvent(list->viewport(), &enter);
+    QDragMoveEvent move(at, actions, data, Qt::LeftButton, keys);
+    QCoreApplication::sendEvent(list->viewport(), &move);
+    QDropEvent drop(QPointF(at), actions, data, Qt::LeftButton, keys);
+    QCoreApplication::sendEvent(list->viewport(), &drop);
+}
+
+QListWidgetItem* itemNamed(QListWidget* list, const QString& text) {
+    const auto found = list->findItems(text, Qt::MatchExactly);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+}  // namespace
 
 TEST_F(Windows, ViewerStepsThroughTheObjectsImagesInSuffixOrder) {
     writePicture(image("A12/A12-7-3.JPG"), {800, 600});
@@ -321,8 +355,10 @@ TEST_F(Windows, ImportWindowCataloguesTheShownPictureAndMovesOn) {
     EXPECT_FALSE(w.save());
     EXPECT_EQ(prompts.texts(), QStringList{"No caption or keywords given.  Save anyway?"});
     w.captionBox()->setText("Trench A");
-    w.AddSubject("hearth");
-    w.AddSubject("HEARTH");  // listed once
+    w.show();
+    std::unique_ptr<QMimeData> drag(KeywordList::keywordData("hearth", "Features"));
+    dropOn(w.keywordList(), nullptr, drag.get(), Qt::NoModifier);  // from the keyword window
+    w.AddSubject("HEARTH");                                        // listed once
     ASSERT_TRUE(w.save());
     EXPECT_EQ(w.current(), 2);
     EXPECT_EQ(w.captionBox()->text(), "");
@@ -342,11 +378,317 @@ TEST_F(Windows, ImportWindowCataloguesTheShownPictureAndMovesOn) {
     // A pasted picture is imported as Img-1.
     QImage pasted(30, 20, QImage::Format_RGB32);
     pasted.fill(Qt::red);
+    QStringList pastedNames;
+    QObject::connect(&w, &frmImport::pastedSaved, [&](const QString& n) { pastedNames << n; });
     ASSERT_TRUE(w.paste(pasted));
     w.captionBox()->setText("Pasted");
     ASSERT_TRUE(w.save());
     const auto p = db::PictureQueries(db).picture("Img-1");
     ASSERT_TRUE(p);
     EXPECT_EQ(p->fileName, "Img-1.bmp");
+    EXPECT_EQ(pastedNames, QStringList{"Img-1.bmp"});
+    // The picture browser then finds it by its thumbnail.
+    MainDisplay browser(db, folders);
+    ASSERT_TRUE(browser.ShowPasted(pastedNames[0]));
+    ASSERT_EQ(browser.results().size(), 1u);
+    EXPECT_EQ(browser.results()[0].path, QDir(folders.otherImagePath).filePath("Img-1.bmp"));
     EXPECT_TRUE(QFileInfo::exists(QDir(folders.otherImagePath).filePath("Img-1.bmp")));
+}
+
+TEST_F(Windows, KeywordsMoveToACategoryOnlyWhenDraggedWithCtrl) {
+    db::PictureQueries q(db);
+    q.addSubject("", "Hearth", "Features");
+    q.addSubject("P1", "hearth", "Features");
+    q.addSubject("", "", "Walls");
+    frmKeywords w(db);
+    w.resize(500, 400);
+    w.show();
+    auto categoryOfRows = [&] {
+        QStringList out;
+        for (const auto& s : q.subjects())
+            if (s.keyword.compare("hearth", Qt::CaseInsensitive) == 0) out << s.category;
+        return out;
+    };
+    std::unique_ptr<QMimeData> drag(KeywordList::keywordData("hearth", "Features"));
+    dropOn(w.categoryList(), itemNamed(w.categoryList(), "Walls"), drag.get(), Qt::NoModifier);
+    EXPECT_EQ(categoryOfRows(), QStringList({"Features", "Features"}));
+    // Text from elsewhere is no keyword.
+    QMimeData text;
+    text.setText("hearth");
+    dropOn(w.categoryList(), itemNamed(w.categoryList(), "Walls"), &text, Qt::ControlModifier);
+    EXPECT_EQ(categoryOfRows(), QStringList({"Features", "Features"}));
+
+    dropOn(w.categoryList(), itemNamed(w.categoryList(), "Walls"), drag.get(), Qt::ControlModifier);
+    EXPECT_EQ(categoryOfRows(), QStringList({"Walls", "Walls"}));
+    EXPECT_TRUE(prompts.texts().isEmpty());
+
+    // The picture browser takes a dragged keyword for the selected picture.
+    ASSERT_TRUE(q.insertPicture({"P1", folders.otherImagePath, "", "jpg", "h.jpg", "", {}}));
+    writePicture(QDir(folders.otherImagePath).filePath("h.jpg"), {40, 30});
+    q.addSubject("", "wall", "Walls");
+    MainDisplay b(db, folders);
+    b.nameText()->setText("h.jpg");
+    ASSERT_TRUE(b.SelectImages());
+    ASSERT_EQ(b.current(), 0);
+    b.show();
+    std::unique_ptr<QMimeData> wall(KeywordList::keywordData("wall", "Walls"));
+    dropOn(b.pictureKeywords(), nullptr, wall.get(), Qt::NoModifier);
+    EXPECT_EQ(q.keywordsOf("P1"), QStringList({"hearth", "wall"}));
+}
+
+TEST_F(Windows, SlideBrowserEditsShowsPropertiesAndPastedPictures) {
+    db::PictureQueries q(db);
+    ASSERT_TRUE(q.insertPicture({"Img-1", folders.otherImagePath, "", "bmp", "Img-1.bmp", "", {}}));
+    const QString pic = QDir(folders.otherImagePath).filePath("Img-1.bmp");
+    writePicture(pic, {1200, 900});
+    MainDisplay w(db, folders);
+    w.nameText()->setText("img-1");
+    ASSERT_TRUE(w.SelectImages());
+    ASSERT_EQ(w.current(), 0);
+
+    // The editor gets the picture's absolute path as its one argument.
+    QString program;
+    QStringList args;
+    w.startProgram = [&](const QString& p, const QStringList& a) {
+        program = p;
+        args = a;
+        return true;
+    };
+    w.editorProgram = [] { return QString("sh"); };
+    ASSERT_TRUE(w.EditImage());
+    EXPECT_TRUE(QFileInfo(program).isAbsolute());
+    EXPECT_EQ(args, QStringList{QFileInfo(pic).canonicalFilePath()});
+    w.editorProgram = [] { return QString(); };
+    EXPECT_FALSE(w.EditImage());
+    EXPECT_EQ(prompts.texts().size(), 1);
+
+    // A double click shows the picture alone, 5000 twips high.
+    NonArtSlideDisplay* alone = w.showSlide(0);
+    ASSERT_TRUE(alone);
+    EXPECT_EQ(alone->windowTitle(), pic);
+    EXPECT_EQ(alone->picture()->pixmap().size(), QSize(444, 333));
+    // Copying notes that the program has put a picture on the clipboard.
+    {
+        qx::ProgramScope scope;
+        w.CopyImage();
+        EXPECT_TRUE(qx::appState().ClipboardInUse);
+    }
+
+    frmImageProperties* p = w.ImageProperties();
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->valueOf("Image Name:"), "Img-1.bmp");
+    EXPECT_EQ(p->valueOf("File Size:"), groupedCount(QFileInfo(pic).size()) + " bytes");
+    EXPECT_EQ(p->valueOf("Height (in pixels):"), "900");
+    EXPECT_EQ(p->valueOf("Width  (in pixels):"), "1200");
+    EXPECT_EQ(p->preview()->pixmap().height(), 86);
+
+    // A pasted picture shows by its ".bmp" thumbnail, in a folder of any case.
+    prompts.clear();
+    EXPECT_FALSE(w.ShowPasted("Img-1"));
+    EXPECT_EQ(prompts.texts(), QStringList{"Pasted Image not found."});
+    QDir(folders.otherImagePath).rename("Thumbnails", "thumbnails");
+    writePicture(QDir(folders.otherImagePath).filePath("thumbnails/Img-1.bmp"), {89, 67});
+    ASSERT_TRUE(w.ShowPasted("Img-1"));
+    ASSERT_EQ(w.results().size(), 1u);
+    EXPECT_EQ(w.results()[0].picId, "Img-1");
+    EXPECT_EQ(w.grid()->cells()->cell(0).thumbnail,
+              QDir(folders.otherImagePath).filePath("thumbnails/Img-1.bmp"));
+}
+
+TEST(PictureEditor, StartsOnlyOnAPlainFileInsideThePictureFolders) {
+    QTemporaryDir dir;
+    ImageFolders f;
+    f.otherImagePath = dir.filePath("slides");
+    QDir().mkpath(f.otherImagePath);
+    QDir().mkpath(dir.filePath("old"));
+    QDir().mkpath(dir.filePath("elsewhere"));
+    QDir().mkpath(QDir(f.otherImagePath).filePath("folder.jpg"));
+    writePicture(QDir(f.otherImagePath).filePath("a.jpg"), {8, 8});
+    writePicture(dir.filePath("old/b.jpg"), {8, 8});
+    writePicture(dir.filePath("elsewhere/c.jpg"), {8, 8});
+    QFile::link(dir.filePath("elsewhere/c.jpg"), QDir(f.otherImagePath).filePath("c.jpg"));
+    int started = 0;
+    const ProgramStarter start = [&](const QString&, const QStringList&) {
+        ++started;
+        return true;
+    };
+    struct Case {
+        const char* editor;
+        QString picPath, path;
+        bool ok;
+    } cases[] = {
+        {"sh", "", QDir(f.otherImagePath).filePath("a.jpg"), true},
+        {"sh", dir.filePath("old"), dir.filePath("old/b.jpg"), true},  // the row's folder
+        {"sh", "", dir.filePath("old/b.jpg"), false},
+        {"sh", "", QDir(f.otherImagePath).filePath("c.jpg"), false},  // a link out
+        {"sh", "", QDir(f.otherImagePath).filePath("folder.jpg"), false},
+        {"sh", "", QDir(f.otherImagePath).filePath("../elsewhere/c.jpg"), false},
+        {"", "", QDir(f.otherImagePath).filePath("a.jpg"), false},
+        {"/no/such/editor", "", QDir(f.otherImagePath).filePath("a.jpg"), false},
+    };
+    for (const Case& c : cases) {
+        started = 0;
+        const FileOutcome r = editSlide(c.editor, f, c.picPath, c.path, start);
+        EXPECT_EQ(r.ok, c.ok) << c.path.toStdString() << " " << c.editor;
+        EXPECT_EQ(started, c.ok ? 1 : 0);
+        EXPECT_EQ(r.message.isEmpty(), c.ok);
+    }
+    EXPECT_EQ(groupedCount(0), "0");
+    EXPECT_EQ(groupedCount(999), "999");
+    EXPECT_EQ(groupedCount(1000), "1,000");
+    EXPECT_EQ(groupedCount(123456789012), "123,456,789,012");
+}
+
+TEST_F(Windows, ViewerWindowTakesThePicturesSize) {
+    writePicture(image("A12/A12-7.JPG"), {800, 600});
+    writePicture(image("A12/A12-7-1.JPG"), {300, 200});
+    frmPicture w;
+    ASSERT_TRUE(w.GetImages(folders, "A12", "7"));
+    EXPECT_EQ(w.windowTitle(), "A12-7.JPG  (1:1.5)");
+    w.show();
+    EXPECT_EQ(w.view()->viewport()->size(), QSize(533, 400));
+    w.next();
+    EXPECT_EQ(w.view()->viewport()->size(), QSize(300, 200));
+    EXPECT_EQ(w.windowTitle(), "A12-7-1.JPG  (1:1.0)");
+    EXPECT_EQ(frmPicture::shownSize({4000, 1000}), QSize(1600, 400));
+    EXPECT_EQ(frmPicture::shownSize({500, 400}), QSize(500, 400));
+}
+
+TEST_F(Windows, NotebookBrowsesFindsItsFolderAgainAndShowsFullSize) {
+    const QString ini = dir.filePath("site.ini");
+    const QString other = dir.filePath("notebook2");
+    writePicture(QDir(folders.notebookPath).filePath("A12/A12-0001.bmp"), {600, 1000});
+    writePicture(QDir(other).filePath("A12/A12-0001.bmp"), {600, 1000});
+    writePicture(QDir(other).filePath("A12/A12-0030.bmp"), {600, 1000});
+    Notebook w(folders.notebookPath);
+    QString told;
+    w.setSettings(ini, dir.path(), [&](const QString& f) { told = f; });
+    w.show();
+
+    // Browse: a page picked with "Make Default" shows from its top; the folder is kept.
+    {
+        qx::DialogRunnerGuard runner([&](QDialog& d) {
+            auto* pick = dynamic_cast<qx::DirForm*>(&d);
+            EXPECT_TRUE(pick);
+            if (!pick) return int(QDialog::Rejected);
+            pick->setFolder(QDir(other).filePath("A12"));
+            pick->setPattern("a12-0030.BMP");
+            pick->findChild<QCheckBox*>()->setChecked(true);
+            return int(QDialog::Accepted);
+        });
+        w.browse();
+    }
+    EXPECT_EQ(w.pagePath(), QDir(other).filePath("A12/A12-0030.bmp"));
+    EXPECT_EQ(w.view()->zoom().visible().top(), 0);
+    EXPECT_NEAR(w.view()->shownSize().width() / w.view()->zoom().visible().width(), 1.0, 0.01);
+    EXPECT_EQ(told, QDir(other).filePath("A12"));
+    EXPECT_EQ(qx::iniValue(ini, "[images]", "NoteBookPath"), QDir(other).filePath("A12"));
+
+    // "Full Size": 4436 x 6285 twips, the page at full scale from its top.
+    w.fullSize();
+    EXPECT_EQ(w.height(), 419);
+    EXPECT_LE(w.width(), 320);
+    EXPECT_EQ(w.view()->zoom().visible().top(), 0);
+    EXPECT_NEAR(w.view()->shownSize().width() / w.view()->zoom().visible().width(), 1.0, 0.01);
+
+    // The notebook folder gone: asked for again; the answer is kept and used.
+    Notebook gone(dir.filePath("unplugged"));
+    gone.setSettings(ini, dir.path(), [&](const QString& f) { told = f; });
+    {
+        qx::DialogRunnerGuard runner([&](QDialog& d) {
+            d.findChild<QLineEdit*>()->setText(other);
+            for (auto* b : d.findChildren<QPushButton*>())
+                if (b->text() == "OK") b->click();
+            return d.result();
+        });
+        QString times;
+        QObject::connect(&gone, &Notebook::timesMeasured, [&](const QString& t) { times = t; });
+        gone.setObject("A12", "1");
+        EXPECT_TRUE(QRegularExpression("^\\d+\\.\\d\\d / \\d+\\.\\d\\d$").match(times).hasMatch())
+            << times.toStdString();
+    }
+    EXPECT_EQ(gone.pagePath(), QDir(other).filePath("A12/A12-0001.bmp"));
+    EXPECT_EQ(told, other);
+    EXPECT_EQ(qx::iniValue(ini, "[images]", "NoteBookPath"), other);
+    Notebook cancelled(dir.filePath("unplugged"));
+    cancelled.show();
+    cancelled.unitBox()->setText("A12");
+    cancelled.idBox()->setText("1");
+    {
+        qx::DialogRunnerGuard runner([](QDialog&) { return int(QDialog::Rejected); });
+        EXPECT_FALSE(cancelled.GetImage());
+    }
+    EXPECT_FALSE(cancelled.isVisible());
+}
+
+TEST_F(Windows, CameraLogAsksTheLookupTableForTheTypedObject) {
+    frmTakeCFImages w(db, 15, 15);
+    QStringList asked;
+    w.log().checkLookup = [&](const QString& u, const QString& i) { asked << u + "|" + i; };
+    w.unitIdBox()->setText("a12-7.3");
+    w.enterUnitId();
+    w.unitIdBox()->setText("a12");  // refused before any look-up
+    w.enterUnitId();
+    EXPECT_EQ(asked, QStringList{"A12|7"});
+    EXPECT_EQ(rows(), QStringList{"A12|7|0|0|1|0"});
+}
+
+TEST_F(Windows, ImportOptionsMakeANewDestinationTheSlideFolder) {
+    const QString ini = dir.filePath("site.ini");
+    ASSERT_TRUE(qx::WriteINI(ini, "[images]", {{"OtherImagePath", folders.otherImagePath, {}}}));
+    QString changed;
+    {
+        ImportOptionsDialog o(ini);
+        EXPECT_EQ(o.destinationBox()->text(), folders.otherImagePath);  // nothing in [options]
+        o.otherImagePathChanged = [&](const QString& f) { changed = f; };
+        o.sourceBox()->setText(dir.filePath("card"));
+        o.destinationBox()->setText(dir.filePath("new\\"));
+        prompts.pushAnswer(qx::Answer::No);
+        ASSERT_TRUE(o.accept_());
+        EXPECT_EQ(prompts.texts().size(), 1);
+        EXPECT_EQ(changed, "");
+        EXPECT_EQ(qx::iniValue(ini, "[images]", "OtherImagePath"), folders.otherImagePath);
+        EXPECT_EQ(qx::iniValue(ini, "[options]", "OtherImagePath"), dir.filePath("new"));
+        prompts.pushAnswer(qx::Answer::Yes);
+        ASSERT_TRUE(o.accept_());
+        EXPECT_EQ(changed, dir.filePath("new"));
+        EXPECT_EQ(qx::iniValue(ini, "[images]", "OtherImagePath"), dir.filePath("new"));
+        prompts.clear();
+        ASSERT_TRUE(o.accept_());  // the same folder: nothing to ask
+        EXPECT_TRUE(prompts.texts().isEmpty());
+    }
+    // No folder of other pictures yet: the destination becomes it without a question.
+    const QString fresh = dir.filePath("fresh.ini");
+    ImportOptionsDialog o(fresh);
+    o.otherImagePathChanged = [&](const QString& f) { changed = f; };
+    o.destinationBox()->setText(dir.filePath("slides2"));
+    ASSERT_TRUE(o.accept_());
+    EXPECT_TRUE(prompts.texts().isEmpty());
+    EXPECT_EQ(qx::iniValue(fresh, "[images]", "OtherImagePath"), dir.filePath("slides2"));
+}
+
+TEST_F(Windows, SaveAsAsksAgainOnNoAndReplacesOnlyOnYes) {
+    const QString source = image("A12/A12-7.JPG");
+    writePicture(source, {64, 48});
+    const QString taken = dir.filePath("out/taken.JPG");
+    writePicture(taken, {8, 6});
+    QString last = dir.filePath("out");
+    prompts.pushPath(taken);
+    prompts.pushAnswer(qx::Answer::No);
+    prompts.pushPath(dir.filePath("out/free.JPG"));
+    savePictureAs(source, last, "JPG");
+    EXPECT_EQ(prompts.texts(),
+              QStringList({"Save Image as ", "File exists.  Overwrite?", "Save Image as "}));
+    EXPECT_EQ(QImageReader(taken).size(), QSize(8, 6));
+    EXPECT_EQ(QImageReader(dir.filePath("out/free.JPG")).size(), QSize(64, 48));
+    prompts.clear();
+    prompts.pushPath(taken);
+    prompts.pushAnswer(qx::Answer::Cancel);
+    savePictureAs(source, last, "JPG");
+    EXPECT_EQ(QImageReader(taken).size(), QSize(8, 6));
+    prompts.pushPath(taken);
+    prompts.pushAnswer(qx::Answer::Yes);
+    savePictureAs(source, last, "JPG");
+    EXPECT_EQ(QImageReader(taken).size(), QSize(64, 48));
+    EXPECT_EQ(tree(dir.filePath("out")), QStringList({"free.JPG", "taken.JPG"}));
 }
