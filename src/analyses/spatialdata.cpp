@@ -189,6 +189,7 @@ bool loadObjectValues(db::Database& db, const QString& databaseIni, const Statis
     };
     auto flush = [&] {
         rowAt.push_back(texts.size());
+        batch.prefetchKeys();
         for (std::size_t i = 0; i < batch.size(); ++i) {
             std::int64_t* slot = nullptr;
             if (only) {
@@ -226,7 +227,8 @@ bool loadObjectValues(db::Database& db, const QString& databaseIni, const Statis
             rowAt.push_back(texts.size());
             for (int c = 2; c < 6; ++c) {
                 int n = 0;
-                const char* p = st.isNull(c) ? nullptr : st.utf8Value(c, &n);
+                const bool unused = c > 2 && extra[c - 3].isEmpty();  // selected as NULL
+                const char* p = unused || st.isNull(c) ? nullptr : st.utf8Value(c, &n);
                 const std::uint32_t bytes = p ? std::uint32_t(n) : kNull;
                 texts.append(reinterpret_cast<const char*>(&bytes), sizeof bytes);
                 if (p) texts.append(p, std::size_t(n));
@@ -288,6 +290,7 @@ bool loadSpatialData(db::Database& db, const QString& databaseIni, const QString
     db::KeyBatch batch(picked);
     SpatialShot pending[db::KeyBatch::kSize];
     auto flush = [&] {
+        batch.prefetchKeys();
         for (std::size_t i = 0; i < batch.size(); ++i)
             if (const std::int64_t* object = picked.find(batch.key(i), batch.hash(i)))
                 shots.emplace_back(pending[i], *object);

@@ -38,6 +38,13 @@ class KeyIndex {
     void prefetch(std::uint64_t hash) const {
         if (!slots_.empty()) __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
     }
+    // Once the slot is at hand: a hint to fetch the bytes of the key stored there, which a
+    // look-up compares next.
+    void prefetchKey(std::uint64_t hash) const {
+        if (slots_.empty()) return;
+        const Slot& s = slots_[hash & (slots_.size() - 1)];
+        if (s.hash == hash) __builtin_prefetch(keys_.data() + s.offset);
+    }
 
   private:
     struct Slot {
@@ -54,7 +61,8 @@ class KeyIndex {
 
 // The keys of up to kSize rows, looked up together: each key's slot is asked for from memory
 // when the key is added, so the cache misses of a scan's look-ups overlap instead of following
-// one another. The caller adds rows until full(), then looks each one up and clear()s.
+// one another. The caller adds rows until full(), then looks each one up and clear()s;
+// prefetchKeys() first overlaps the misses of the stored keys' bytes too.
 class KeyBatch {
   public:
     static constexpr std::size_t kSize = 32;
@@ -74,6 +82,9 @@ class KeyBatch {
         return std::string_view(keys_).substr(entries_[i].offset, entries_[i].length);
     }
     std::uint64_t hash(std::size_t i) const { return entries_[i].hash; }
+    void prefetchKeys() const {
+        for (const Entry& e : entries_) index_.prefetchKey(e.hash);
+    }
     void clear() {
         keys_.clear();
         entries_.clear();
