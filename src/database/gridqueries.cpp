@@ -72,9 +72,9 @@ void appendFolded(std::string& out, const char* p, int n) {
 
 }  // namespace
 
-std::vector<GridRowKey> GridQueries::orderedByTextColumns(const QString& table,
-                                                          const QStringList& columns,
-                                                          const QString& rcColumn) {
+std::optional<std::vector<GridRowKey>> GridQueries::orderedByTextColumns(const QString& table,
+                                                                         const QStringList& columns,
+                                                                         const QString& rcColumn) {
     // One scan, then a sort in memory on keys folded once: cheaper than the engine's sorter,
     // which folds both sides of every comparison.
     QString sql = QStringLiteral("SELECT rowid, ") +
@@ -107,6 +107,7 @@ std::vector<GridRowKey> GridQueries::orderedByTextColumns(const QString& table,
         r.length = std::uint32_t(arena.size() - r.offset);
         rows.push_back(r);
     }
+    if (!s.isValid() || !s.ok()) return std::nullopt;
     std::sort(rows.begin(), rows.end(), [&arena](const Row& a, const Row& b) {
         const int c = std::string_view(arena)
                           .substr(a.offset, a.length)
@@ -119,9 +120,9 @@ std::vector<GridRowKey> GridQueries::orderedByTextColumns(const QString& table,
     return out;
 }
 
-std::vector<GridRowKey> GridQueries::orderedRows(const QString& table,
-                                                 const std::vector<std::pair<QString, bool>>& order,
-                                                 const QString& rcColumn) {
+std::optional<std::vector<GridRowKey>> GridQueries::orderedRows(
+    const QString& table, const std::vector<std::pair<QString, bool>>& order,
+    const QString& rcColumn) {
     // Ascending text columns of the NOCASE collation: sorted in memory.
     QStringList text;
     for (const auto& [column, desc] : order) {
@@ -151,11 +152,12 @@ std::vector<GridRowKey> GridQueries::orderedRows(const QString& table,
     Statement s = db_.prepare(sql);
     out.reserve(std::size_t(std::max<qint64>(0, rowCount(table))));
     while (s.next()) out.push_back({s.intValue(0), std::int32_t(s.intValue(1))});
+    if (!s.isValid() || !s.ok()) return std::nullopt;
     return out;
 }
 
-std::vector<QVariantList> GridQueries::rows(const QString& table,
-                                            const std::vector<std::int64_t>& keys) {
+std::optional<std::vector<QVariantList>> GridQueries::rows(const QString& table,
+                                                           const std::vector<std::int64_t>& keys) {
     std::vector<QVariantList> out;
     if (keys.empty()) return out;
     QString in;
@@ -170,6 +172,7 @@ std::vector<QVariantList> GridQueries::rows(const QString& table,
         for (int c = 1; c < s.columnCount(); ++c) row << s.value(c);
         byKey.insert(s.intValue(0), row);
     }
+    if (!s.isValid() || !s.ok()) return std::nullopt;
     out.reserve(keys.size());
     for (std::int64_t k : keys) out.push_back(byKey.value(k));
     return out;

@@ -13,6 +13,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "shell/prompter.h"
 #include "shell/surface.h"
 
 namespace qx::plot {
@@ -56,6 +57,17 @@ void ColourBox::dropEvent(QDropEvent* e) {
 
 // ---------------------------------------------------------------- grid window
 
+namespace {
+
+// A page that cannot be read is said once, after the paint that asked for it.
+void showPageReadFailures(LazyTableModel* model, QWidget* window) {
+    QObject::connect(
+        model, &LazyTableModel::pageReadFailed, window,
+        [](const QString& error) { prompter().message(error); }, Qt::QueuedConnection);
+}
+
+}  // namespace
+
 frmGrid* frmGrid::open(db::Database& db, CurrentPlotState& st, const QString& iniFile,
                        const QStringList& tables, frmPlot& plot, Bgr highlight,
                        std::optional<int> subset, QWidget* parent) {
@@ -87,6 +99,7 @@ frmGrid::frmGrid(std::unique_ptr<DataGrid> grid, frmPlot& plot, Bgr highlight, Q
     colour_->setColour(highlight);
     row->addWidget(colour_);
     top->addLayout(row);
+    showPageReadFailures(grid_->model(), this);
     connect(view_->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int c) { selectColumn(c); });
     connect(view_, &QTableView::clicked, this, [this](const QModelIndex& i) {
@@ -182,7 +195,8 @@ frmGridView::frmGridView(db::Database& db, QWidget* parent) : QWidget(parent), d
 
 void frmGridView::LoadTable() {
     model_ = std::make_unique<LazyTableModel>(db_, Tablename, QString());
-    model_->reload({});
+    showPageReadFailures(model_.get(), this);
+    if (!model_->reload({})) prompter().message(db_.lastError().description);
     view_->setModel(model_.get());
     setWindowTitle(Tablename);
 }
