@@ -91,9 +91,30 @@ TEST_F(PlotWindowTest, ShiftWindowMovesAsksAndPutsBack) {
     s.press("Right");
     EXPECT_EQ(totalText(s.totals().horizontal), "0.005");
     EXPECT_DOUBLE_EQ(state.points.x(1), 2 + double(0.005f));
-    s.rightLeftAmount()->setText("five");  // not a number: nothing happens
-    s.press("Left");
+    // Not a number: said, and nothing moves or counts.
+    s.setManualOrigin(true);
+    const double y1 = state.points.y(1);
+    struct Bad {
+        QLineEdit* box;
+        const char* text;
+        const char* button;
+    };
+    for (const Bad& b : {Bad{s.rightLeftAmount(), "five", "Left"},
+                         Bad{s.rightLeftAmount(), "inf", "Right"}, Bad{s.angle(), "nan", "CW"},
+                         Bad{s.originX(), "1,5", "CCW"}, Bad{s.originY(), "1e40", "CW"}}) {
+        SCOPED_TRACE(b.text);
+        const QString kept = b.box->text();
+        b.box->setText(b.text);
+        prompts.clear();
+        s.press(b.button);
+        EXPECT_EQ(prompts.texts(), QStringList{"Amount must be numeric"});
+        b.box->setText(kept);
+    }
     EXPECT_DOUBLE_EQ(state.points.x(1), 2 + double(0.005f));
+    EXPECT_EQ(state.points.y(1), y1);
+    EXPECT_EQ(totalText(s.totals().horizontal), "0.005");
+    EXPECT_EQ(totalText(s.totals().angle), "0.000");
+    s.setManualOrigin(false);
 
     prompts.pushAnswer(Answer::No);
     s.press("Save");
