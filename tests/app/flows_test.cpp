@@ -24,6 +24,7 @@
 #include "database/site.h"
 #include "fieldexchange/ui/addfieldce.h"
 #include "plot/ui/frmcolors.h"
+#include "plot/ui/frmtoolbox.h"
 #include "records/ui/frmedit.h"
 #include "records/ui/tablesfields.h"
 #include "selection/ui/frmselect.h"
@@ -292,6 +293,19 @@ TEST_F(FlowsTest, ColourRemoveAndKeepLeaveTheSiteAlone) {
     const PointSet& ps = session->plot().points;
     for (std::int32_t rc = 1; rc <= ps.maxRecordCounter(); ++rc) live += !ps.excluded(rc);
     EXPECT_EQ(live, lithic);
+
+    // A swatch dropped on the tool box's "Foreground" leaves the variable's colours alone.
+    std::vector<Bgr> shown;
+    for (std::int32_t rc = 1; rc <= ps.maxRecordCounter(); ++rc) shown.push_back(ps.colour(rc));
+    main->action("View|Show ToolBox")->trigger();
+    auto* toolBox = main->findChild<plot::frmToolBox*>("frmToolBox");
+    ASSERT_NE(toolBox, nullptr);
+    prompts.pushAnswer(Answer::No);  // "Save new color as default"
+    Q_EMIT toolBox->foregroundDropped(0x123456);
+    std::vector<Bgr> after;
+    for (std::int32_t rc = 1; rc <= ps.maxRecordCounter(); ++rc) after.push_back(ps.colour(rc));
+    EXPECT_EQ(after, shown);
+    toolBox->close();
 
     EXPECT_EQ(siteFingerprint(site()), fingerprint);
 }
