@@ -137,6 +137,7 @@ void Session::openGrid(std::optional<int> subset) {
     };
     grid_ = g;
     FormPosition(g, 0);
+    g->widenToFit(&main_);
     g->show();
 }
 

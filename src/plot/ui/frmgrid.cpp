@@ -10,11 +10,14 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
 #include "shell/prompter.h"
 #include "shell/surface.h"
+#include "shell/twips.h"
+#include "shell/ui/formwindow.h"
 
 namespace qx::plot {
 
@@ -109,6 +112,7 @@ frmGrid::frmGrid(std::unique_ptr<DataGrid> grid, frmPlot& plot, Bgr highlight, Q
     });
     selectColumn(-1);
     reopened();
+    widenToFit(parent);
 }
 
 frmGrid::~frmGrid() = default;
@@ -122,6 +126,19 @@ void frmGrid::reopened() {
     const int w = view_->fontMetrics().horizontalAdvance(QStringLiteral("WWWWWW"));
     for (int c = 0; c < grid_->model()->columnCount(); ++c) view_->setColumnWidth(c, w);
     setWindowTitle(grid_->caption());
+}
+
+void frmGrid::widenToFit(const QWidget* owner) {
+    const double dpi = logicalDpiX();
+    int wanted = view_->verticalHeader()->sizeHint().width() + 2 * view_->frameWidth() +
+                 view_->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < grid_->model()->columnCount(); ++c)
+        if (!view_->isColumnHidden(c)) wanted += view_->columnWidth(c);
+    if (const QLayout* l = layout())
+        wanted += l->contentsMargins().left() + l->contentsMargins().right();
+    const int least = twipsToPixels(5900, dpi);
+    const int most = owner ? owner->width() - twipsToPixels(200, dpi) : wanted;
+    resize(std::max(least, std::min(wanted, most)), height());
 }
 
 void frmGrid::selectColumn(int column) {
@@ -174,6 +191,7 @@ void frmGrid::keyPressEvent(QKeyEvent* e) {
 }
 
 void frmGrid::closeEvent(QCloseEvent* e) {
+    FormPosition(this, 1);
     grid_->close();
     if (plot_) {
         plot_->controller().refresh();
