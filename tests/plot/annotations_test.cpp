@@ -174,6 +174,10 @@ TEST_F(LabelsTest, LabelsOfPointsOffScreenAreHiddenButKept) {
     const QImage img = frame();
     EXPECT_EQ(bluish(img, QRect(0, 0, img.width(), img.height())) > 0, true);
     EXPECT_EQ(bluish(img, QRect(int(far.x()), int(far.y()) - 4, 50, 16)), 0);
+    // Nor is the label of a point taken out of the plot drawn.
+    state.points.exclude(9);
+    ctl->refresh();
+    EXPECT_EQ(bluish(frame(), QRect(0, 0, img.width(), img.height())), 0);
 
     // Saving still writes both labels.
     const QString path = dir.filePath("z.lbl");
