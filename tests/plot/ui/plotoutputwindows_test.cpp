@@ -81,6 +81,26 @@ TEST_F(PlotWindowTest, PrintingPutsTheBoxWhereThePreviewHasIt) {
     EXPECT_LT(qGray(page.pixel(page.width() / 2, int(boxHeight) - 6)), 60);
 }
 
+// "Save Plot Image as BMP file": the overwrite question is asked of the file that would be
+// written, whatever the name typed.
+TEST_F(PlotWindowTest, SavingAPictureAsksBeforeReplacingTheFileItWrites) {
+    w->setWindowTitle("A/12-3 (0)");
+    const QString kept = dir.filePath("p.jpg.bmp");
+    qxtest::writeAll(kept, "old");
+    prompts.pushPath(dir.filePath("p.jpg"));  // no picture type: written as p.jpg.bmp
+    prompts.pushAnswer(Answer::No);
+    prompts.pushPath("");  // then cancelled
+    EXPECT_FALSE(SavePlotImage(*w, dir.path()));
+    EXPECT_EQ(qxtest::readAll(kept), "old");
+    EXPECT_EQ(prompts.texts(),
+              (QStringList{"Save Plot as BMP", "Overwrite existing file?", "Save Plot as BMP"}));
+    EXPECT_EQ(prompts.calls().at(0).dir, dir.filePath("A_12-3 (0).bmp"));
+
+    prompts.pushPath(dir.filePath("q"));
+    ASSERT_TRUE(SavePlotImage(*w, dir.path()));
+    EXPECT_EQ(qxtest::readAll(dir.filePath("q.bmp")).left(2), "BM");
+}
+
 TEST_F(PlotWindowTest, ShiftWindowMovesAsksAndPutsBack) {
     const QString before = qxtest::rowsText(db, "SELECT X, Y FROM XYZ ORDER BY Unit, ID, Suffix",
                                             [](const db::Error& e) { return e.description; });
