@@ -339,6 +339,28 @@ TEST(LabelFile, NothingInAValueMakesKeysOrEntries) {
     EXPECT_EQ(mixed->skippedLines, 3);
 }
 
+// Files of older programs (Windows-1252) read as the settings files do; places that are not
+// finite numbers and outsized fonts are not taken as they stand.
+TEST(LabelFile, ReadsOlderFilesAndOnlyFinitePlaces) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("old.lbl");
+    qxtest::writeAll(path,
+                     "[Title]\r\nTitle=H\xf6hle 7\r\nX=nan\r\nY=1e999\r\nFontSize=1e9\r\n"
+                     "ForeColor=99999999\r\n[Labels]\r\nFontSize=-3\r\n"
+                     "Label=A1-1,inf,2,3\r\nLabel=A1-2,1,2,3\r\nLabel=-3,1,2,3\r\n");
+    const auto f = readLabelFile(path);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->titleText, QString::fromUtf8("H\xc3\xb6hle 7"));
+    EXPECT_EQ(f->titleX, 0);
+    EXPECT_EQ(f->titleY, 0);
+    EXPECT_EQ(f->titleFontSize, kMaxFontSize);
+    EXPECT_EQ(f->titleColour, 0u);
+    EXPECT_EQ(f->labelFontSize, 0);
+    ASSERT_EQ(f->labels.size(), 1u);
+    EXPECT_EQ(f->labels[0].id, "2");
+    EXPECT_EQ(f->skippedLines, 2);
+}
+
 TEST_F(LabelsTest, SavingAsksBeforeOverwritingAndClosingOffersToSave) {
     load(4, 2);
     pick(1);
