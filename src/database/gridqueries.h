@@ -34,7 +34,8 @@ class GridQueries {
     explicit GridQueries(Database& db) : db_(db) {}
 
     // Replaces `grid` by the rows of `dataTable` (recordCounter, Unit, ID) joined to each
-    // field's table on Unit and ID; `subset` keeps one subset's rows only.
+    // field's table on Unit and ID; `subset` keeps one subset's rows only. The grid table is
+    // a scratch table (outside the site file): showing a grid never writes the site.
     bool build(const QString& grid, const QString& dataTable, const std::vector<GridField>& fields,
                std::optional<int> subset = std::nullopt);
     bool drop(const QString& table);

@@ -150,6 +150,8 @@ TEST_F(GridTest, DefaultOrderIsUnitAndIdWhateverTheStoredOrder) {
 }
 
 TEST_F(GridTest, AddedAndRemovedColumnsAreRemembered) {
+    const auto siteBytes = [this] { return qxtest::readAll(db.path()); };
+    const QByteArray site = siteBytes();
     auto g = openGrid("context=CODE\r\n");
     EXPECT_FALSE(g->add("context", "code"));
     EXPECT_FALSE(g->add("Context", "unit"));
@@ -162,6 +164,7 @@ TEST_F(GridTest, AddedAndRemovedColumnsAreRemembered) {
     EXPECT_EQ(g->model()->columnNames().size(), 4);
     g->close();
     EXPECT_FALSE(db.catalogue().tableExists(DataGrid::tableName()));
+    EXPECT_TRUE(siteBytes() == site);  // the grid is a view: the site file is not written
     EXPECT_EQ(iniValue(ini, "[gridfields]", "context"), "");
     EXPECT_EQ(iniValue(ini, "[gridfields]", "tray-box contents"), "Level");
 
