@@ -1,12 +1,13 @@
 // The plot's label file reader on arbitrary contents, painting what it read.
 
 #include <QFile>
-#include <QGuiApplication>
 #include <QImage>
 #include <QTemporaryDir>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+
+#include "offscreenapp.h"
 
 #include "plot/annotations.h"
 #include "plot/controller.h"
@@ -15,14 +16,7 @@ using namespace qx;
 using namespace qx::plot;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static int argc = 1;
-    static char name[] = "fuzz_plotlabels";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication* app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QGuiApplication(argc, argv);
-    }();
-    (void)app;
+    ensureOffscreenApp("fuzz_plotlabels");
     static QTemporaryDir dir;
     static CurrentPlotState st;
     static PlotController* c = [] {
