@@ -29,6 +29,7 @@
 #include "records/ui/tablesfields.h"
 #include "selection/ui/frmselect.h"
 #include "shell/appstate.h"
+#include "shell/ini.h"
 #include "shell/prompter.h"
 #include "shell/ui/modal.h"
 
@@ -305,6 +306,12 @@ TEST_F(FlowsTest, ColourRemoveAndKeepLeaveTheSiteAlone) {
     std::vector<Bgr> after;
     for (std::int32_t rc = 1; rc <= ps.maxRecordCounter(); ++rc) after.push_back(ps.colour(rc));
     EXPECT_EQ(after, shown);
+    // "Yes" keeps a dropped background as the default.
+    prompts.pushAnswer(Answer::Yes);
+    Q_EMIT toolBox->backgroundDropped(0x0A0B0C);
+    EXPECT_EQ(iniValue(appState().INIFileName, "[options]", "PlotBackGround"),
+              QString::number(0x0A0B0C));
+    EXPECT_EQ(session->plotWindow()->controller().colors.background, 0x0A0B0Cu);
     toolBox->close();
 
     EXPECT_EQ(siteFingerprint(site()), fingerprint);

@@ -249,7 +249,9 @@ TEST_F(LabelsTest, LoadingAsksAndMergesOrReplaces) {
     const QString path = dir.filePath("m.lbl");
     LabelFile f;
     f.labelColour = 255;
-    f.labels = {{"a1", "2", 1, 2, 3}, {"A2", "6", 4, 5, 6}, {"Q9", "77", 0, 0, 0}};
+    // A2-6 has the ID "6-b": its line reads "A2-6-b", split at the last dash first.
+    source.ids[5].second = "6-B";
+    f.labels = {{"a1", "2", 1, 2, 3}, {"A2-6", "b", 4, 5, 6}, {"Q9", "77", 0, 0, 0}};
     ASSERT_TRUE(writeLabelFile(path, f));
 
     pick(1);
@@ -258,6 +260,7 @@ TEST_F(LabelsTest, LoadingAsksAndMergesOrReplaces) {
     prompts.pushPath(path);
     ASSERT_TRUE(ctl->loadTitleAndLabels());
     EXPECT_EQ(ctl->annotations().labelCount(), 3);
+    EXPECT_GE(ctl->annotations().labelOf(6), 0);
     EXPECT_TRUE(ctl->annotations().file.isEmpty());
     EXPECT_TRUE(ctl->annotations().changed);
     EXPECT_EQ(ctl->annotations().labelColour, 255u);
