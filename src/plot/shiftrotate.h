@@ -1,7 +1,9 @@
 #pragma once
 // "Shift and Rotate": moving every plotted point along the view's axes or turning them in
 // plan view, in memory only; writing them into XYZ or taking them back from it is the
-// database's (PlotTableQueries) and happens only on the user's word.
+// database's (PlotTableQueries) and happens only on the user's word. Only XYZ is written:
+// the plot's data table keeps the coordinates it was made with, and a new plot reads the
+// moved ones.
 
 #include <QString>
 #include <cstdint>
