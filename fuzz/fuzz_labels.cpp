@@ -1,12 +1,13 @@
 // The label design reader on arbitrary settings-file contents, painting what it read.
 
 #include <QFile>
-#include <QGuiApplication>
 #include <QImage>
 #include <QTemporaryDir>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+
+#include "offscreenapp.h"
 
 #include "labels/design.h"
 #include "labels/render.h"
@@ -16,14 +17,7 @@ using namespace qx;
 using namespace qx::labels;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static int argc = 1;
-    static char name[] = "fuzz_labels";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication* app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QGuiApplication(argc, argv);
-    }();
-    (void)app;
+    ensureOffscreenApp("fuzz_labels");
     static QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("site.ini"));
     {

@@ -17,10 +17,10 @@ export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(pwd)}"
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DQX_FUZZ=ON -DQX_BUILD_TESTS=OFF
-cmake --build "$BUILD" -j "$(nproc)" --target fuzz_jet fuzz_config fuzz_labels fuzz_tabledef
+cmake --build "$BUILD" -j "$(nproc)" --target fuzz_jet fuzz_config fuzz_labels fuzz_tabledef fuzz_plotlabels
 mkdir -p "$BUILD/crashes"
 status=0
-for t in jet config labels tabledef; do
+for t in jet config labels tabledef plotlabels; do
     work="$BUILD/corpus-$t"
     mkdir -p "$work"
     cp -n fuzz/corpus/$t/* "$work/" 2>/dev/null || true

@@ -62,6 +62,8 @@ class Session : public QObject {
     std::function<void()> onImagedPointsPlotted;
     // Reloads the overlay tables drawn on the plot after the overlay list changed.
     std::function<void()> reloadOverlays;
+    // Whether the plot's points show a variable's colours ("Color by ...").
+    std::function<bool()> coloredByVariable;
     // Shows the site's overlay list in the Overlays menu.
     void refreshOverlayItems();
 

@@ -266,6 +266,9 @@ void Session::wireOverlays() {
             host->scene.loadTables(*db, host->site().Overlays, displaySettings().OverlayColor);
         host->repaint();
     };
+    coloredByVariable = [host] {
+        return host->colours && host->colours->model().coloredByVariable;
+    };
     reloadUnits = [host] {
         if (db::Database* db = host->database()) host->scene.units = plot::loadUnits(*db);
         host->repaint();

@@ -16,6 +16,7 @@
 #include "plot/ui/plotoutputwindows.h"
 #include "records/ui/tablesfields.h"
 #include "selection/tablelists.h"
+#include "selection/ui/workbookwindows.h"
 #include "shell/appstate.h"
 #include "shell/displaysettings.h"
 #include "shell/ini.h"
@@ -136,6 +137,7 @@ void Session::openGrid(std::optional<int> subset) {
     };
     grid_ = g;
     FormPosition(g, 0);
+    g->widenToFit(&main_);
     g->show();
 }
 
@@ -224,16 +226,11 @@ void Session::toolBoxColour(int target, Bgr c) {
     setting = c;
     if (window_) {
         plot::PlotController& ctl = window_->controller();
-        if (target == 0) {
-            plot::recolourDefaultSubsets(plot_, c);
-            ctl.colors.point = c;
-        } else if (target == 1) {
-            plot::recolourSelected(plot_, c);
-            ctl.colors.highlight = c;
-        } else {
-            ctl.colors.background = c;
-        }
+        plot::applyTargetColour(plot_, ctl.colors, plot::ColourTarget(target), c,
+                                coloredByVariable && coloredByVariable());
         ctl.refresh();
+        if (target != 1)
+            if (auto* w = qobject_cast<sel::frmPlotOverlays*>(subsets_.data())) w->LoadSubSets();
     }
     const char* keys[] = {"PlotForeGround", "HighLightColor", "PlotBackGround"};
     if (prompter().message(QStringLiteral("Save new color as default"), Buttons::YesNo) ==

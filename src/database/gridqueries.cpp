@@ -12,23 +12,49 @@
 namespace qx::db {
 
 bool GridQueries::drop(const QString& table) {
-    if (!db_.catalogue().tableExists(table)) return true;
-    return db_.execute(QStringLiteral("DROP TABLE ") + jetIdent(table));
+    Catalogue& cat = db_.catalogue();
+    // Twice at most: a grid table an older version left in the site file goes too.
+    for (int i = 0; i < 2 && cat.tableExists(table); ++i)
+        if (!cat.deleteTable(table)) return false;
+    return !cat.tableExists(table);
 }
 
 bool GridQueries::build(const QString& grid, const QString& dataTable,
                         const std::vector<GridField>& fields, std::optional<int> subset) {
-    drop(grid);
+    if (!drop(grid)) return false;
+    Catalogue& cat = db_.catalogue();
+    // The grid's columns take the type and size of the fields they show.
+    QVector<FieldDef> defs;
+    const auto column = [&](const QString& table, const QString& field, const QString& name) {
+        const std::optional<FieldDef> d = cat.field(table, field);
+        if (!d) {
+            db_.setError(ErrItemNotFound, QStringLiteral("Item not found in this collection."));
+            return false;
+        }
+        defs << FieldDef::typed(name, d->type, d->size);
+        return true;
+    };
+    for (const QString& f : {schema::kRecordCounter, schema::kUnit, schema::kID})
+        if (!column(dataTable, f, f)) return false;
+    for (const GridField& f : fields)
+        if (!column(f.table, f.field, f.column())) return false;
+    // A view of the plot, never part of the site: kept outside the site file.
+    if (!cat.createTable(grid, defs, {}, Catalogue::Storage::Scratch)) return false;
+
     const QString w = jetIdent(dataTable);
-    QString select = QStringLiteral("SELECT ") + w + QStringLiteral(".recordCounter, ") + w +
-                     QStringLiteral(".Unit, ") + w + QStringLiteral(".ID");
+    QString into = QStringLiteral("INSERT INTO ") + jetIdent(grid) + QStringLiteral(" (");
+    QString select = QStringLiteral(") SELECT ");
+    for (int i = 0; i < defs.size(); ++i) {
+        into += (i ? QStringLiteral(", ") : QString()) + jetIdent(defs[i].name);
+        select += i ? QStringLiteral(", ") : QString();
+        select += i < 3 ? w + QLatin1Char('.') + jetIdent(defs[i].name)
+                        : jetIdent(fields[std::size_t(i - 3)].table) + QLatin1Char('.') +
+                              jetIdent(fields[std::size_t(i - 3)].field);
+    }
     // Each table joins once, however many of its fields are shown.
     QStringList tables;
-    for (const GridField& f : fields) {
-        select += QStringLiteral(", ") + jetIdent(f.table) + QLatin1Char('.') + jetIdent(f.field) +
-                  QStringLiteral(" AS ") + jetIdent(f.column());
+    for (const GridField& f : fields)
         if (!tables.contains(f.table, Qt::CaseInsensitive)) tables << f.table;
-    }
     QString from = w;
     for (const QString& t : tables) {
         const QString q = jetIdent(t);
@@ -37,14 +63,17 @@ bool GridQueries::build(const QString& grid, const QString& dataTable,
                QStringLiteral(".Unit AND ") + w + QStringLiteral(".ID = ") + q +
                QStringLiteral(".ID)");
     }
-    QString sql =
-        select + QStringLiteral(" INTO ") + jetIdent(grid) + QStringLiteral(" FROM ") + from;
+    QString sql = into + select + QStringLiteral(" FROM ") + from;
     QVariantList params;
     if (subset) {
         sql += QStringLiteral(" WHERE ") + w + QStringLiteral(".[Subset Number] = ?");
         params << *subset;
     }
-    return db_.execute(sql, params);
+    if (db_.execute(sql, params)) return true;
+    const Error e = db_.lastError();
+    drop(grid);
+    db_.setError(e.number, e.description);
+    return false;
 }
 
 QStringList GridQueries::columns(const QString& table) {
@@ -72,9 +101,9 @@ void appendFolded(std::string& out, const char* p, int n) {
 
 }  // namespace
 
-std::vector<GridRowKey> GridQueries::orderedByTextColumns(const QString& table,
-                                                          const QStringList& columns,
-                                                          const QString& rcColumn) {
+std::optional<std::vector<GridRowKey>> GridQueries::orderedByTextColumns(const QString& table,
+                                                                         const QStringList& columns,
+                                                                         const QString& rcColumn) {
     // One scan, then a sort in memory on keys folded once: cheaper than the engine's sorter,
     // which folds both sides of every comparison.
     QString sql = QStringLiteral("SELECT rowid, ") +
@@ -107,6 +136,7 @@ std::vector<GridRowKey> GridQueries::orderedByTextColumns(const QString& table,
         r.length = std::uint32_t(arena.size() - r.offset);
         rows.push_back(r);
     }
+    if (!s.isValid() || !s.ok()) return std::nullopt;
     std::sort(rows.begin(), rows.end(), [&arena](const Row& a, const Row& b) {
         const int c = std::string_view(arena)
                           .substr(a.offset, a.length)
@@ -119,9 +149,9 @@ std::vector<GridRowKey> GridQueries::orderedByTextColumns(const QString& table,
     return out;
 }
 
-std::vector<GridRowKey> GridQueries::orderedRows(const QString& table,
-                                                 const std::vector<std::pair<QString, bool>>& order,
-                                                 const QString& rcColumn) {
+std::optional<std::vector<GridRowKey>> GridQueries::orderedRows(
+    const QString& table, const std::vector<std::pair<QString, bool>>& order,
+    const QString& rcColumn) {
     // Ascending text columns of the NOCASE collation: sorted in memory.
     QStringList text;
     for (const auto& [column, desc] : order) {
@@ -129,8 +159,9 @@ std::vector<GridRowKey> GridQueries::orderedRows(const QString& table,
         const char* collation = nullptr;
         const QByteArray t = table.toUtf8(), c = column.toUtf8();
         if (desc ||
-            sqlite3_table_column_metadata(db_.handle(), "main", t.constData(), c.constData(), &type,
-                                          &collation, nullptr, nullptr, nullptr) != SQLITE_OK ||
+            sqlite3_table_column_metadata(db_.handle(), nullptr, t.constData(), c.constData(),
+                                          &type, &collation, nullptr, nullptr,
+                                          nullptr) != SQLITE_OK ||
             !collation || qstricmp(collation, "NOCASE") != 0 || !type ||
             !QByteArray(type).toUpper().contains("CHAR")) {
             text.clear();
@@ -151,11 +182,12 @@ std::vector<GridRowKey> GridQueries::orderedRows(const QString& table,
     Statement s = db_.prepare(sql);
     out.reserve(std::size_t(std::max<qint64>(0, rowCount(table))));
     while (s.next()) out.push_back({s.intValue(0), std::int32_t(s.intValue(1))});
+    if (!s.isValid() || !s.ok()) return std::nullopt;
     return out;
 }
 
-std::vector<QVariantList> GridQueries::rows(const QString& table,
-                                            const std::vector<std::int64_t>& keys) {
+std::optional<std::vector<QVariantList>> GridQueries::rows(const QString& table,
+                                                           const std::vector<std::int64_t>& keys) {
     std::vector<QVariantList> out;
     if (keys.empty()) return out;
     QString in;
@@ -170,6 +202,7 @@ std::vector<QVariantList> GridQueries::rows(const QString& table,
         for (int c = 1; c < s.columnCount(); ++c) row << s.value(c);
         byKey.insert(s.intValue(0), row);
     }
+    if (!s.isValid() || !s.ok()) return std::nullopt;
     out.reserve(keys.size());
     for (std::int64_t k : keys) out.push_back(byKey.value(k));
     return out;

@@ -34,7 +34,8 @@ class GridQueries {
     explicit GridQueries(Database& db) : db_(db) {}
 
     // Replaces `grid` by the rows of `dataTable` (recordCounter, Unit, ID) joined to each
-    // field's table on Unit and ID; `subset` keeps one subset's rows only.
+    // field's table on Unit and ID; `subset` keeps one subset's rows only. The grid table is
+    // a scratch table (outside the site file): showing a grid never writes the site.
     bool build(const QString& grid, const QString& dataTable, const std::vector<GridField>& fields,
                std::optional<int> subset = std::nullopt);
     bool drop(const QString& table);
@@ -43,17 +44,22 @@ class GridQueries {
     QStringList columns(const QString& table);
     qint64 rowCount(const QString& table);
 
-    // Every row key in the order of `columns` (each ascending unless its flag says
-    // descending); the record counter is read from `rcColumn` (empty: 0).
+    // The row reads below give std::nullopt, with the database's lastError(), when the
+    // read fails at any row: a partial list would show a grid with rows silently missing.
+
     // Every row key ordered by the text columns (ascending, as their NOCASE collation orders
     // them, Null first), then by row number: what "ORDER BY columns, rowid" gives.
-    std::vector<GridRowKey> orderedByTextColumns(const QString& table, const QStringList& columns,
-                                                 const QString& rcColumn);
-    std::vector<GridRowKey> orderedRows(const QString& table,
-                                        const std::vector<std::pair<QString, bool>>& order,
-                                        const QString& rcColumn);
+    std::optional<std::vector<GridRowKey>> orderedByTextColumns(const QString& table,
+                                                                const QStringList& columns,
+                                                                const QString& rcColumn);
+    // Every row key in the order of `columns` (each ascending unless its flag says
+    // descending); the record counter is read from `rcColumn` (empty: 0).
+    std::optional<std::vector<GridRowKey>> orderedRows(
+        const QString& table, const std::vector<std::pair<QString, bool>>& order,
+        const QString& rcColumn);
     // The values of the rows with the given keys, in that order (one QVariantList each).
-    std::vector<QVariantList> rows(const QString& table, const std::vector<std::int64_t>& keys);
+    std::optional<std::vector<QVariantList>> rows(const QString& table,
+                                                  const std::vector<std::int64_t>& keys);
 
     // Record counters of the rows whose `column` equals `value` (compared as the engine
     // compares: text without regard to case).

@@ -5,7 +5,10 @@
 #include <QLocale>
 #include <QSaveFile>
 #include <QTextStream>
+#include <algorithm>
+#include <cmath>
 
+#include "shell/ini.h"
 #include "shell/surface.h"
 
 namespace qx::plot {
@@ -68,65 +71,78 @@ bool writeLabelFile(const QString& path, const LabelFile& f, QString* error) {
     return true;
 }
 
+namespace {
+
+// A coordinate of the file: finite, or not taken (a NaN or an infinity has no place on a
+// plot and would carry the label or the title off every view).
+std::optional<double> finiteNumber(const QString& text) {
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    return ok && std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
+}
+
+// Font sizes in points; a size beyond the largest a window can show is taken as that.
+int fontSize(const QString& text) {
+    const double v = finiteNumber(text).value_or(0);
+    return int(std::clamp(v, 0.0, double(kMaxFontSize)));
+}
+
+// Colours are 24-bit BGR; anything else is black.
+Bgr colour(const QString& text) {
+    bool ok = false;
+    const qlonglong v = text.trimmed().toLongLong(&ok);
+    return ok && v >= 0 && v <= 0xFFFFFF ? Bgr(v) : 0;
+}
+
+}  // namespace
+
 std::optional<LabelFile> readLabelFile(const QString& path) {
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QString all = QString::fromUtf8(in.readAll());
+    IniSections file;
+    if (!file.load(path)) return std::nullopt;
+    const auto read = [&file](const char* section, const QStringList& keys) {
+        IniVars vars;
+        for (const QString& k : keys) vars.push_back({k, {}, {}});
+        file.read(QString::fromLatin1(section), vars);
+        return vars;
+    };
     LabelFile f;
-    f.labelFontSize = 0;
-    f.labelFont.clear();
-    f.labelColour = 0;
-    enum { None, Title, Labels } section = None;
-    const auto lines = QStringView(all).split(QLatin1Char('\n'));
-    for (QStringView raw : lines) {
-        const QString l = raw.trimmed().toString();
-        if (l.startsWith(QLatin1Char('['))) {
-            const QString h = l.toLower();
-            section = h == u"[title]" ? Title : h == u"[labels]" ? Labels : None;
-            continue;
+    const IniVars title = read("[Title]", {QStringLiteral("Title"), QStringLiteral("X"),
+                                           QStringLiteral("Y"), QStringLiteral("FontSize"),
+                                           QStringLiteral("Font"), QStringLiteral("ForeColor")});
+    // A key written twice keeps its first value.
+    const auto first = [](const QString& v) {
+        return v.section(kIniListSeparator, 0, 0).trimmed();
+    };
+    f.titleText = first(title[0].value);
+    f.titleX = finiteNumber(first(title[1].value)).value_or(0);
+    f.titleY = finiteNumber(first(title[2].value)).value_or(0);
+    f.titleFontSize = fontSize(first(title[3].value));
+    f.titleFont = first(title[4].value);
+    f.titleColour = colour(first(title[5].value));
+    const IniVars labels = read("[Labels]", {QStringLiteral("FontSize"), QStringLiteral("Font"),
+                                             QStringLiteral("ForeColor"), QStringLiteral("Label")});
+    f.labelFontSize = fontSize(first(labels[0].value));
+    f.labelFont = first(labels[1].value);
+    f.labelColour = colour(first(labels[2].value));
+    for (const QString& value : SplitINIList(labels[3].value)) {
+        const QStringList parts = value.split(QLatin1Char(','));
+        const int dash = parts.size() == 4 ? int(parts[0].lastIndexOf(QLatin1Char('-'))) : -1;
+        LabelFile::Entry e;
+        std::optional<double> x, y, z;
+        if (dash > 0) {
+            e.unit = parts[0].left(dash).trimmed();
+            e.id = parts[0].mid(dash + 1).trimmed();
+            x = finiteNumber(parts[1]);
+            y = finiteNumber(parts[2]);
+            z = finiteNumber(parts[3]);
         }
-        const int eq = int(l.indexOf(QLatin1Char('=')));
-        if (eq <= 0 || section == None) continue;
-        const QString key = l.left(eq).trimmed().toLower();
-        const QString value = l.mid(eq + 1).trimmed();
-        if (section == Title) {
-            if (key == u"title")
-                f.titleText = value;
-            else if (key == u"x")
-                f.titleX = value.toDouble();
-            else if (key == u"y")
-                f.titleY = value.toDouble();
-            else if (key == u"fontsize")
-                f.titleFontSize = int(value.toDouble());
-            else if (key == u"font")
-                f.titleFont = value;
-            else if (key == u"forecolor")
-                f.titleColour = Bgr(value.toLongLong());
+        if (dash > 0 && x && y && z && !e.unit.isEmpty() && !e.id.isEmpty()) {
+            e.x = *x;
+            e.y = *y;
+            e.z = *z;
+            f.labels.push_back(e);
         } else {
-            if (key == u"fontsize") {
-                f.labelFontSize = int(value.toDouble());
-            } else if (key == u"font") {
-                f.labelFont = value;
-            } else if (key == u"forecolor") {
-                f.labelColour = Bgr(value.toLongLong());
-            } else if (key == u"label") {
-                const QStringList parts = value.split(QLatin1Char(','));
-                const int dash =
-                    parts.size() == 4 ? int(parts[0].lastIndexOf(QLatin1Char('-'))) : -1;
-                bool okx = false, oky = false, okz = false;
-                LabelFile::Entry e;
-                if (dash > 0) {
-                    e.unit = parts[0].left(dash).trimmed();
-                    e.id = parts[0].mid(dash + 1).trimmed();
-                    e.x = parts[1].trimmed().toDouble(&okx);
-                    e.y = parts[2].trimmed().toDouble(&oky);
-                    e.z = parts[3].trimmed().toDouble(&okz);
-                }
-                if (dash > 0 && okx && oky && okz && !e.id.isEmpty())
-                    f.labels.push_back(e);
-                else
-                    ++f.skippedLines;
-            }
+            ++f.skippedLines;
         }
     }
     return f;
@@ -193,6 +209,13 @@ QFont Annotations::labelQFont() const {
 
 namespace {
 
+// Whether a text anchored at a device point can reach the picture: a place read from a
+// file may lie anywhere, and text drawn at astronomic coordinates is lost time at best.
+bool nearPicture(QPointF at) {
+    constexpr double kReach = 1e6;  // device pixels
+    return std::abs(at.x()) < kReach && std::abs(at.y()) < kReach;
+}
+
 QRectF textRect(const QFont& f, const QString& text, QPointF topLeft) {
     const QFontMetricsF fm(f);
     return QRectF(topLeft, QSizeF(fm.horizontalAdvance(text) + 2, fm.height()));
@@ -244,7 +267,7 @@ void Annotations::paint(QPainter& p, const Viewport& vp, ViewPlane plane, const 
             if (i == skipLabel) continue;
             p.setPen(toQColor(labelColour));
             const QPointF at = vp.toDevice(l.along(m.h), l.along(m.v));
-            p.drawText(at + QPointF(1, fm.ascent()), l.text);
+            if (nearPicture(at)) p.drawText(at + QPointF(1, fm.ascent()), l.text);
         }
     }
     if (title.shown() && !skipTitle) {
@@ -252,7 +275,8 @@ void Annotations::paint(QPainter& p, const Viewport& vp, ViewPlane plane, const 
         p.setPen(toQColor(title.colour));
         const QFontMetricsF fm(p.font());
         const QPointF w = titleWorld(vp.e);
-        p.drawText(vp.toDevice(w.x(), w.y()) + QPointF(1, fm.ascent()), title.text);
+        const QPointF at = vp.toDevice(w.x(), w.y());
+        if (nearPicture(at)) p.drawText(at + QPointF(1, fm.ascent()), title.text);
     }
     p.restore();
 }

@@ -43,6 +43,8 @@ struct PointLabel {
 
 // Largest number of labels "Label All Points" makes.
 constexpr int kMaxLabels = 1000;
+// Largest font size, in points, a label file can give the title or the labels.
+constexpr int kMaxFontSize = 400;
 
 // Contents of a label file.
 struct LabelFile {
@@ -64,7 +66,9 @@ struct LabelFile {
 
 // Writes a label file (CR LF lines): [Title] then [Labels]; false with a message on failure.
 bool writeLabelFile(const QString& path, const LabelFile& f, QString* error = nullptr);
-// Reads a label file; std::nullopt when it cannot be read.
+// Reads a label file (settings format, UTF-8 or Windows-1252); std::nullopt when it cannot
+// be read. Coordinates that are not finite numbers are not taken: such a "Label" line is
+// skipped and the title's place is 0. Font sizes are clamped to 0..kMaxFontSize.
 std::optional<LabelFile> readLabelFile(const QString& path);
 
 // A number as the label file writes it: "." decimal, shortest text that reads back exactly.

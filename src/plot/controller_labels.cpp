@@ -232,14 +232,20 @@ bool PlotController::loadTitleAndLabels(bool automatic) {
     if (!f->labelFont.isEmpty() && f->labelFont != u"0") notes_.labelFont = f->labelFont;
     QStringList missing;
     for (const LabelFile::Entry& e : f->labels) {
-        const QString unit = e.unit.toUpper(), id = e.id.toUpper();
-        const std::int32_t rc = source_ ? source_->findInPlot(unit, id) : 0;
+        const QString text = e.unit + QLatin1Char('-') + e.id;
+        // A unit or an ID may hold a dash itself: every split is tried, the last dash first.
+        std::int32_t rc = 0;
+        for (int dash = int(text.lastIndexOf(QLatin1Char('-')));
+             dash > 0 && source_ && !state_.points.valid(rc);
+             dash = int(text.lastIndexOf(QLatin1Char('-'), dash - 1)))
+            rc = source_->findInPlot(text.left(dash).trimmed().toUpper(),
+                                     text.mid(dash + 1).trimmed().toUpper());
         if (!state_.points.valid(rc)) {
-            missing << e.unit + QLatin1Char('-') + e.id;
+            missing << text;
             continue;
         }
         const double world[3] = {e.x, e.y, e.z};
-        notes_.addLabel(e.unit + QLatin1Char('-') + e.id, rc, world);
+        notes_.addLabel(text, rc, world);
     }
     eraseMark();
     if (merging) {

@@ -32,11 +32,14 @@ LazyTableModel::LazyTableModel(db::Database& db, QString table, QString rcColumn
       table_(std::move(table)),
       rcColumn_(std::move(rcColumn)) {}
 
-void LazyTableModel::reload(const std::vector<std::pair<QString, bool>>& order) {
-    beginResetModel();
+bool LazyTableModel::reload(const std::vector<std::pair<QString, bool>>& order) {
     db::GridQueries q(db_);
-    columns_ = q.columns(table_);
-    keys_ = q.orderedRows(table_, order, rcColumn_);
+    const QStringList columns = q.columns(table_);
+    auto keys = columns.isEmpty() ? std::nullopt : q.orderedRows(table_, order, rcColumn_);
+    if (!keys) return false;
+    beginResetModel();
+    columns_ = columns;
+    keys_ = std::move(*keys);
     rowOfRc_.clear();
     if (!rcColumn_.isEmpty()) {
         rowOfRc_.reserve(qsizetype(keys_.size()));
@@ -45,6 +48,18 @@ void LazyTableModel::reload(const std::vector<std::pair<QString, bool>>& order) 
             rowOfRc_.insert(keys_[std::size_t(r)].rc, r);
     }
     pages_.clear();
+    pageError_.clear();
+    endResetModel();
+    return true;
+}
+
+void LazyTableModel::clear() {
+    beginResetModel();
+    columns_.clear();
+    keys_.clear();
+    rowOfRc_.clear();
+    pages_.clear();
+    pageError_.clear();
     endResetModel();
 }
 
@@ -77,7 +92,15 @@ const QVariantList& LazyTableModel::rowValues(int row) const {
         const int first = page * kPageRows;
         const int last = std::min(int(keys_.size()), first + kPageRows);
         for (int r = first; r < last; ++r) keys.push_back(keys_[std::size_t(r)].row);
-        pages_.emplace_front(page, db::GridQueries(db_).rows(table_, keys));
+        auto values = db::GridQueries(db_).rows(table_, keys);
+        if (!values) {
+            if (pageError_.isEmpty()) {
+                pageError_ = db_.lastError().description;
+                Q_EMIT pageReadFailed(pageError_);
+            }
+            return none;
+        }
+        pages_.emplace_front(page, std::move(*values));
         ++pagesRead_;
         if (pages_.size() > kPagesKept) pages_.pop_back();
         it = pages_.begin();
@@ -151,7 +174,7 @@ DataGrid::Opened DataGrid::open(std::optional<int> subset) {
                 }
         }
     }
-    order_ = {{db::schema::kUnit, false}, {db::schema::kID, false}};
+    order_ = defaultOrder();
     if (!rebuild()) {
         pr.message(db_.lastError().description);
         return Opened::Failed;
@@ -161,12 +184,26 @@ DataGrid::Opened DataGrid::open(std::optional<int> subset) {
 }
 
 bool DataGrid::rebuild() {
-    db::GridQueries q(db_);
-    if (!q.build(tableName(), st_.WorkbookDataTable, fields_, subset_)) return false;
     if (!model_)
         model_ = std::make_unique<LazyTableModel>(db_, tableName(), db::schema::kRecordCounter);
-    model_->reload(order_);
-    return true;
+    if (!db::GridQueries(db_).build(tableName(), st_.WorkbookDataTable, fields_, subset_)) {
+        model_->clear();
+        return false;
+    }
+    if (model_->reload(order_)) return true;
+    model_->clear();  // its keys were the old table's
+    return false;
+}
+
+bool DataGrid::changeFields(std::vector<db::GridField> fields, std::vector<SortKey> order) {
+    std::swap(fields_, fields);
+    std::swap(order_, order);
+    if (rebuild()) return true;
+    prompter().message(db_.lastError().description);
+    fields_ = std::move(fields);
+    order_ = std::move(order);
+    rebuild();
+    return false;
 }
 
 QString DataGrid::caption() const {
@@ -188,14 +225,9 @@ bool DataGrid::add(const QString& table, const QString& field) {
         prompter().message(field + QStringLiteral(" already displayed in Grid."));
         return false;
     }
-    fields_.push_back({t, f});
-    if (!rebuild()) {
-        fields_.pop_back();
-        prompter().message(db_.lastError().description);
-        rebuild();
-        return false;
-    }
-    return true;
+    std::vector<db::GridField> next = fields_;
+    next.push_back({t, f});
+    return changeFields(std::move(next), order_);
 }
 
 bool DataGrid::remove(int column) {
@@ -206,19 +238,27 @@ bool DataGrid::remove(int column) {
     const std::size_t i = std::size_t(column - 3);
     if (column < 3 || i >= fields_.size()) return false;
     const QString name = fields_[i].column();
-    fields_.erase(fields_.begin() + std::ptrdiff_t(i));
-    std::erase_if(order_, [&](const auto& o) { return o.first == name; });
-    if (order_.empty()) order_ = {{db::schema::kUnit, false}, {db::schema::kID, false}};
-    return rebuild();
+    std::vector<db::GridField> next = fields_;
+    next.erase(next.begin() + std::ptrdiff_t(i));
+    std::vector<SortKey> order = order_;
+    std::erase_if(order, [&](const SortKey& o) { return o.first == name; });
+    if (order.empty()) order = defaultOrder();
+    return changeFields(std::move(next), std::move(order));
 }
 
-void DataGrid::sort(int column, bool descending) {
-    if (!model_) return;
+bool DataGrid::sort(int column, bool descending) {
+    if (!model_ || column < 0 || column >= model_->columnCount()) return false;
+    std::vector<SortKey> order;
     if (column == 1 || column == 2)
-        order_ = {{db::schema::kUnit, descending}, {db::schema::kID, false}};
+        order = {{db::schema::kUnit, descending}, {db::schema::kID, false}};
     else
-        order_ = {{model_->columnNames().value(column), descending}};
-    model_->reload(order_);
+        order = {{model_->columnNames().value(column), descending}};
+    if (model_->reload(order)) {
+        order_ = std::move(order);
+        return true;
+    }
+    prompter().message(db_.lastError().description);  // the rows stay in their order
+    return false;
 }
 
 int DataGrid::click(PlotController& c, int row, int column, Bgr highlight) {

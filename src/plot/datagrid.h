@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "database/gridqueries.h"
+#include "database/schema.h"
 #include "plot/controller.h"
 
 namespace qx::plot {
@@ -23,8 +24,12 @@ class LazyTableModel : public QAbstractTableModel {
     // rcColumn: the record-counter column (empty when the table has none).
     LazyTableModel(db::Database& db, QString table, QString rcColumn, QObject* parent = nullptr);
 
-    // Re-reads the columns and the row order (each column ascending unless flagged).
-    void reload(const std::vector<std::pair<QString, bool>>& order);
+    // Re-reads the columns and the row order (each column ascending unless flagged). A
+    // failed read gives false, with the database's lastError(), and leaves the model as it
+    // was: a grid never shows part of its rows as if they were all.
+    bool reload(const std::vector<std::pair<QString, bool>>& order);
+    // No rows and no columns (the table is gone or could not be read).
+    void clear();
     const QStringList& columnNames() const { return columns_; }
     int columnOf(const QString& name) const;
     // View row of a record counter, -1 when it has none; record counter of a row.
@@ -32,6 +37,9 @@ class LazyTableModel : public QAbstractTableModel {
     std::int32_t recordAt(int row) const;
     QVariant value(int row, int column) const;
     int pagesRead() const { return pagesRead_; }
+    // The first failure of a page read since the last reload (empty: none). A failed page is
+    // not kept, so it is read again when next shown.
+    const QString& pageError() const { return pageError_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -40,6 +48,10 @@ class LazyTableModel : public QAbstractTableModel {
 
     static constexpr int kPageRows = 256;
     static constexpr std::size_t kPagesKept = 64;
+
+  Q_SIGNALS:
+    // A page could not be read (once per reload): its cells show empty until read again.
+    void pageReadFailed(const QString& error) const;
 
   private:
     const QVariantList& rowValues(int row) const;
@@ -51,6 +63,7 @@ class LazyTableModel : public QAbstractTableModel {
     // Pages read, the most recently used first.
     mutable std::list<std::pair<int, std::vector<QVariantList>>> pages_;
     mutable int pagesRead_ = 0;
+    mutable QString pageError_;
 };
 
 // The grid over a plot: building its table, its columns, sorting, picking and highlighting.
@@ -80,8 +93,9 @@ class DataGrid {
     bool add(const QString& table, const QString& field);
     // "Remove": false with "Unit and ID cannot be removed from GridView" for a key column.
     bool remove(int column);
-    // Sorting by a column; Unit and ID sort by "Unit, ID" ("Unit DESC, ID").
-    void sort(int column, bool descending);
+    // Sorting by a column; Unit and ID sort by "Unit, ID" ("Unit DESC, ID"). A failed read
+    // is shown and the rows keep their previous order.
+    bool sort(int column, bool descending);
 
     // A click on a Unit or ID cell picks the object on the plot; on another cell it
     // highlights on the plot every shot sharing the value (until the plot's next
@@ -97,8 +111,16 @@ class DataGrid {
     void close();
 
   private:
+    // Builds the grid table and reads its order; the model is empty after a failure.
     bool rebuild();
-    std::vector<std::pair<QString, bool>> order_;
+    using SortKey = std::pair<QString, bool>;  // column, descending
+    static std::vector<SortKey> defaultOrder() {
+        return {{db::schema::kUnit, false}, {db::schema::kID, false}};
+    }
+    // Shows `fields` in `order` instead of the current columns; after a failure (shown) the
+    // grid goes back to the columns and order it had.
+    bool changeFields(std::vector<db::GridField> fields, std::vector<SortKey> order);
+    std::vector<SortKey> order_;
     db::Database& db_;
     CurrentPlotState& st_;
     QString ini_;

@@ -35,7 +35,15 @@ double leadingNumber(const QString& text) {
         }
     }
     if (!digits) return 0;
-    return text.mid(start, i - start).toDouble();
+    const double v = text.mid(start, i - start).toDouble();
+    return std::isfinite(v) ? v : 0;
+}
+
+std::optional<double> decimalNumber(const QString& text) {
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(v) || !std::isfinite(float(v))) return std::nullopt;
+    return v;
 }
 
 QString totalText(double v) {

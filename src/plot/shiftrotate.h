@@ -1,10 +1,13 @@
 #pragma once
 // "Shift and Rotate": moving every plotted point along the view's axes or turning them in
 // plan view, in memory only; writing them into XYZ or taking them back from it is the
-// database's (PlotTableQueries) and happens only on the user's word.
+// database's (PlotTableQueries) and happens only on the user's word. Only XYZ is written:
+// the plot's data table keeps the coordinates it was made with, and a new plot reads the
+// moved ones.
 
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 #include "database/database.h"
 #include "plot/view.h"
@@ -20,6 +23,10 @@ double toMetres(double value, LengthUnit u);
 // The leading number of a text, as the Up/Down box reads it: blanks skipped, then an
 // optional sign, digits and one decimal point ("12.5cm" -> 12.5, "abc" -> 0).
 double leadingNumber(const QString& text);
+// A decimal number as the Right/Left, angle and origin boxes read it ("." decimal, blanks
+// around allowed); nullopt for anything else, infinities and NaN among them: such an
+// amount would carry every point to a place no coordinate can hold.
+std::optional<double> decimalNumber(const QString& text);
 // A running total as the window shows it ("####0.000").
 QString totalText(double v);
 

@@ -66,4 +66,21 @@ void recolourSelected(CurrentPlotState& st, Bgr to) {
     }
 }
 
+void applyTargetColour(CurrentPlotState& st, DrawColors& colors, ColourTarget t, Bgr c,
+                       bool coloredByVariable) {
+    switch (t) {
+        case ColourTarget::Foreground:
+            if (!coloredByVariable) recolourDefaultSubsets(st, c);
+            colors.point = c;
+            break;
+        case ColourTarget::Highlight:
+            if (!coloredByVariable) recolourSelected(st, c);
+            colors.highlight = c;
+            break;
+        case ColourTarget::Background:
+            colors.background = c;
+            break;
+    }
+}
+
 }  // namespace qx::plot

@@ -6,6 +6,7 @@
 #include <QString>
 #include <array>
 
+#include "plot/renderer.h"
 #include "selection/pointset.h"
 
 namespace qx::plot {
@@ -23,5 +24,13 @@ bool saveSwatches(const QString& iniFile, const Swatches& s);
 void recolourDefaultSubsets(CurrentPlotState& st, Bgr to);
 // Every selected point of those subsets takes `to` on screen.
 void recolourSelected(CurrentPlotState& st, Bgr to);
+
+// The tool box's three drop targets.
+enum class ColourTarget : std::uint8_t { Foreground, Highlight, Background };
+// A swatch dropped on a target, applied to a plot drawn with `colors`: the target's colour
+// changes, and the foreground (highlight) colour recolours the (selected) points of the
+// default-coloured subsets, unless the points show a variable's colours, which they keep.
+void applyTargetColour(CurrentPlotState& st, DrawColors& colors, ColourTarget t, Bgr c,
+                       bool coloredByVariable);
 
 }  // namespace qx::plot

@@ -24,10 +24,12 @@
 #include "database/site.h"
 #include "fieldexchange/ui/addfieldce.h"
 #include "plot/ui/frmcolors.h"
+#include "plot/ui/frmtoolbox.h"
 #include "records/ui/frmedit.h"
 #include "records/ui/tablesfields.h"
 #include "selection/ui/frmselect.h"
 #include "shell/appstate.h"
+#include "shell/ini.h"
 #include "shell/prompter.h"
 #include "shell/ui/modal.h"
 
@@ -292,6 +294,25 @@ TEST_F(FlowsTest, ColourRemoveAndKeepLeaveTheSiteAlone) {
     const PointSet& ps = session->plot().points;
     for (std::int32_t rc = 1; rc <= ps.maxRecordCounter(); ++rc) live += !ps.excluded(rc);
     EXPECT_EQ(live, lithic);
+
+    // A swatch dropped on the tool box's "Foreground" leaves the variable's colours alone.
+    std::vector<Bgr> shown;
+    for (std::int32_t rc = 1; rc <= ps.maxRecordCounter(); ++rc) shown.push_back(ps.colour(rc));
+    main->action("View|Show ToolBox")->trigger();
+    auto* toolBox = main->findChild<plot::frmToolBox*>("frmToolBox");
+    ASSERT_NE(toolBox, nullptr);
+    prompts.pushAnswer(Answer::No);  // "Save new color as default"
+    Q_EMIT toolBox->foregroundDropped(0x123456);
+    std::vector<Bgr> after;
+    for (std::int32_t rc = 1; rc <= ps.maxRecordCounter(); ++rc) after.push_back(ps.colour(rc));
+    EXPECT_EQ(after, shown);
+    // "Yes" keeps a dropped background as the default.
+    prompts.pushAnswer(Answer::Yes);
+    Q_EMIT toolBox->backgroundDropped(0x0A0B0C);
+    EXPECT_EQ(iniValue(appState().INIFileName, "[options]", "PlotBackGround"),
+              QString::number(0x0A0B0C));
+    EXPECT_EQ(session->plotWindow()->controller().colors.background, 0x0A0B0Cu);
+    toolBox->close();
 
     EXPECT_EQ(siteFingerprint(site()), fingerprint);
 }

@@ -174,6 +174,10 @@ TEST_F(LabelsTest, LabelsOfPointsOffScreenAreHiddenButKept) {
     const QImage img = frame();
     EXPECT_EQ(bluish(img, QRect(0, 0, img.width(), img.height())) > 0, true);
     EXPECT_EQ(bluish(img, QRect(int(far.x()), int(far.y()) - 4, 50, 16)), 0);
+    // Nor is the label of a point taken out of the plot drawn.
+    state.points.exclude(9);
+    ctl->refresh();
+    EXPECT_EQ(bluish(frame(), QRect(0, 0, img.width(), img.height())), 0);
 
     // Saving still writes both labels.
     const QString path = dir.filePath("z.lbl");
@@ -245,7 +249,9 @@ TEST_F(LabelsTest, LoadingAsksAndMergesOrReplaces) {
     const QString path = dir.filePath("m.lbl");
     LabelFile f;
     f.labelColour = 255;
-    f.labels = {{"a1", "2", 1, 2, 3}, {"A2", "6", 4, 5, 6}, {"Q9", "77", 0, 0, 0}};
+    // A2-6 has the ID "6-b": its line reads "A2-6-b", split at the last dash first.
+    source.ids[5].second = "6-B";
+    f.labels = {{"a1", "2", 1, 2, 3}, {"A2-6", "b", 4, 5, 6}, {"Q9", "77", 0, 0, 0}};
     ASSERT_TRUE(writeLabelFile(path, f));
 
     pick(1);
@@ -254,6 +260,7 @@ TEST_F(LabelsTest, LoadingAsksAndMergesOrReplaces) {
     prompts.pushPath(path);
     ASSERT_TRUE(ctl->loadTitleAndLabels());
     EXPECT_EQ(ctl->annotations().labelCount(), 3);
+    EXPECT_GE(ctl->annotations().labelOf(6), 0);
     EXPECT_TRUE(ctl->annotations().file.isEmpty());
     EXPECT_TRUE(ctl->annotations().changed);
     EXPECT_EQ(ctl->annotations().labelColour, 255u);
@@ -333,6 +340,28 @@ TEST(LabelFile, NothingInAValueMakesKeysOrEntries) {
     ASSERT_EQ(mixed->labels.size(), 1u);
     EXPECT_EQ(mixed->labels[0].id, "3");
     EXPECT_EQ(mixed->skippedLines, 3);
+}
+
+// Files of older programs (Windows-1252) read as the settings files do; places that are not
+// finite numbers and outsized fonts are not taken as they stand.
+TEST(LabelFile, ReadsOlderFilesAndOnlyFinitePlaces) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("old.lbl");
+    qxtest::writeAll(path,
+                     "[Title]\r\nTitle=H\xf6hle 7\r\nX=nan\r\nY=1e999\r\nFontSize=1e9\r\n"
+                     "ForeColor=99999999\r\n[Labels]\r\nFontSize=-3\r\n"
+                     "Label=A1-1,inf,2,3\r\nLabel=A1-2,1,2,3\r\nLabel=-3,1,2,3\r\n");
+    const auto f = readLabelFile(path);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->titleText, QString::fromUtf8("H\xc3\xb6hle 7"));
+    EXPECT_EQ(f->titleX, 0);
+    EXPECT_EQ(f->titleY, 0);
+    EXPECT_EQ(f->titleFontSize, kMaxFontSize);
+    EXPECT_EQ(f->titleColour, 0u);
+    EXPECT_EQ(f->labelFontSize, 0);
+    ASSERT_EQ(f->labels.size(), 1u);
+    EXPECT_EQ(f->labels[0].id, "2");
+    EXPECT_EQ(f->skippedLines, 2);
 }
 
 TEST_F(LabelsTest, SavingAsksBeforeOverwritingAndClosingOffersToSave) {

@@ -1,9 +1,13 @@
 // The data grid over a workbook plot: its columns from "[gridfields]", picking and
-// highlighting from cells, sorting, value counts, and the columns remembered per table.
+// highlighting from cells, sorting, value counts, the columns remembered per table, and
+// reads that fail.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
+
+#include <sqlite3.h>
 
 #include "plot/datagrid.h"
 #include "plot/overlayfixture.h"
@@ -146,6 +150,8 @@ TEST_F(GridTest, DefaultOrderIsUnitAndIdWhateverTheStoredOrder) {
 }
 
 TEST_F(GridTest, AddedAndRemovedColumnsAreRemembered) {
+    const auto siteBytes = [this] { return qxtest::readAll(db.path()); };
+    const QByteArray site = siteBytes();
     auto g = openGrid("context=CODE\r\n");
     EXPECT_FALSE(g->add("context", "code"));
     EXPECT_FALSE(g->add("Context", "unit"));
@@ -158,12 +164,47 @@ TEST_F(GridTest, AddedAndRemovedColumnsAreRemembered) {
     EXPECT_EQ(g->model()->columnNames().size(), 4);
     g->close();
     EXPECT_FALSE(db.catalogue().tableExists(DataGrid::tableName()));
+    EXPECT_TRUE(siteBytes() == site);  // the grid is a view: the site file is not written
     EXPECT_EQ(iniValue(ini, "[gridfields]", "context"), "");
     EXPECT_EQ(iniValue(ini, "[gridfields]", "tray-box contents"), "Level");
 
     auto again = openGrid();
     EXPECT_EQ(again->model()->columnNames(),
               (QStringList{"recordCounter", "Unit", "ID", "tray-box contents.Level"}));
+}
+
+// A read the engine cannot finish is said, never shown as a grid with fewer rows.
+TEST_F(GridTest, FailedReadsAreSaidAndNoRowsGoMissing) {
+    auto g = openGrid("context=CODE\r\n");
+    LazyTableModel& m = *g->model();
+    const QString firstUnit = m.value(0, 1).toString();
+    QStringList pageErrors;
+    QObject::connect(&m, &LazyTableModel::pageReadFailed,
+                     [&](const QString& e) { pageErrors << e; });
+    // The next statement the engine runs is interrupted, as a lock or a damaged page would
+    // end it; later ones run.
+    bool armed = false;
+    sqlite3_progress_handler(
+        db.handle(), 1,
+        [](void* a) { return std::exchange(*static_cast<bool*>(a), false) ? 1 : 0; }, &armed);
+
+    prompts.clear();
+    armed = true;
+    EXPECT_FALSE(g->sort(2, false));  // Unit, ID: the one scan of the order
+    const QString error = db.lastError().description;
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(prompts.texts(), QStringList{error});
+    EXPECT_EQ(m.rowCount(), 6);  // every row, in the order it had
+    EXPECT_EQ(m.value(0, 1).toString(), firstUnit);
+
+    // A page that cannot be read shows empty cells, is said once and read again when shown.
+    ASSERT_TRUE(g->sort(3, true));
+    armed = true;
+    EXPECT_TRUE(m.value(0, 1).isNull());
+    EXPECT_EQ(m.pageError(), db.lastError().description);
+    EXPECT_EQ(m.value(0, 3).toString(), "o'neil");
+    EXPECT_EQ(pageErrors.size(), 1);
+    sqlite3_progress_handler(db.handle(), 0, nullptr, nullptr);
 }
 
 TEST_F(GridTest, OnlyWorkbookPlotsHaveAGrid) {

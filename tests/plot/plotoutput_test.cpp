@@ -114,6 +114,36 @@ TEST_F(OutputTest, BitmapIs24BitAtTheCaptureSizeWithTitleAndLabel) {
     EXPECT_GT(blue, 30);
 }
 
+// The capture is the plot as drawn: labels of points on screen only, and never the pick mark.
+TEST_F(OutputTest, CaptureLeavesOutThePickMarkAndLabelsOfPointsOffScreen) {
+    ctl->removeTitle();
+    ctl->annotations().removeAllLabels();
+    const double onPoint2[3] = {9, 8.3, 1}, awayFromPoint3[3] = {7.5, 6, 1};
+    ctl->annotations().addLabel("A1-2", 2, onPoint2);
+    ctl->annotations().addLabel("A1-3", 3, awayFromPoint3);
+    ctl->coordinateZoom(6.5, 11, 5, 9);  // point 3 at (5, 4) leaves the screen
+    ASSERT_FALSE(state.points.onScreen(3));
+    ASSERT_TRUE(state.points.onScreen(2));
+    const QSize size(800, 600);
+    const auto blueIn = [&](const QImage& img, double x, double y) {
+        const QPointF at = ctl->viewport().toDevice(x, y) * 2;
+        int n = 0;
+        for (int j = 0; j < 24; ++j)
+            for (int i = 0; i < 60; ++i) {
+                const QRgb p =
+                    img.pixel(std::min(int(at.x()) + i, 799), std::min(int(at.y()) + j, 599));
+                n += qBlue(p) > 150 && qRed(p) < 60 && qGreen(p) < 60;
+            }
+        return n;
+    };
+    const QImage plain = capturePlot(*ctl, size);
+    EXPECT_GT(blueIn(plain, 9, 8.3), 10);
+    EXPECT_EQ(blueIn(plain, 7.5, 6), 0);
+    ASSERT_EQ(ctl->pickAt(10, 7.5), 2);
+    ASSERT_EQ(ctl->markedFirstShot(), 2);
+    EXPECT_EQ(capturePlot(*ctl, size), plain);
+}
+
 TEST_F(OutputTest, PdfCarriesTheTitleTextAndThePoints) {
     const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
     const QString pdftoppm = QStandardPaths::findExecutable("pdftoppm");

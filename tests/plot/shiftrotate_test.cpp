@@ -21,6 +21,15 @@ TEST(ShiftRotate, ReadsAmountsAndTotals) {
     for (const Case& c : {Case{"12.5cm", 12.5}, Case{" -3", -3}, Case{"abc", 0}, Case{"", 0},
                           Case{"1.2.3", 1.2}, Case{"+.5", 0.5}, Case{"7 8", 7}})
         EXPECT_EQ(leadingNumber(c.text), c.value) << c.text;
+    EXPECT_EQ(leadingNumber(QString(400, '9')), 0);  // no finite number
+    struct Decimal {
+        const char* text;
+        std::optional<double> value;
+    };
+    for (const Decimal& d :
+         {Decimal{" -2.5 ", -2.5}, Decimal{"1e3", 1000}, Decimal{"1,5", {}}, Decimal{"5mm", {}},
+          Decimal{"", {}}, Decimal{"inf", {}}, Decimal{"nan", {}}, Decimal{"1e40", {}}})
+        EXPECT_EQ(decimalNumber(d.text), d.value) << d.text;
     EXPECT_EQ(toMetres(5, LengthUnit::Millimetres), 0.005);
     EXPECT_EQ(toMetres(5, LengthUnit::Centimetres), 0.05);
     EXPECT_EQ(toMetres(5, LengthUnit::Metres), 5);

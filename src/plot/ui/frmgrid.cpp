@@ -10,10 +10,14 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "shell/prompter.h"
 #include "shell/surface.h"
+#include "shell/twips.h"
+#include "shell/ui/formwindow.h"
 
 namespace qx::plot {
 
@@ -56,6 +60,17 @@ void ColourBox::dropEvent(QDropEvent* e) {
 
 // ---------------------------------------------------------------- grid window
 
+namespace {
+
+// A page that cannot be read is said once, after the paint that asked for it.
+void showPageReadFailures(LazyTableModel* model, QWidget* window) {
+    QObject::connect(
+        model, &LazyTableModel::pageReadFailed, window,
+        [](const QString& error) { prompter().message(error); }, Qt::QueuedConnection);
+}
+
+}  // namespace
+
 frmGrid* frmGrid::open(db::Database& db, CurrentPlotState& st, const QString& iniFile,
                        const QStringList& tables, frmPlot& plot, Bgr highlight,
                        std::optional<int> subset, QWidget* parent) {
@@ -87,6 +102,7 @@ frmGrid::frmGrid(std::unique_ptr<DataGrid> grid, frmPlot& plot, Bgr highlight, Q
     colour_->setColour(highlight);
     row->addWidget(colour_);
     top->addLayout(row);
+    showPageReadFailures(grid_->model(), this);
     connect(view_->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int c) { selectColumn(c); });
     connect(view_, &QTableView::clicked, this, [this](const QModelIndex& i) {
@@ -96,6 +112,7 @@ frmGrid::frmGrid(std::unique_ptr<DataGrid> grid, frmPlot& plot, Bgr highlight, Q
     });
     selectColumn(-1);
     reopened();
+    widenToFit(parent);
 }
 
 frmGrid::~frmGrid() = default;
@@ -109,6 +126,19 @@ void frmGrid::reopened() {
     const int w = view_->fontMetrics().horizontalAdvance(QStringLiteral("WWWWWW"));
     for (int c = 0; c < grid_->model()->columnCount(); ++c) view_->setColumnWidth(c, w);
     setWindowTitle(grid_->caption());
+}
+
+void frmGrid::widenToFit(const QWidget* owner) {
+    const double dpi = logicalDpiX();
+    int wanted = view_->verticalHeader()->sizeHint().width() + 2 * view_->frameWidth() +
+                 view_->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < grid_->model()->columnCount(); ++c)
+        if (!view_->isColumnHidden(c)) wanted += view_->columnWidth(c);
+    if (const QLayout* l = layout())
+        wanted += l->contentsMargins().left() + l->contentsMargins().right();
+    const int least = twipsToPixels(5900, dpi);
+    const int most = owner ? owner->width() - twipsToPixels(200, dpi) : wanted;
+    resize(std::max(least, std::min(wanted, most)), height());
 }
 
 void frmGrid::selectColumn(int column) {
@@ -161,6 +191,7 @@ void frmGrid::keyPressEvent(QKeyEvent* e) {
 }
 
 void frmGrid::closeEvent(QCloseEvent* e) {
+    FormPosition(this, 1);
     grid_->close();
     if (plot_) {
         plot_->controller().refresh();
@@ -182,7 +213,8 @@ frmGridView::frmGridView(db::Database& db, QWidget* parent) : QWidget(parent), d
 
 void frmGridView::LoadTable() {
     model_ = std::make_unique<LazyTableModel>(db_, Tablename, QString());
-    model_->reload({});
+    showPageReadFailures(model_.get(), this);
+    if (!model_->reload({})) prompter().message(db_.lastError().description);
     view_->setModel(model_.get());
     setWindowTitle(Tablename);
 }

@@ -70,6 +70,9 @@ class frmGrid : public QWidget {
     void ChangeColor(Bgr c);
     void selectColumn(int column);  // a click on the column heading
     void press(const QString& caption);
+    // As wide as the columns shown, at least 5900 twips and at most the width of `owner`
+    // (the main window) less 200 twips.
+    void widenToFit(const QWidget* owner);
 
   protected:
     void closeEvent(QCloseEvent* e) override;

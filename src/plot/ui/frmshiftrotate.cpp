@@ -15,6 +15,13 @@
 
 namespace qx::plot {
 
+namespace {
+
+// Said, with nothing moved, for an amount, angle or origin that is not a number.
+const QString kNotNumeric = QStringLiteral("Amount must be numeric");
+
+}  // namespace
+
 frmShiftRotate::frmShiftRotate(frmPlot& plot, db::Database* db, QWidget* parent)
     : QWidget(parent), plot_(&plot), db_(db) {
     setObjectName(QStringLiteral("frmShiftRotate"));
@@ -132,10 +139,11 @@ void frmShiftRotate::move(bool upDown, bool negate) {
     double value = 0;
     if (upDown) {
         value = leadingNumber(upDown_->text());
+    } else if (const auto v = decimalNumber(rightLeft_->text())) {
+        value = *v;
     } else {
-        bool ok = false;
-        value = rightLeft_->text().trimmed().toDouble(&ok);
-        if (!ok) return;  // not a number: the click does nothing
+        prompter().message(kNotNumeric);
+        return;
     }
     LengthUnit unit = LengthUnit::Centimetres;
     for (int u = 0; u < 3; ++u)
@@ -148,15 +156,17 @@ void frmShiftRotate::move(bool upDown, bool negate) {
 }
 
 void frmShiftRotate::rotate(bool ccw) {
-    bool ok = false;
-    double a = angle_->text().trimmed().toDouble(&ok);
-    if (!ok) return;
+    const auto angle = decimalNumber(angle_->text());
+    const auto x = decimalNumber(originX_->text()), y = decimalNumber(originY_->text());
+    if (!angle || (manual_->isChecked() && (!x || !y))) {
+        prompter().message(kNotNumeric);
+        return;
+    }
+    double a = *angle;
     float ox = kMidpointOrigin, oy = kMidpointOrigin;
     if (manual_->isChecked()) {
-        bool okx = false, oky = false;
-        ox = originX_->text().trimmed().toFloat(&okx);
-        oy = originY_->text().trimmed().toFloat(&oky);
-        if (!okx || !oky) return;
+        ox = float(*x);
+        oy = float(*y);
     }
     if (ccw) a = -a;
     totals_.angle += a;

@@ -250,12 +250,12 @@ bool SavePlotImage(frmPlot& w, const QString& dataPath) {
     while (path.isEmpty()) {
         path = pr.saveFile(QStringLiteral("Save Plot as BMP"), start, outputFilter());
         if (path.isEmpty()) return false;
-        if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".bmp");
+        // A name of no picture type is a BMP; the question is asked of the file written.
+        if (outputFormatOf(path) == OutputFormat::Unknown) path += QStringLiteral(".bmp");
         if (QFileInfo::exists(path) &&
             pr.message(QStringLiteral("Overwrite existing file?"), Buttons::YesNo) != Answer::Yes)
             path.clear();
     }
-    if (outputFormatOf(path) == OutputFormat::Unknown) path += QStringLiteral(".bmp");
     WaitCursor wait;
     const QSize size = screenCaptureSize(w);
     QString error;

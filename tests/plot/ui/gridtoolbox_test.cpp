@@ -16,6 +16,7 @@
 #include "plot/ui/frmtoolbox.h"
 #include "shell/ini.h"
 #include "shell/surface.h"
+#include "shell/twips.h"
 
 namespace {
 
@@ -80,6 +81,18 @@ class GridWindowTest : public ovfixture::SiteFixture {
 TEST_F(GridWindowTest, CellClicksPickOrHighlight) {
     EXPECT_EQ(grid->windowTitle(), "Grid View (6 records)");
     EXPECT_TRUE(grid->view()->isColumnHidden(0));
+    // As wide as its columns, at least 5900 twips, at most the main window less 200 twips.
+    const double dpi = grid->logicalDpiX();
+    QWidget owner;
+    owner.resize(800, 600);
+    grid->widenToFit(&owner);
+    EXPECT_GE(grid->width(), twipsToPixels(5900, dpi));
+    EXPECT_LT(grid->width(), 800 - twipsToPixels(200, dpi));
+    grid->view()->setColumnWidth(3, 1000);
+    grid->widenToFit(&owner);
+    EXPECT_EQ(grid->width(), 800 - twipsToPixels(200, dpi));
+    grid->widenToFit(nullptr);
+    EXPECT_GT(grid->width(), 1000 + 3 * grid->view()->columnWidth(1) / 2);
     clickCell(grid->view(), rowOf("B2", 4), 2);  // the ID cell picks B2-4
     EXPECT_EQ(plot->controller().picked().record, 5);
     EXPECT_EQ(plot->controller().markedFirstShot(), 5);

@@ -81,6 +81,26 @@ TEST_F(PlotWindowTest, PrintingPutsTheBoxWhereThePreviewHasIt) {
     EXPECT_LT(qGray(page.pixel(page.width() / 2, int(boxHeight) - 6)), 60);
 }
 
+// "Save Plot Image as BMP file": the overwrite question is asked of the file that would be
+// written, whatever the name typed.
+TEST_F(PlotWindowTest, SavingAPictureAsksBeforeReplacingTheFileItWrites) {
+    w->setWindowTitle("A/12-3 (0)");
+    const QString kept = dir.filePath("p.jpg.bmp");
+    qxtest::writeAll(kept, "old");
+    prompts.pushPath(dir.filePath("p.jpg"));  // no picture type: written as p.jpg.bmp
+    prompts.pushAnswer(Answer::No);
+    prompts.pushPath("");  // then cancelled
+    EXPECT_FALSE(SavePlotImage(*w, dir.path()));
+    EXPECT_EQ(qxtest::readAll(kept), "old");
+    EXPECT_EQ(prompts.texts(),
+              (QStringList{"Save Plot as BMP", "Overwrite existing file?", "Save Plot as BMP"}));
+    EXPECT_EQ(prompts.calls().at(0).dir, dir.filePath("A_12-3 (0).bmp"));
+
+    prompts.pushPath(dir.filePath("q"));
+    ASSERT_TRUE(SavePlotImage(*w, dir.path()));
+    EXPECT_EQ(qxtest::readAll(dir.filePath("q.bmp")).left(2), "BM");
+}
+
 TEST_F(PlotWindowTest, ShiftWindowMovesAsksAndPutsBack) {
     const QString before = qxtest::rowsText(db, "SELECT X, Y FROM XYZ ORDER BY Unit, ID, Suffix",
                                             [](const db::Error& e) { return e.description; });
@@ -91,9 +111,30 @@ TEST_F(PlotWindowTest, ShiftWindowMovesAsksAndPutsBack) {
     s.press("Right");
     EXPECT_EQ(totalText(s.totals().horizontal), "0.005");
     EXPECT_DOUBLE_EQ(state.points.x(1), 2 + double(0.005f));
-    s.rightLeftAmount()->setText("five");  // not a number: nothing happens
-    s.press("Left");
+    // Not a number: said, and nothing moves or counts.
+    s.setManualOrigin(true);
+    const double y1 = state.points.y(1);
+    struct Bad {
+        QLineEdit* box;
+        const char* text;
+        const char* button;
+    };
+    for (const Bad& b : {Bad{s.rightLeftAmount(), "five", "Left"},
+                         Bad{s.rightLeftAmount(), "inf", "Right"}, Bad{s.angle(), "nan", "CW"},
+                         Bad{s.originX(), "1,5", "CCW"}, Bad{s.originY(), "1e40", "CW"}}) {
+        SCOPED_TRACE(b.text);
+        const QString kept = b.box->text();
+        b.box->setText(b.text);
+        prompts.clear();
+        s.press(b.button);
+        EXPECT_EQ(prompts.texts(), QStringList{"Amount must be numeric"});
+        b.box->setText(kept);
+    }
     EXPECT_DOUBLE_EQ(state.points.x(1), 2 + double(0.005f));
+    EXPECT_EQ(state.points.y(1), y1);
+    EXPECT_EQ(totalText(s.totals().horizontal), "0.005");
+    EXPECT_EQ(totalText(s.totals().angle), "0.000");
+    s.setManualOrigin(false);
 
     prompts.pushAnswer(Answer::No);
     s.press("Save");
