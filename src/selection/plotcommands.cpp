@@ -266,7 +266,8 @@ bool recordOrderOk(db::Database& db, const QString& table) {
     return ordered;
 }
 
-bool RecordOrderCheck(db::Database& db, const QString& tableName) {
+bool RecordOrderCheck(db::Database& db, const QString& tableName, bool* rebuilt) {
+    if (rebuilt) *rebuilt = false;
     const QString table = db.catalogue().tableName(tableName);
     if (table.isEmpty()) return false;
     dropIfPresent(db, QStringLiteral("$temptable$"));
@@ -313,10 +314,15 @@ bool RecordOrderCheck(db::Database& db, const QString& tableName) {
     db::EnsureIndexes(db, table);
     const bool committed = tx.commit();
     db.catalogue().refresh();
+    if (rebuilt) *rebuilt = committed;
     return committed;
 }
 
-bool OptimizePerformance(db::Database& db, const QStringList& overlayTables, Progress& progress) {
+bool OptimizePerformance(db::Database& db, const QStringList& overlayTables, Progress& progress,
+                         OptimizeSummary* summary) {
+    OptimizeSummary local;
+    OptimizeSummary& sum = summary ? *summary : local;
+    sum = {};
     db.catalogue().refresh();
     QStringList tables = tableListCache().refresh(db, overlayTables).dataTables;
     for (const QString& o : overlayTables)
@@ -327,6 +333,8 @@ bool OptimizePerformance(db::Database& db, const QStringList& overlayTables, Pro
         if (!progress.step(done++)) break;
         const QString table = db.catalogue().tableName(t);
         if (table.isEmpty()) continue;
+        ++sum.tables;
+        const auto indexesBefore = db.catalogue().indexes(table).size();
         db::Transaction tx(db);
         db::EnsureIndexes(db, table);
         const auto fields = db.catalogue().fields(table);
@@ -344,11 +352,37 @@ bool OptimizePerformance(db::Database& db, const QStringList& overlayTables, Pro
         }
         tx.commit();
         db.catalogue().refresh();
-        RecordOrderCheck(db, table);
+        bool rebuilt = false;
+        if (RecordOrderCheck(db, table, &rebuilt) && rebuilt) sum.reordered << table;
+        // A rebuilt table gets its standard indexes again: count what it has more than before.
+        db.catalogue().refresh();
+        sum.indexesAdded += int(std::max<qsizetype>(
+            0, db.catalogue().indexes(table).size() - qsizetype(indexesBefore)));
     }
     progress.end();
     tableListCache().invalidate();
+    sum.cancelled = progress.cancelled();
     return !progress.cancelled();
+}
+
+QString optimizeMessage(const OptimizeSummary& s) {
+    QString text = s.cancelled ? QStringLiteral("Optimizing was stopped after %1 of the tables.")
+                                     .arg(s.tables)
+                               : QStringLiteral("Optimizing is finished: %1 %2 checked.")
+                                     .arg(s.tables)
+                                     .arg(s.tables == 1 ? QStringLiteral("table")
+                                                        : QStringLiteral("tables"));
+    text += QLatin1Char('\n');
+    text += s.indexesAdded == 0 ? QStringLiteral("No index was missing.")
+            : s.indexesAdded == 1
+                ? QStringLiteral("1 index was added.")
+                : QStringLiteral("%1 indexes were added.").arg(s.indexesAdded);
+    text += QLatin1Char('\n');
+    text += s.reordered.isEmpty()
+                ? QStringLiteral("Every table's records were already in Unit, ID, Suffix order.")
+                : QStringLiteral("Records put back into Unit, ID, Suffix order in: ") +
+                      s.reordered.join(QStringLiteral(", ")) + QLatin1Char('.');
+    return text;
 }
 
 }  // namespace qx::sel

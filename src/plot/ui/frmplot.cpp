@@ -101,11 +101,17 @@ void frmPlot::buildMenu() {
 }
 
 void frmPlot::paintEvent(QPaintEvent*) {
+    // Moved to a screen of another resolution: draw the points again at its resolution.
+    if (devicePixelRatioF() != controller_.devicePixelRatio) {
+        controller_.devicePixelRatio = devicePixelRatioF();
+        controller_.refresh();
+    }
     QPainter p(this);
     controller_.paint(p);
 }
 
 void frmPlot::resizeEvent(QResizeEvent*) {
+    controller_.devicePixelRatio = devicePixelRatioF();
     controller_.setClientSize(size());
 }
 

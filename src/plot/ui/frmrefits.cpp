@@ -1,5 +1,7 @@
 #include "plot/ui/frmrefits.h"
 
+#include <QSignalBlocker>
+
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QDropEvent>
@@ -61,6 +63,12 @@ void frmRefits::layoutRows() {
 
 void frmRefits::setPlotted(const QString& series, bool on) {
     scene_.refits.setPlotted(db_, series, on);
+    // Also called from outside the window (the legend): its box follows.
+    for (QCheckBox* box : findChildren<QCheckBox*>())
+        if (box->property("series").toString() == series && box->isChecked() != on) {
+            const QSignalBlocker quiet(box);
+            box->setChecked(on);
+        }
     repaintPlot();
 }
 
