@@ -86,10 +86,12 @@ class OverlayHost : public QObject {
             // What the plot draws: hidden values left out, points of unticked subsets not
             // counted.
             const plot::ColorBy& cb = colours->model();
-            const std::vector<plot::LegendEntry> all = plot::colourLegend(cb, session_.plot().points);
+            const std::vector<plot::LegendEntry> all =
+                plot::colourLegend(cb, session_.plot().points);
             const std::vector<qint64> drawn = plot::drawnValueCounts(cb, session_.plot());
             for (std::size_t k = 0; k < all.size(); ++k)
-                if (!cb.values[k].hidden) d.legendEntries.push_back({all[k].text, all[k].colour, drawn[k]});
+                if (!cb.values[k].hidden)
+                    d.legendEntries.push_back({all[k].text, all[k].colour, drawn[k]});
         }
     }
 
@@ -102,7 +104,9 @@ class OverlayHost : public QObject {
         if (!legend) {
             legend = new plot::LegendDock(&main_);
             legend->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
-            legend->onToggle = [this](const plot::LegendRow& r, bool shown) { toggleRow(r, shown); };
+            legend->onToggle = [this](const plot::LegendRow& r, bool shown) {
+                toggleRow(r, shown);
+            };
             main_.addDockWidget(Qt::RightDockWidgetArea, legend);
         }
         legend->show();
@@ -356,7 +360,8 @@ void Session::wireOverlays() {
     host->loadAids();
     host->showLegend(host->aidOn(3));
     // A closed plot takes its values and subsets out of the legend.
-    connect(main_.mdiArea(), &QMdiArea::subWindowActivated, host, [host] { host->refreshLegend(); });
+    connect(main_.mdiArea(), &QMdiArea::subWindowActivated, host,
+            [host] { host->refreshLegend(); });
     for (const auto& aid : OverlayHost::kAids)
         main_.setHandler(QString::fromLatin1(aid.second), [host] { host->toggleAid(); });
     main_.setButtonHandler(QStringLiteral("Command5"), [host] { host->colorBy(); });

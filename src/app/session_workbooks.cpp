@@ -126,7 +126,8 @@ void Session::setSubsetShown(int index, bool shown) {
         w->setSubsetPlotted(index, shown);
         return;
     }
-    if (!sel::WorkbookCommands(*site_.MainDB, plot_, colours()).setSubsetPlotted(size_t(index), shown))
+    if (!sel::WorkbookCommands(*site_.MainDB, plot_, colours())
+             .setSubsetPlotted(size_t(index), shown))
         return;
     if (window_) window_->controller().showPlot();
     subsetTicked();

@@ -726,16 +726,18 @@ bool looksLikeSite(Database& db) {
 }
 
 QString checkMessage(const CheckReport& r) {
-    const QString tables = r.tables == 1 ? QStringLiteral("1 table")
-                                         : QStringLiteral("%1 tables").arg(r.tables);
+    const QString tables =
+        r.tables == 1 ? QStringLiteral("1 table") : QStringLiteral("%1 tables").arg(r.tables);
     QString text;
     switch (r.outcome) {
         case CheckOutcome::Stopped:
-            return QStringLiteral("The database check was stopped; the database is used unchecked.");
+            return QStringLiteral(
+                "The database check was stopped; the database is used unchecked.");
         case CheckOutcome::NotPrepared:
         case CheckOutcome::Duplicate:
-            return QStringLiteral("The database check found a problem (see the previous message); "
-                                  "the database was closed.");
+            return QStringLiteral(
+                "The database check found a problem (see the previous message); "
+                "the database was closed.");
         case CheckOutcome::Clean:
             text = QStringLiteral("The database check examined %1 and found nothing to repair.")
                        .arg(tables);

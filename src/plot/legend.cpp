@@ -54,8 +54,9 @@ std::vector<LegendRow> legendRows(const LegendInputs& in) {
         const std::vector<qint64> counts = drawnValueCounts(cb, *in.plot);
         for (std::size_t k = 0; k < cb.values.size(); ++k) {
             const ColorValue& v = cb.values[k];
-            rows.push_back({LegendGroup::Value, int(k), v.text.isEmpty() ? QStringLiteral("(blank)") : v.text,
-                            v.colour, counts[k], !v.hidden});
+            rows.push_back({LegendGroup::Value, int(k),
+                            v.text.isEmpty() ? QStringLiteral("(blank)") : v.text, v.colour,
+                            counts[k], !v.hidden});
         }
     }
     if (in.plot) {
@@ -72,7 +73,8 @@ std::vector<LegendRow> legendRows(const LegendInputs& in) {
                         in.overlayList[i].on});
     if (const OverlayScene* s = in.scene) {
         if (!s->units.empty())
-            rows.push_back({LegendGroup::Units, 0, QStringLiteral("Units"), dc.units, -1, s->unitsOn});
+            rows.push_back(
+                {LegendGroup::Units, 0, QStringLiteral("Units"), dc.units, -1, s->unitsOn});
         if (!s->datums.empty())
             rows.push_back(
                 {LegendGroup::Datums, 0, QStringLiteral("Datums"), dc.datums, -1, s->datumsOn});

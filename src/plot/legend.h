@@ -23,7 +23,7 @@ struct LegendRow {
     int index = 0;  // within its group: value, subset, overlay entry or refit series
     QString text;
     std::optional<Bgr> colour;  // the swatch; none when the row has no colour of its own
-    qint64 count = -1;  // points drawn (values, subsets), pairs (refits); -1: not counted
+    qint64 count = -1;          // points drawn (values, subsets), pairs (refits); -1: not counted
     bool shown = false;
     bool operator==(const LegendRow&) const = default;
 };

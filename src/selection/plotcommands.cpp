@@ -366,17 +366,15 @@ bool OptimizePerformance(db::Database& db, const QStringList& overlayTables, Pro
 }
 
 QString optimizeMessage(const OptimizeSummary& s) {
-    QString text = s.cancelled ? QStringLiteral("Optimizing was stopped after %1 of the tables.")
-                                     .arg(s.tables)
-                               : QStringLiteral("Optimizing is finished: %1 %2 checked.")
-                                     .arg(s.tables)
-                                     .arg(s.tables == 1 ? QStringLiteral("table")
-                                                        : QStringLiteral("tables"));
+    QString text =
+        s.cancelled ? QStringLiteral("Optimizing was stopped after %1 of the tables.").arg(s.tables)
+                    : QStringLiteral("Optimizing is finished: %1 %2 checked.")
+                          .arg(s.tables)
+                          .arg(s.tables == 1 ? QStringLiteral("table") : QStringLiteral("tables"));
     text += QLatin1Char('\n');
-    text += s.indexesAdded == 0 ? QStringLiteral("No index was missing.")
-            : s.indexesAdded == 1
-                ? QStringLiteral("1 index was added.")
-                : QStringLiteral("%1 indexes were added.").arg(s.indexesAdded);
+    text += s.indexesAdded == 0   ? QStringLiteral("No index was missing.")
+            : s.indexesAdded == 1 ? QStringLiteral("1 index was added.")
+                                  : QStringLiteral("%1 indexes were added.").arg(s.indexesAdded);
     text += QLatin1Char('\n');
     text += s.reordered.isEmpty()
                 ? QStringLiteral("Every table's records were already in Unit, ID, Suffix order.")

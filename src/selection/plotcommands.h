@@ -62,8 +62,8 @@ bool recordOrderOk(db::Database& db, const QString& table);
 bool RecordOrderCheck(db::Database& db, const QString& table, bool* rebuilt = nullptr);
 // What "Optimize Performance" did.
 struct OptimizeSummary {
-    int tables = 0;        // tables worked through
-    int indexesAdded = 0;  // over all of them
+    int tables = 0;         // tables worked through
+    int indexesAdded = 0;   // over all of them
     QStringList reordered;  // tables whose rows were put back into Unit, ID, Suffix order
     bool cancelled = false;
 };

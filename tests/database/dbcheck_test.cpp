@@ -441,4 +441,3 @@ TEST(DbCheckMessage, SaysWhatWasFoundAndDone) {
     };
     for (const auto& c : cases) EXPECT_EQ(checkMessage(c.report), c.text);
 }
-

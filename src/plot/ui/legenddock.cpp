@@ -54,16 +54,17 @@ LegendDock::LegendDock(QWidget* parent) : QDockWidget(QStringLiteral("Legend"), 
 
 void LegendDock::setRows(const std::vector<LegendRow>& rows) {
     if (rows == rows_ && items_.size() == rows.size()) return;
-    const bool sameLayout =
-        rows.size() == rows_.size() && items_.size() == rows.size() &&
-        std::equal(rows.begin(), rows.end(), rows_.begin(), [](const LegendRow& a, const LegendRow& b) {
-            return a.group == b.group && a.index == b.index;
-        });
+    const bool sameLayout = rows.size() == rows_.size() && items_.size() == rows.size() &&
+                            std::equal(rows.begin(), rows.end(), rows_.begin(),
+                                       [](const LegendRow& a, const LegendRow& b) {
+                                           return a.group == b.group && a.index == b.index;
+                                       });
     rows_ = rows;
     if (!sameLayout) {
         // Never delete the item whose tick is being reported.
         if (inToggle_)
-            QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { rebuild(); }, Qt::QueuedConnection);
         else
             rebuild();
         return;

@@ -2,14 +2,14 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QInputDialog>
-#include <QMessageBox>
-#include <QProgressDialog>
-#include <QEvent>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QProgressDialog>
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>

@@ -41,9 +41,9 @@ void ProgressWindow::stage(const QString& label, std::int64_t total) {
     while (total / scale_ > INT_MAX) scale_ *= 2;
     dialog_->setRange(0, total > 0 ? int(total / scale_) : 0);
     dialog_->setValue(0);
-    // A stage of one step usually blocks for its whole length: show it now, and let the
-    // screen catch up (a question just answered must not stay on it).
-    if (total <= 1) showNow();
+    // A stage of one step blocks for its whole length: show it now, and let the screen
+    // catch up (a question just answered must not stay on it).
+    if (total == 1) showNow();
 }
 
 void ProgressWindow::advance(std::int64_t done) {
