@@ -754,8 +754,13 @@ QString checkMessage(const CheckReport& r) {
             break;
     }
     if (!r.automatic.isEmpty()) {
+        // A site of many tables may have changed them all: the message stays readable.
+        constexpr int kListed = 10;
         text += QStringLiteral("\nChanged without asking:");
-        for (const QString& a : r.automatic) text += QStringLiteral("\n  - ") + a;
+        for (int i = 0; i < r.automatic.size() && i < kListed; ++i)
+            text += QStringLiteral("\n  - ") + r.automatic[i];
+        if (r.automatic.size() > kListed)
+            text += QStringLiteral("\n  and %1 more").arg(r.automatic.size() - kListed);
     }
     return text;
 }

@@ -335,27 +335,32 @@ bool OptimizePerformance(db::Database& db, const QStringList& overlayTables, Pro
         if (table.isEmpty()) continue;
         ++sum.tables;
         const auto indexesBefore = db.catalogue().indexes(table).size();
-        db::Transaction tx(db);
-        db::EnsureIndexes(db, table);
-        const auto fields = db.catalogue().fields(table);
-        QStringList names;
-        for (const auto& f : fields) names << f.name;
-        progress.detail(table, names);
-        if (fields.size() < 20) {
-            for (const auto& f : fields) {
-                if (db::IndexExists(db, table, f.name)) continue;
-                db::IndexDef i;
-                i.name = f.name;
-                i.fields = f.name;
-                db.catalogue().createIndex(table, i);
+        auto fieldIndexes = [&db, &table] {
+            db::Transaction tx(db);
+            db::EnsureIndexes(db, table);
+            const auto fields = db.catalogue().fields(table);
+            if (fields.size() < 20) {
+                for (const auto& f : fields) {
+                    if (db::IndexExists(db, table, f.name)) continue;
+                    db::IndexDef i;
+                    i.name = f.name;
+                    i.fields = f.name;
+                    db.catalogue().createIndex(table, i);
+                }
             }
-        }
-        tx.commit();
-        db.catalogue().refresh();
+            tx.commit();
+            db.catalogue().refresh();
+            return fields;
+        };
+        QStringList names;
+        for (const auto& f : fieldIndexes()) names << f.name;
+        progress.detail(table, names);
         bool rebuilt = false;
-        if (RecordOrderCheck(db, table, &rebuilt) && rebuilt) sum.reordered << table;
-        // A rebuilt table gets its standard indexes again: count what it has more than before.
-        db.catalogue().refresh();
+        if (RecordOrderCheck(db, table, &rebuilt) && rebuilt) {
+            sum.reordered << table;
+            // The rebuilt table came back with its standard indexes only.
+            fieldIndexes();
+        }
         sum.indexesAdded += int(std::max<qsizetype>(
             0, db.catalogue().indexes(table).size() - qsizetype(indexesBefore)));
     }

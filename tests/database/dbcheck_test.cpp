@@ -436,6 +436,10 @@ TEST(DbCheckMessage, SaysWhatWasFoundAndDone) {
         {{CheckOutcome::NeedsRepair, 3, {}, {"A", "B"}, false},
          "The database check examined 3 tables and listed 2 changes:\n  - A\n  - B\n"
          "They were not made; the database was closed."},
+        {{CheckOutcome::Clean, 12, QString("a b c d e f g h i j k").split(' '), {}, false},
+         "The database check examined 12 tables and found nothing to repair.\n"
+         "Changed without asking:\n  - a\n  - b\n  - c\n  - d\n  - e\n  - f\n  - g\n  - h\n"
+         "  - i\n  - j\n  and 1 more"},
         {{CheckOutcome::Stopped, 3, {}, {}, false},
          "The database check was stopped; the database is used unchecked."},
     };

@@ -217,7 +217,7 @@ TEST_F(PlotDb, RecordOrderRebuildKeepsEveryRow) {
 }
 
 // "Optimize Performance" says what it changed: the first run puts XYZ in order and adds the
-// indexes it lacks, the second finds nothing to do.
+// indexes it lacks (also to the rebuilt table), the second finds nothing to do.
 TEST_F(PlotDb, OptimizeReportsWhatItChanged) {
     shot("B", "2", 0, 3, 3);
     shot("A", "1", 0, 2, 2);
@@ -228,7 +228,7 @@ TEST_F(PlotDb, OptimizeReportsWhatItChanged) {
     db.catalogue().refresh();
     EXPECT_GE(first.tables, 1);
     EXPECT_TRUE(first.reordered.contains("XYZ")) << first.reordered.join(",").toStdString();
-    EXPECT_GE(first.indexesAdded, int(db.catalogue().indexes("XYZ").size()) - indexesBefore);
+    EXPECT_EQ(first.indexesAdded, int(db.catalogue().indexes("XYZ").size()) - indexesBefore);
     EXPECT_TRUE(db::IndexExists(db, "XYZ", "sqidindex"));
 
     OptimizeSummary second;

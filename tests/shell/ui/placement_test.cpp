@@ -66,9 +66,10 @@ TEST(Placement, FirstCentredOnTheMainWindowThenWhereItWasLeft) {
         d.setObjectName("frmThing");
         d.resize(300, 200);
         d.show();
-        // The frame (with the title bar the window manager adds) is centred.
+        // The frame is centred (its height taking in the title bar the window manager adds
+        // when it has not yet been added).
         EXPECT_NEAR(centreOf(d).x(), centreOf(main).x(), 1);
-        EXPECT_NEAR(centreOf(d).y() - 14, centreOf(main).y(), 1);
+        EXPECT_NEAR(centreOf(d).y(), centreOf(main).y(), 15);
         EXPECT_TRUE(main.frameGeometry().contains(d.frameGeometry()));
         d.move(40, 620);  // partly below the screen: kept on it when shown again
         d.resize(320, 210);

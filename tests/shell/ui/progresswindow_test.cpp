@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QProgressDialog>
+#include <QPushButton>
 
 #include "shell/program.h"
 #include "shell/ui/progresswindow.h"
@@ -30,7 +31,10 @@ TEST(ProgressWindow, ShowsTheStageAndItsCancelStopsTheWork) {
         EXPECT_GT(dialog->maximum(), 0);  // a total beyond the bar's range still moves it
         EXPECT_TRUE(work.step(1'500'000'000LL));
         EXPECT_NEAR(double(dialog->value()) / dialog->maximum(), 0.5, 1e-6);
-        dialog->cancel();
+        QPushButton* cancel = dialog->findChild<QPushButton*>();
+        ASSERT_TRUE(cancel);
+        EXPECT_EQ(cancel->text(), "Cancel");
+        cancel->click();
         EXPECT_FALSE(work.step(1'500'000'001LL));
         // A stage of one step (one long call) shows the window at once.
         work.begin(QStringLiteral("Compacting"), 1);
