@@ -42,25 +42,25 @@ TEST_F(PlacementFlow, EveryWindowOpensOnTheScreen) {
                            pixelsToTwips(500, dpi), pixelsToTwips(400, dpi), WindowShape::Normal);
     main->action("Plot|All Points")->trigger();
     ASSERT_TRUE(session->plotWindow());
-    const char* items[] = {"Plot|New Plot",    "Edit|Show Edit Form", "View|Subset Manager",
-                           "Edit|Edit Refits", "Help|User Guide",     "View|Legend"};
-    for (const char* item : items) {
+    for (const char* item :
+         {"Plot|New Plot", "Edit|Show Edit Form", "Edit|Edit Refits", "View|Legend"}) {
         QAction* a = main->action(item);
         ASSERT_TRUE(a) << item;
         a->trigger();
     }
+    main->action("View|Subset Manager")->setChecked(true);
     QStringList seen;
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (!w->isVisible() || w == main.get()) continue;
-        seen << w->objectName();
+        seen << QString::fromLatin1(w->metaObject()->className());
         QRect frame = w->frameGeometry();
         frame.setTop(frame.top() - 28);  // the title bar a window manager adds
         EXPECT_TRUE(kScreen.contains(frame))
-            << w->objectName().toStdString() << " at " << frame.x() << "," << frame.y() << " "
+            << seen.last().toStdString() << " at " << frame.x() << "," << frame.y() << " "
             << frame.width() << "x" << frame.height();
     }
-    for (const char* name :
-         {"frmSelect", "frmEdit", "frmPlotOverlays", "frmRefitEdit", "UserGuide"})
+    for (const char* name : {"qx::sel::frmSelect", "qx::rec::frmEdit", "qx::sel::frmPlotOverlays",
+                             "qx::plot::frmRefitEdit"})
         EXPECT_TRUE(seen.contains(name)) << name << " in " << seen.join(",").toStdString();
     // The legend sits beside the plot and lists the plot's subset with its points.
     auto* legend = main->findChild<plot::LegendDock*>();

@@ -222,13 +222,18 @@ TEST_F(PlotDb, OptimizeReportsWhatItChanged) {
     shot("B", "2", 0, 3, 3);
     shot("A", "1", 0, 2, 2);
     ASSERT_TRUE(db.catalogue().deleteIndex("XYZ", "sqidindex"));
-    const int indexesBefore = int(db.catalogue().indexes("XYZ").size());
+    auto indexCount = [this] {
+        db.catalogue().refresh();
+        int n = 0;
+        for (const QString& t : db.catalogue().tables()) n += int(db.catalogue().indexes(t).size());
+        return n;
+    };
+    const int indexesBefore = indexCount();
     OptimizeSummary first;
     ASSERT_TRUE(OptimizePerformance(db, {}, silentProgress(), &first));
-    db.catalogue().refresh();
     EXPECT_GE(first.tables, 1);
     EXPECT_TRUE(first.reordered.contains("XYZ")) << first.reordered.join(",").toStdString();
-    EXPECT_EQ(first.indexesAdded, int(db.catalogue().indexes("XYZ").size()) - indexesBefore);
+    EXPECT_EQ(first.indexesAdded, indexCount() - indexesBefore);
     EXPECT_TRUE(db::IndexExists(db, "XYZ", "sqidindex"));
 
     OptimizeSummary second;

@@ -28,6 +28,8 @@ ProgressWindow::ProgressWindow(Progress& work, const QString& what, QWidget* par
     dialog_->setMinimumDuration(kDelayMs);
     dialog_->setMinimumWidth(360);
     QObject::connect(dialog_, &QProgressDialog::canceled, dialog_, [&work] { work.cancel(); });
+    // Esc closes the window without a cancel of its own.
+    QObject::connect(dialog_, &QDialog::rejected, dialog_, [&work] { work.cancel(); });
 }
 
 ProgressWindow::~ProgressWindow() {
