@@ -1,7 +1,5 @@
 #include "plot/ui/frmrefits.h"
 
-#include <QSignalBlocker>
-
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QDropEvent>
@@ -9,6 +7,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QSignalBlocker>
 
 #include "shell/prompter.h"
 #include "shell/surface.h"
