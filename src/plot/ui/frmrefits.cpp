@@ -16,6 +16,7 @@ namespace qx::plot {
 
 frmRefits::frmRefits(db::Database& db, OverlayScene& scene, QWidget* parent)
     : QWidget(parent, Qt::Tool), db_(db), scene_(scene) {
+    setObjectName(QStringLiteral("frmRefits"));
     setWindowTitle(QStringLiteral("Refits"));
     setAttribute(Qt::WA_DeleteOnClose);
     setToolTip(QStringLiteral("Right-click for more options"));

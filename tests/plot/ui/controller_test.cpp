@@ -2,12 +2,15 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <map>
 
 #include "plot/pickindex.h"
 #include "plot/ui/frmplot.h"
+#include "shell/formposition.h"
 #include "shell/prompter.h"
 #include "shell/surface.h"
 
@@ -474,6 +477,25 @@ TEST(PlotPick, PointsOnTheFarEdgesOfThePickGrid) {
     EXPECT_EQ(index.pick(ps, 99.9, 0.1, 1), 1);
     EXPECT_EQ(index.pick(ps, 99.9, 50, 1), 2);
     EXPECT_EQ(index.pick(ps, 50, 0.1, 1), 3);
+}
+
+// A new plot window opens where the last one was left (its size follows the data).
+TEST(PlotWindow, OpensWhereTheLastOneWasLeft) {
+    qx::formPositions().clear();
+    QMdiArea area;
+    area.resize(800, 600);
+    area.show();
+    qx::CurrentPlotState st;
+    auto* sub = qobject_cast<QMdiSubWindow*>(frmPlot::open(&area, st)->parentWidget());
+    ASSERT_TRUE(sub);
+    sub->show();
+    sub->setGeometry(120, 80, 300, 200);
+    sub->close();
+    EXPECT_TRUE(qx::formPositions().hasPlace("frmPlot"));
+    auto* again = qobject_cast<QMdiSubWindow*>(frmPlot::open(&area, st)->parentWidget());
+    EXPECT_NEAR(again->x(), 120, 1);
+    EXPECT_NEAR(again->y(), 80, 1);
+    qx::formPositions().clear();
 }
 
 }  // namespace
