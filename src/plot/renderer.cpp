@@ -380,11 +380,12 @@ bool drawGrid(QImage& img, const RenderRequest& rq) {
     const double s = rq.options.gridSpacing;
     if (!(s > 0) || !std::isfinite(s)) return false;
     const ScreenEdges& e = rq.viewport.e;
-    // Five units beyond the edges, and beyond the inset's margin.
-    const double padH = 5 + rq.viewport.ox() / std::abs(rq.viewport.sx());
-    const double padV = 5 + rq.viewport.oy() / std::abs(rq.viewport.sy());
-    const double v0 = std::floor(e.bottom - padV), v1 = std::floor(e.top + padV);
-    const double h0 = std::floor(e.left - padH), h1 = std::floor(e.right + padH);
+    // From five units beyond the edges, and whole steps further over the inset's margin
+    // (the lines keep their places).
+    const double extraH = std::ceil(rq.viewport.ox() / std::abs(rq.viewport.sx()) / s) * s;
+    const double extraV = std::ceil(rq.viewport.oy() / std::abs(rq.viewport.sy()) / s) * s;
+    const double v0 = std::floor(e.bottom - 5) - extraV, v1 = std::floor(e.top + 5) + extraV;
+    const double h0 = std::floor(e.left - 5) - extraH, h1 = std::floor(e.right + 5) + extraH;
     const double nv = (v1 - v0) / s, nh = (h1 - h0) / s;
     if (!(nv <= kMaxGridLines) || !(nh <= kMaxGridLines)) return false;
     Canvas cv(img, 1);
