@@ -26,7 +26,7 @@ const QString kTitle = QStringLiteral("Convert Jet Database");
 class ConvertWindow : public QDialog, public EventLoopProgress {
   public:
     explicit ConvertWindow(QWidget* parent)
-        : QDialog(parent), EventLoopProgress(QStringLiteral("the conversion")) {
+        : QDialog(parent), EventLoopProgress(QStringLiteral("the conversion"), Shown::ByItself) {
         setWindowTitle(kTitle);
         setObjectName(QStringLiteral("frmConvertJet"));
         auto* v = new QVBoxLayout(this);

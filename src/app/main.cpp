@@ -14,6 +14,7 @@
 #include "shell/program.h"
 #include "shell/ui/dialogprompter.h"
 #include "shell/ui/placement.h"
+#include "shell/ui/progresswindow.h"
 #include "shell/version.h"
 
 int main(int argc, char** argv) {
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
     qx::DialogPrompter::setParentWindow(&w);
     qx::WindowPlacer placer(&w);
     app.installEventFilter(&placer);
+    qx::installProgressWindows(&w);
     qx::app::Session session(w);
     w.startUp(cl.database);
     for (const QString& path : cl.actions) {

@@ -10,7 +10,7 @@
 namespace qx::app {
 
 OptimizeWindow::OptimizeWindow(QWidget* parent)
-    : QDialog(parent), EventLoopProgress(QStringLiteral("the optimization")) {
+    : QDialog(parent), EventLoopProgress(QStringLiteral("the optimization"), Shown::ByItself) {
     setWindowTitle(QStringLiteral("Optimize Performance"));
     setObjectName(QStringLiteral("frmOptimize"));
     auto* v = new QVBoxLayout(this);

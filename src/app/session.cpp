@@ -221,12 +221,25 @@ MDImain::OpenReply Session::openDatabase(QString& path) {
                                                 : MDImain::OpenReply::Failed;
 }
 
-bool Session::checkDatabase(db::Database& d) {
+bool Session::checkDatabase(db::Database& d, db::CheckReport* report,
+                            sel::OptimizeSummary* optimized) {
     // A repair is followed by "Optimize Performance", from the menu as on opening.
-    return db::CheckDatabase(d, &main_, appState().INIFileName, [this, &d] {
+    return db::CheckDatabase(
+        d, &main_, appState().INIFileName,
+        [this, &d, optimized] {
+            OptimizeWindow progress(&main_);
+            sel::OptimizePerformance(d, overlayTables(), progress, optimized);
+        },
+        report);
+}
+
+void Session::optimize(db::Database& d) {
+    sel::OptimizeSummary done;
+    {
         OptimizeWindow progress(&main_);
-        sel::OptimizePerformance(d, overlayTables(), progress);
-    });
+        sel::OptimizePerformance(d, overlayTables(), progress, &done);
+    }
+    prompter().message(sel::optimizeMessage(done));
 }
 
 void Session::afterOpen() {
@@ -254,10 +267,8 @@ void Session::afterOpen() {
     main_.setItemEnabled(QStringLiteral("Plot|Last Import"), lists.lastImport);
 
     if (!db::IndexExists(*s.MainDB, QStringLiteral("XYZ"), QStringLiteral("sqidindex")) &&
-        db::askOptimize()) {
-        OptimizeWindow progress(&main_);
-        sel::OptimizePerformance(*s.MainDB, overlayTables(), progress);
-    }
+        db::askOptimize())
+        optimize(*s.MainDB);
 }
 
 void Session::refreshQuickPlotItems() {
@@ -567,10 +578,18 @@ void Session::wireMenus() {
         const QString path = site_.paths.MainFileName;
         if (!main_.ViewClear_Click()) return;
         // A refused or failed check leaves the database unusable: it is closed, as on opening.
-        if (!checkDatabase(*site_.MainDB))
+        db::CheckReport report;
+        sel::OptimizeSummary optimized;
+        optimized.tables = -1;  // not run
+        if (!checkDatabase(*site_.MainDB, &report, &optimized)) {
             main_.OpenDatabases(path);
-        else if (site_.isOpen())
+            return;
+        }
+        if (site_.isOpen())
             site_.keys = db::readKeyWidths(*site_.MainDB);  // a repair may have widened them
+        QString text = db::checkMessage(report);
+        if (optimized.tables >= 0) text += QStringLiteral("\n\n") + sel::optimizeMessage(optimized);
+        prompter().message(text);
     });
     main_.setHandler(QStringLiteral("File|New Database"), [this] {
         // The wizard stays open while it closes the site under it.
@@ -610,8 +629,7 @@ void Session::wireMenus() {
     main_.setHandler(QStringLiteral("Tools|Optimize Performance"), [this] {
         if (!site_.isOpen()) return;
         if (!closePlot()) return;
-        OptimizeWindow progress(&main_);
-        sel::OptimizePerformance(*site_.MainDB, overlayTables(), progress);
+        optimize(*site_.MainDB);
     });
     main_.setHandler(
         QStringLiteral("File|Import|Field Data (Sighter Windows or SighterCE)"), [this] {

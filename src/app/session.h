@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "app/mdimain.h"
+#include "database/dbcheck.h"
 #include "database/site.h"
 #include "plot/ui/frmplot.h"
 #include "selection/plotcommands.h"
@@ -66,11 +67,17 @@ class Session : public QObject {
     std::function<bool()> coloredByVariable;
     // Shows the site's overlay list in the Overlays menu.
     void refreshOverlayItems();
+    // Ticks or unticks subset `index` of the plot as its box in the subset manager does.
+    void setSubsetShown(int index, bool shown);
 
   private:
     void afterOpen();
     // The database check with its repair window; a repair is followed by the optimize step.
-    bool checkDatabase(db::Database& d);
+    // `report` and `optimized` (when given) receive what they found and did.
+    bool checkDatabase(db::Database& d, db::CheckReport* report = nullptr,
+                       sel::OptimizeSummary* optimized = nullptr);
+    // "Optimize Performance" with its window, ended by a message saying what it did.
+    void optimize(db::Database& d);
     void refreshQuickPlotItems();
     void showEditForm();
     // An object found outside any plot: the windows the find options choose (the edit form
@@ -112,6 +119,8 @@ class Session : public QObject {
     void setWorkbookItems(bool plotOpen);
     void openWorkbook(const QString& workbook);
     void showSubsetManager(bool show);
+    // After a subset was ticked or unticked and the plot redrawn.
+    void subsetTicked();
     void openPlotfileEditor(const QString& only);
     void wirePlotWindowWorkbooks(plot::frmPlot* w);
     // Sections along a line, depth slices and the 3-D view (session_views.cpp).

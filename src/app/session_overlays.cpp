@@ -14,11 +14,13 @@
 #include "app/session.h"
 #include "database/auxtables.h"
 #include "plot/decorations.h"
+#include "plot/legend.h"
 #include "plot/overlays.h"
 #include "plot/ui/frmcolordefaults.h"
 #include "plot/ui/frmcolors.h"
 #include "plot/ui/frmrefitedit.h"
 #include "plot/ui/frmrefits.h"
+#include "plot/ui/legenddock.h"
 #include "records/ui/tablesfields.h"
 #include "selection/newplot.h"
 #include "shell/appstate.h"
@@ -38,6 +40,7 @@ class OverlayHost : public QObject {
     QPointer<plot::frmRefits> refits;
     QPointer<plot::frmColors> colours;
     QPointer<plot::frmRefitEdit> refitEdit;
+    QPointer<plot::LegendDock> legend;
 
     db::Site& site() { return session_.site(); }
     db::Database* database() { return site().isOpen() ? site().MainDB.get() : nullptr; }
@@ -69,6 +72,7 @@ class OverlayHost : public QObject {
                                 {}});
             WriteINI(ini, QStringLiteral("[view]"), vars);
         }
+        showLegend(aidOn(3));
         repaint();
     }
     void applyAids(plot::PlotController& c) {
@@ -78,14 +82,91 @@ class OverlayHost : public QObject {
         d.unitNames = aidOn(2);
         d.legend = aidOn(3);
         d.legendEntries.clear();
-        if (d.legend && colours && colours->model().coloredByVariable)
-            d.legendEntries = plot::colourLegend(colours->model(), session_.plot().points);
+        if (d.legend && colours && colours->model().coloredByVariable) {
+            // What the plot draws: hidden values left out, points of unticked subsets not
+            // counted.
+            const plot::ColorBy& cb = colours->model();
+            const std::vector<plot::LegendEntry> all =
+                plot::colourLegend(cb, session_.plot().points);
+            const std::vector<qint64> drawn = plot::drawnValueCounts(cb, session_.plot());
+            for (std::size_t k = 0; k < all.size(); ++k)
+                if (!cb.values[k].hidden)
+                    d.legendEntries.push_back({all[k].text, all[k].colour, drawn[k]});
+        }
+    }
+
+    // The legend dock beside the plot (View > "Legend").
+    void showLegend(bool on) {
+        if (!on) {
+            if (legend) legend->hide();
+            return;
+        }
+        if (!legend) {
+            legend = new plot::LegendDock(&main_);
+            legend->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+            legend->onToggle = [this](const plot::LegendRow& r, bool shown) {
+                toggleRow(r, shown);
+            };
+            main_.addDockWidget(Qt::RightDockWidgetArea, legend);
+        }
+        legend->show();
+        refreshLegend();
+    }
+    void refreshLegend() {
+        if (!legend || !legend->isVisible()) return;
+        plot::LegendInputs in;
+        CurrentPlotState& st = session_.plot();
+        plot::frmPlot* w = session_.plotWindow();
+        if (w && st.PlotShowing()) {
+            in.plot = &st;
+            if (colours) in.colours = &colours->model();
+            in.drawColours = w->controller().colors;
+        }
+        if (site().isOpen()) {
+            in.scene = &scene;
+            in.overlayList = site().Overlays;
+        }
+        legend->setRows(plot::legendRows(in));
+    }
+    void toggleRow(const plot::LegendRow& r, bool shown) {
+        auto tick = [this](const QString& item, bool on) {
+            QAction* a = main_.action(item);
+            if (a) a->setChecked(on);
+            return a != nullptr;
+        };
+        switch (r.group) {
+            case plot::LegendGroup::Value:
+                if (colours) colours->model().setShown(r.index, shown, session_.plot().points);
+                repaint();
+                break;
+            case plot::LegendGroup::Subset:
+                session_.setSubsetShown(r.index, shown);
+                break;
+            case plot::LegendGroup::Overlay:
+                if (r.index < main_.overlayItems().size()) {
+                    main_.overlayItems()[r.index]->setChecked(shown);
+                    toggleOverlay(r.index);
+                }
+                break;
+            case plot::LegendGroup::Units:
+                if (tick(QStringLiteral("Overlays|Units"), shown)) toggleUnits();
+                break;
+            case plot::LegendGroup::Datums:
+                if (tick(QStringLiteral("View|Plot Datums"), shown)) toggleDatums();
+                break;
+            case plot::LegendGroup::Refit:
+                if (refits && std::size_t(r.index) < scene.refits.series().size())
+                    refits->setPlotted(scene.refits.series()[std::size_t(r.index)].name, shown);
+                break;
+        }
+        refreshLegend();  // a refused tick shows its old state again
     }
     void attach() {
         plot::frmPlot* w = session_.plotWindow();
         if (!w) return;
         plot::PlotController& c = w->controller();
         applyAids(c);
+        c.onRendered = [this] { refreshLegend(); };
         if (c.overlays() == &scene) return;
         c.setOverlays(&scene);
         c.onRefitHighlight = [this](const QString& s) {
@@ -97,6 +178,8 @@ class OverlayHost : public QObject {
         if (plot::frmPlot* w = session_.plotWindow()) {
             attach();  // also takes the reading aids
             w->controller().refresh();
+        } else {
+            refreshLegend();
         }
     }
     void loadAll() {
@@ -255,6 +338,7 @@ void Session::wireOverlays() {
     connect(&main_, &MDImain::databaseOpened, host, [host] {
         host->closeRefitEdit();
         host->loadAll();
+        host->refreshLegend();
     });
     connect(main_.mdiArea(), &QMdiArea::subWindowActivated, host, [host] { host->attach(); });
     for (int i = 0; i < main_.overlayItems().size(); ++i)
@@ -277,6 +361,10 @@ void Session::wireOverlays() {
     main_.setHandler(QStringLiteral("View|Plot Datums"), [host] { host->toggleDatums(); });
     main_.setHandler(QStringLiteral("View|Color by ..."), [host] { host->colorBy(); });
     host->loadAids();
+    host->showLegend(host->aidOn(3));
+    // A closed plot takes its values and subsets out of the legend.
+    connect(main_.mdiArea(), &QMdiArea::subWindowActivated, host,
+            [host] { host->refreshLegend(); });
     for (const auto& aid : OverlayHost::kAids)
         main_.setHandler(QString::fromLatin1(aid.second), [host] { host->toggleAid(); });
     main_.setButtonHandler(QStringLiteral("Command5"), [host] { host->colorBy(); });

@@ -1,6 +1,7 @@
 // The workbook commands of the File, Edit, Plot and View menus, the workbook clipboard,
 // "Select Data", "Build SQL Query" and the plotfile editor.
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -93,12 +94,7 @@ void Session::showSubsetManager(bool show) {
         connect(w, &sel::frmPlotOverlays::plotChanged, this, [this] {
             if (window_) window_->controller().showPlot();
         });
-        // An open histogram window follows a tick: it counts the pairs now drawn.
-        connect(w, &sel::frmPlotOverlays::subsetTicked, this, [this] {
-            auto* h = main_.findChild<analyses::frmOrientations*>(QStringLiteral("frmOrientations"),
-                                                                  Qt::FindDirectChildrenOnly);
-            if (h && h->isVisible()) h->refresh();
-        });
+        connect(w, &sel::frmPlotOverlays::subsetTicked, this, [this] { subsetTicked(); });
         connect(w, &sel::frmPlotOverlays::pasteRequested, this,
                 [this] { main_.action(QStringLiteral("Edit|Paste WorkBook Data"))->trigger(); });
         connect(w, &sel::frmPlotOverlays::gridRequested, this, [this](int index) {
@@ -114,6 +110,27 @@ void Session::showSubsetManager(bool show) {
     }
     w->show();
     w->raise();
+}
+
+void Session::subsetTicked() {
+    // An open histogram window follows a tick: it counts the pairs now drawn.
+    auto* h = main_.findChild<analyses::frmOrientations*>(QStringLiteral("frmOrientations"),
+                                                          Qt::FindDirectChildrenOnly);
+    if (h && h->isVisible()) h->refresh();
+}
+
+void Session::setSubsetShown(int index, bool shown) {
+    if (index < 0 || index >= int(plot_.subsets.size()) || !site_.isOpen()) return;
+    if (auto* w = qobject_cast<sel::frmPlotOverlays*>(subsets_.data())) {
+        if (QCheckBox* c = w->checkBox(index)) c->setChecked(shown);
+        w->setSubsetPlotted(index, shown);
+        return;
+    }
+    if (!sel::WorkbookCommands(*site_.MainDB, plot_, colours())
+             .setSubsetPlotted(size_t(index), shown))
+        return;
+    if (window_) window_->controller().showPlot();
+    subsetTicked();
 }
 
 void Session::wireWorkbooks() {

@@ -438,7 +438,12 @@ CheckOutcome DatabaseCheck::examine(Progress& progress, bool applyAutomatic) {
         if (!progress.step(++step)) return progress.end(), CheckOutcome::Stopped;
         const QString up = t.toUpper();
         if (up != u"XYZ" && up != u"CONTEXT") examineOther(t);
-        if (apply_) EnsureIndexes(db_, t);
+        if (apply_) {
+            const auto before = db_.catalogue().indexes(t).size();
+            EnsureIndexes(db_, t);
+            if (db_.catalogue().indexes(t).size() > before)
+                automatic_ << QStringLiteral("Standard indexes added to ") + t;
+        }
     }
     progress.end();
     if (!apply_) {
@@ -718,6 +723,46 @@ Error checkIntegrity(Database& db) {
 bool looksLikeSite(Database& db) {
     return db.catalogue().tableExists(QStringLiteral("XYZ")) ||
            db.catalogue().tableExists(QStringLiteral("Context"));
+}
+
+QString checkMessage(const CheckReport& r) {
+    const QString tables =
+        r.tables == 1 ? QStringLiteral("1 table") : QStringLiteral("%1 tables").arg(r.tables);
+    QString text;
+    switch (r.outcome) {
+        case CheckOutcome::Stopped:
+            return QStringLiteral(
+                "The database check was stopped; the database is used unchecked.");
+        case CheckOutcome::NotPrepared:
+        case CheckOutcome::Duplicate:
+            return QStringLiteral(
+                "The database check found a problem (see the previous message); "
+                "the database was closed.");
+        case CheckOutcome::Clean:
+            text = QStringLiteral("The database check examined %1 and found nothing to repair.")
+                       .arg(tables);
+            break;
+        case CheckOutcome::NeedsRepair:
+            text = QStringLiteral("The database check examined %1 and listed %2 %3:")
+                       .arg(tables)
+                       .arg(r.needed.size())
+                       .arg(r.needed.size() == 1 ? QStringLiteral("change")
+                                                 : QStringLiteral("changes"));
+            for (const QString& n : r.needed) text += QStringLiteral("\n  - ") + n;
+            text += r.repaired ? QStringLiteral("\nAll were repaired.")
+                               : QStringLiteral("\nThey were not made; the database was closed.");
+            break;
+    }
+    if (!r.automatic.isEmpty()) {
+        // A site of many tables may have changed them all: the message stays readable.
+        constexpr int kListed = 10;
+        text += QStringLiteral("\nChanged without asking:");
+        for (int i = 0; i < r.automatic.size() && i < kListed; ++i)
+            text += QStringLiteral("\n  - ") + r.automatic[i];
+        if (r.automatic.size() > kListed)
+            text += QStringLiteral("\n  and %1 more").arg(r.automatic.size() - kListed);
+    }
+    return text;
 }
 
 }  // namespace qx::db

@@ -99,6 +99,18 @@ class DatabaseCheck {
     Error failure_;
 };
 
+// What one run of the check found and did, for the message that ends it.
+struct CheckReport {
+    CheckOutcome outcome = CheckOutcome::Clean;
+    int tables = 0;         // examined
+    QStringList automatic;  // changes made without asking
+    QStringList needed;     // captions of the changes listed for repair
+    bool repaired = false;  // the listed changes were carried out
+};
+// The message: how many tables were examined, what was changed without asking, what was
+// listed and whether it was repaired (or why the database must not be used).
+QString checkMessage(const CheckReport& r);
+
 // The file's own integrity (PRAGMA quick_check): none when sound, else ErrDamaged naming
 // the first problem found and how to recover.
 Error checkIntegrity(Database& db);

@@ -337,7 +337,8 @@ void ColorBy::same(PointSet& ps) {
     for (std::size_t k = 0; k < values.size(); ++k)
         if (!values[k].missing) assign(int(k));
     for (std::int32_t rc = 1; rc <= ps.maxRecordCounter(); ++rc) ps.setColour(rc, currentColor);
-    for (ColorValue& v : values) v.changed = false;
+    for (ColorValue& v : values) v.changed = v.hidden;
+    redraw(ps);  // hidden values stay hidden
     coloredByVariable = true;
 }
 
@@ -354,6 +355,7 @@ void ColorBy::original(PointSet& ps) {
     for (ColorValue& v : values) {
         v.colour = defaultColor;
         v.changed = false;
+        v.hidden = false;
     }
     // Back to each point's own (subset) colour: identical to the default point colour for
     // default-coloured subsets, and it keeps the subsets' own colours.
@@ -392,7 +394,7 @@ bool ColorBy::redraw(PointSet& ps) {
     if (!any) return false;
     std::vector<std::int64_t> map(values.size(), -1);  // -1: leave the point as it is
     for (std::size_t k = 0; k < values.size(); ++k)
-        if (values[k].changed) map[k] = values[k].colour;
+        if (values[k].changed) map[k] = values[k].hidden ? backColor : values[k].colour;
     const std::int32_t n =
         std::min<std::int32_t>(ps.maxRecordCounter(), std::int32_t(valueOf.size()) - 1);
     const std::int32_t* of = valueOf.data();
@@ -402,6 +404,14 @@ bool ColorBy::redraw(PointSet& ps) {
     }
     for (ColorValue& v : values) v.changed = false;
     coloredByVariable = true;
+    return true;
+}
+
+bool ColorBy::setShown(int k, bool shown, PointSet& ps) {
+    if (k < 0 || std::size_t(k) >= values.size()) return false;
+    values[std::size_t(k)].hidden = !shown;
+    values[std::size_t(k)].changed = true;
+    redraw(ps);
     return true;
 }
 

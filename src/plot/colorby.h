@@ -30,6 +30,7 @@ struct ColorValue {
     Bgr previous = 0;  // 0: none remembered
     bool changed = false;
     bool missing = false;
+    bool hidden = false;  // its points take the background colour, which is not drawn
 };
 
 // The outcome of "Remove" / "Keep".
@@ -86,6 +87,9 @@ class ColorBy {
     QStringList missingCodes(const QString& iniFile) const;
     // Re-maps the changed values' colours into the point set; false when nothing changed.
     bool redraw(PointSet& ps);
+    // Hides (or shows again) the points of value k; its colour stays listed. False for an
+    // index outside the list.
+    bool setShown(int k, bool shown, PointSet& ps);
 
     // Colour groups. The default name is the caption with its first "." as "-" + ".clr",
     // with path separators replaced.

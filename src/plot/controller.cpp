@@ -77,6 +77,7 @@ void PlotController::plotAll(Replot how, bool sizeToData) {
 
 void PlotController::renderCache() {
     vp_.e = view_.screen;
+    vp_.inset = edgeMargin ? edgeInset(options.pointSize) : 0;
     if (!view_.fitted || vp_.client.isEmpty()) return;
     if (projected()) rebuildProjection(false);
     if (kind_ == ViewKind::Orbit) {
@@ -88,8 +89,12 @@ void PlotController::renderCache() {
                       Range(-std::numeric_limits<double>::infinity(),
                             std::numeric_limits<double>::infinity())};
     }
-    counters_ = render(image_, state_.points, state_.subsets, renderRequest());
-    paintUnderlay(image_, vp_);
+    // The points at the screen's resolution; the painter below works in client pixels.
+    image_.setDevicePixelRatio(1);
+    const RenderRequest rq = imageRequest();
+    counters_ = render(image_, state_.points, state_.subsets, rq);
+    paintUnderlay(image_, rq.viewport);
+    image_.setDevicePixelRatio(devicePixelRatio > 0 ? devicePixelRatio : 1);
     const bool lineOnPlan =
         !projected() && view_.plane == ViewPlane::Plan && sectionUsed_ && showSectionOnPlan;
     if ((overlays_ && !overlays_->empty()) || lineOnPlan) {
@@ -104,6 +109,7 @@ void PlotController::renderCache() {
     status(6, QStringLiteral("Sampling: ") + QString::number(pct, 'g', 3) + QStringLiteral("%") +
                   (slice_.empty() ? QString() : QStringLiteral("  Slice") + sliceText()));
     update();
+    if (onRendered) onRendered();
 }
 
 void PlotController::setClientSize(QSize client) {
@@ -740,7 +746,10 @@ void PlotController::displayID() {
             if (highlightChoice == HighlightChoice::Invert)
                 to = c != colors.point ? colors.point : currentColor;
             ps.setColour(first, to);
-            plotOne2(image_, ps, first, to, renderRequest());
+            const double dpr = image_.devicePixelRatio();
+            image_.setDevicePixelRatio(1);
+            plotOne2(image_, ps, first, to, imageRequest());
+            image_.setDevicePixelRatio(dpr);
             update();
         }
     }

@@ -101,6 +101,12 @@ class PlotController {
     // Switches Auto ID and tells onAutoIdChanged (the menu's check mark follows it).
     void toggleAutoId();
     int maxWindowHeight = 0;  // usable MDI height for sizing the window to the data
+    // Device pixels per client pixel of the screen showing the plot: the cached image is
+    // drawn at the screen's resolution, points and lines keeping their size on screen.
+    double devicePixelRatio = 1.0;
+    // The screen edges lie edgeInset() pixels inside the client area, so points on them are
+    // drawn whole.
+    bool edgeMargin = true;
 
     void setDataSource(PlotDataSource* s) { source_ = s; }
     // Overlays, units, datums and refits drawn over the points (not owned; may be null).
@@ -112,6 +118,8 @@ class PlotController {
     // --- Callbacks to the host
     std::function<void(int panel, const QString& text)> onStatus;  // panels 1..6
     std::function<void()> onUpdate;                                // repaint needed
+    // The cached image was drawn again (what is drawn, or the view, may have changed).
+    std::function<void()> onRendered;
     std::function<void(const QString&)> onCaption;
     std::function<void(const PickedObject&)> onDisplayed;  // new pick (record 0: cleared)
     std::function<void(const Range& h, const Range& v)> onSection;
@@ -264,6 +272,8 @@ class PlotController {
 
     // The render request of the current view (output at other sizes starts from it).
     RenderRequest renderRequest() const;
+    // The same at the screen's resolution: what the cached image is drawn with.
+    RenderRequest imageRequest() const;
     // Overlays, units, datums and refits over the points in the current view, in client
     // pixels of vp (thicker lines when printing).
     void paintOverlays(QPainter& p, bool printing) const;

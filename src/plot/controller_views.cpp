@@ -21,6 +21,17 @@ AxisMap PlotController::axes() const {
     }
 }
 
+RenderRequest PlotController::imageRequest() const {
+    RenderRequest rq = renderRequest();
+    const double dpr = devicePixelRatio;
+    if (!(dpr > 0) || dpr == 1.0) return rq;
+    rq.viewport.client = QSize(std::max(1, int(std::lround(vp_.client.width() * dpr))),
+                               std::max(1, int(std::lround(vp_.client.height() * dpr))));
+    rq.viewport.inset = vp_.inset * dpr;
+    rq.options.pointSize = std::max(1, int(std::lround(options.pointSize * dpr)));
+    return rq;
+}
+
 RenderRequest PlotController::renderRequest() const {
     RenderRequest rq;
     rq.viewport = vp_;

@@ -34,14 +34,14 @@ void PickIndex::build(const PointSet& ps, ViewPlane plane, const Viewport& vp,
     const double* H = ax.H;
     const double* V = ax.V;
     const std::uint8_t* flags = ps.flags();
-    const double sx = vp.sx(), sy = vp.sy();
+    const double sx = vp.sx(), sy = vp.sy(), ox = vp.ox(), oy = vp.oy();
     const std::int32_t n = ps.maxRecordCounter();
     // Counting sort by cell: one pass to count, one to place.
     std::vector<std::int32_t> cellOf(std::size_t(n) + 1, -1);
     start_.assign(std::size_t(cols_) * rows_ + 1, 0);
     for (std::int32_t r = 1; r <= n; ++r) {
         if ((flags[r] & (PointSet::OnScreen | PointSet::Excluded)) != PointSet::OnScreen) continue;
-        const double px = (H[r] - vp.e.left) * sx, py = (vp.e.top - V[r]) * sy;
+        const double px = ox + (H[r] - vp.e.left) * sx, py = oy + (vp.e.top - V[r]) * sy;
         if (px < 0 || py < 0) continue;
         const int clientW = vp.client.width(), clientH = vp.client.height();
         // The renderer puts points on the far edges into the last column or row.

@@ -28,8 +28,11 @@ QImage capturePlot(const PlotController& c, QSize size) {
     if (src.isNull() || size.isEmpty()) return {};
     QImage out = src.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation)
                      .convertToFormat(QImage::Format_RGB32);
+    out.setDevicePixelRatio(1);
+    // The annotations are placed in client pixels, whatever the cached image's resolution.
+    const QSize client = c.viewport().client;
     QPainter p(&out);
-    p.scale(double(size.width()) / src.width(), double(size.height()) / src.height());
+    p.scale(double(size.width()) / client.width(), double(size.height()) / client.height());
     c.paintAnnotations(p);
     return out;
 }
@@ -48,6 +51,7 @@ void paintPlot(QPainter& p, const QRectF& target, PlotController& c, double imag
     RenderRequest rq = c.renderRequest();
     const double factor = double(px.width()) / client.width();
     rq.viewport.client = px;
+    rq.viewport.inset *= factor;
     rq.options.pointSize = std::max(1, int(std::lround(c.options.pointSize * factor)));
     QImage layer;
     CurrentPlotState& st = c.plotState();

@@ -169,7 +169,7 @@ struct Frame {
     Range slice;
     bool sliced;
     Viewport vp;
-    double sx, sy;
+    double sx, sy, ox, oy;
     ViewBox clip;
     Frame(const PointSet& p, const RenderRequest& rq)
         : ps(p),
@@ -179,6 +179,8 @@ struct Frame {
           vp(rq.viewport),
           sx(rq.viewport.sx()),
           sy(rq.viewport.sy()),
+          ox(rq.viewport.ox()),
+          oy(rq.viewport.oy()),
           clip(rq.clip) {
         if (const Projection* pr = rq.projection;
             pr && pr->size() == std::size_t(p.maxRecordCounter()) + 1) {
@@ -197,8 +199,8 @@ struct Frame {
     bool out(std::int32_t r) const {
         return (shown && !shown[r]) || (sliced && !slice.containsClosed(Z[r]));
     }
-    double px(std::int32_t r) const { return (H[r] - vp.e.left) * sx; }
-    double py(std::int32_t r) const { return (vp.e.top - V[r]) * sy; }
+    double px(std::int32_t r) const { return ox + (H[r] - vp.e.left) * sx; }
+    double py(std::int32_t r) const { return oy + (vp.e.top - V[r]) * sy; }
     QPointF dev(std::int32_t r) const { return {px(r), py(r)}; }
     bool inClip(std::int32_t r) const {
         return clip.h.containsClosed(H[r]) && clip.v.containsClosed(V[r]) &&
@@ -378,21 +380,26 @@ bool drawGrid(QImage& img, const RenderRequest& rq) {
     const double s = rq.options.gridSpacing;
     if (!(s > 0) || !std::isfinite(s)) return false;
     const ScreenEdges& e = rq.viewport.e;
-    const double v0 = std::floor(e.bottom - 5), v1 = std::floor(e.top + 5);
-    const double h0 = std::floor(e.left - 5), h1 = std::floor(e.right + 5);
+    // From five units beyond the edges, and whole steps further over the inset's margin
+    // (the lines keep their places).
+    const double extraH = std::ceil(rq.viewport.ox() / std::abs(rq.viewport.sx()) / s) * s;
+    const double extraV = std::ceil(rq.viewport.oy() / std::abs(rq.viewport.sy()) / s) * s;
+    const double v0 = std::floor(e.bottom - 5) - extraV, v1 = std::floor(e.top + 5) + extraV;
+    const double h0 = std::floor(e.left - 5) - extraH, h1 = std::floor(e.right + 5) + extraH;
     const double nv = (v1 - v0) / s, nh = (h1 - h0) / s;
     if (!(nv <= kMaxGridLines) || !(nh <= kMaxGridLines)) return false;
     Canvas cv(img, 1);
     const std::uint32_t c = bgrToPixel(rq.colors.grid);
     const double sx = rq.viewport.sx(), sy = rq.viewport.sy();
+    const double ox = rq.viewport.ox(), oy = rq.viewport.oy();
     for (long k = 0; k <= long(nv); ++k) {
         const double v = v0 + double(k) * s;
-        const double y = (e.top - v) * sy;
+        const double y = oy + (e.top - v) * sy;
         if (y >= 0 && y < img.height()) cv.dottedRow(int(std::floor(y)), c);
     }
     for (long k = 0; k <= long(nh); ++k) {
         const double h = h0 + double(k) * s;
-        const double x = (h - e.left) * sx;
+        const double x = ox + (h - e.left) * sx;
         if (x >= 0 && x < img.width()) cv.dottedColumn(int(std::floor(x)), c);
     }
     return true;

@@ -6,6 +6,8 @@
 #include <QPointF>
 #include <QSize>
 #include <QString>
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "selection/pointset.h"
@@ -50,15 +52,38 @@ struct ScreenEdges {
 };
 
 // World <-> device for a client area; world Y grows upward. Pixel (i, j) covers device
-// [i, i+1) x [j, j+1); the world's left/top edge is device 0.
+// [i, i+1) x [j, j+1). Without an inset the world's left/top edge is device 0. An inset of
+// m pixels shrinks the mapping evenly about the client's centre so that the edges lie at
+// least m pixels inside it (units stay equal on both axes; the world outside the edges
+// shows in the margin), so points on the edges are drawn whole.
 struct Viewport {
     ScreenEdges e;
     QSize client{1, 1};
-    double sx() const { return client.width() / (e.right - e.left); }
-    double sy() const { return client.height() / (e.top - e.bottom); }
-    QPointF toDevice(double h, double v) const { return {(h - e.left) * sx(), (e.top - v) * sy()}; }
-    QPointF toWorld(QPointF px) const { return {e.left + px.x() / sx(), e.top - px.y() / sy()}; }
+    double inset = 0;  // pixels
+
+    // How much the mapping is shrunk: 1 without an inset, never below one half.
+    double shrink() const {
+        if (!(inset > 0) || client.width() <= 0 || client.height() <= 0) return 1;
+        const double k = std::min(1 - 2 * inset / client.width(), 1 - 2 * inset / client.height());
+        return std::max(k, 0.5);
+    }
+    double ox() const { return client.width() * (1 - shrink()) / 2; }
+    double oy() const { return client.height() * (1 - shrink()) / 2; }
+    double sx() const { return shrink() * client.width() / (e.right - e.left); }
+    double sy() const { return shrink() * client.height() / (e.top - e.bottom); }
+    QPointF toDevice(double h, double v) const {
+        return {ox() + (h - e.left) * sx(), oy() + (e.top - v) * sy()};
+    }
+    QPointF toWorld(QPointF px) const {
+        return {e.left + (px.x() - ox()) / sx(), e.top - (px.y() - oy()) / sy()};
+    }
 };
+
+// The inset that keeps a point of `pointSize` pixels on the fitted edges whole, with a
+// few pixels to spare.
+inline double edgeInset(int pointSize) {
+    return std::ceil(std::max(1, pointSize) / 2.0) + 2;
+}
 
 // Screen edges showing the whole requested box with equal units on both axes: the axis
 // whose aspect falls short is widened symmetrically. std::nullopt when the box or the

@@ -266,7 +266,8 @@ bool recordOrderOk(db::Database& db, const QString& table) {
     return ordered;
 }
 
-bool RecordOrderCheck(db::Database& db, const QString& tableName) {
+bool RecordOrderCheck(db::Database& db, const QString& tableName, bool* rebuilt) {
+    if (rebuilt) *rebuilt = false;
     const QString table = db.catalogue().tableName(tableName);
     if (table.isEmpty()) return false;
     dropIfPresent(db, QStringLiteral("$temptable$"));
@@ -313,10 +314,15 @@ bool RecordOrderCheck(db::Database& db, const QString& tableName) {
     db::EnsureIndexes(db, table);
     const bool committed = tx.commit();
     db.catalogue().refresh();
+    if (rebuilt) *rebuilt = committed;
     return committed;
 }
 
-bool OptimizePerformance(db::Database& db, const QStringList& overlayTables, Progress& progress) {
+bool OptimizePerformance(db::Database& db, const QStringList& overlayTables, Progress& progress,
+                         OptimizeSummary* summary) {
+    OptimizeSummary local;
+    OptimizeSummary& sum = summary ? *summary : local;
+    sum = {};
     db.catalogue().refresh();
     QStringList tables = tableListCache().refresh(db, overlayTables).dataTables;
     for (const QString& o : overlayTables)
@@ -327,28 +333,59 @@ bool OptimizePerformance(db::Database& db, const QStringList& overlayTables, Pro
         if (!progress.step(done++)) break;
         const QString table = db.catalogue().tableName(t);
         if (table.isEmpty()) continue;
-        db::Transaction tx(db);
-        db::EnsureIndexes(db, table);
-        const auto fields = db.catalogue().fields(table);
-        QStringList names;
-        for (const auto& f : fields) names << f.name;
-        progress.detail(table, names);
-        if (fields.size() < 20) {
-            for (const auto& f : fields) {
-                if (db::IndexExists(db, table, f.name)) continue;
-                db::IndexDef i;
-                i.name = f.name;
-                i.fields = f.name;
-                db.catalogue().createIndex(table, i);
+        ++sum.tables;
+        const auto indexesBefore = db.catalogue().indexes(table).size();
+        auto fieldIndexes = [&db, &table] {
+            db::Transaction tx(db);
+            db::EnsureIndexes(db, table);
+            const auto fields = db.catalogue().fields(table);
+            if (fields.size() < 20) {
+                for (const auto& f : fields) {
+                    if (db::IndexExists(db, table, f.name)) continue;
+                    db::IndexDef i;
+                    i.name = f.name;
+                    i.fields = f.name;
+                    db.catalogue().createIndex(table, i);
+                }
             }
+            tx.commit();
+            db.catalogue().refresh();
+            return fields;
+        };
+        QStringList names;
+        for (const auto& f : fieldIndexes()) names << f.name;
+        progress.detail(table, names);
+        bool rebuilt = false;
+        if (RecordOrderCheck(db, table, &rebuilt) && rebuilt) {
+            sum.reordered << table;
+            // The rebuilt table came back with its standard indexes only.
+            fieldIndexes();
         }
-        tx.commit();
-        db.catalogue().refresh();
-        RecordOrderCheck(db, table);
+        sum.indexesAdded += int(std::max<qsizetype>(
+            0, db.catalogue().indexes(table).size() - qsizetype(indexesBefore)));
     }
     progress.end();
     tableListCache().invalidate();
+    sum.cancelled = progress.cancelled();
     return !progress.cancelled();
+}
+
+QString optimizeMessage(const OptimizeSummary& s) {
+    QString text =
+        s.cancelled ? QStringLiteral("Optimizing was stopped after %1 of the tables.").arg(s.tables)
+                    : QStringLiteral("Optimizing is finished: %1 %2 checked.")
+                          .arg(s.tables)
+                          .arg(s.tables == 1 ? QStringLiteral("table") : QStringLiteral("tables"));
+    text += QLatin1Char('\n');
+    text += s.indexesAdded == 0   ? QStringLiteral("No index was missing.")
+            : s.indexesAdded == 1 ? QStringLiteral("1 index was added.")
+                                  : QStringLiteral("%1 indexes were added.").arg(s.indexesAdded);
+    text += QLatin1Char('\n');
+    text += s.reordered.isEmpty()
+                ? QStringLiteral("Every table's records were already in Unit, ID, Suffix order.")
+                : QStringLiteral("Records put back into Unit, ID, Suffix order in: ") +
+                      s.reordered.join(QStringLiteral(", ")) + QLatin1Char('.');
+    return text;
 }
 
 }  // namespace qx::sel

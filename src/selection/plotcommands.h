@@ -58,8 +58,19 @@ PlotOutcome PlotTableDirectly(db::Database& db, CurrentPlotState& state, const Q
 // True when the table's record counters follow its Unit, ID, Suffix order.
 bool recordOrderOk(db::Database& db, const QString& table);
 // Brings `table` into record order (adds RecordCounter when missing), in one transaction.
-bool RecordOrderCheck(db::Database& db, const QString& table);
+// *rebuilt (when given) tells whether its rows had to be renumbered.
+bool RecordOrderCheck(db::Database& db, const QString& table, bool* rebuilt = nullptr);
+// What "Optimize Performance" did.
+struct OptimizeSummary {
+    int tables = 0;         // tables worked through
+    int indexesAdded = 0;   // over all of them
+    QStringList reordered;  // tables whose rows were put back into Unit, ID, Suffix order
+    bool cancelled = false;
+};
 // "Optimize Performance" over the plottable data tables and the overlay tables.
-bool OptimizePerformance(db::Database& db, const QStringList& overlayTables, Progress& progress);
+bool OptimizePerformance(db::Database& db, const QStringList& overlayTables, Progress& progress,
+                         OptimizeSummary* summary = nullptr);
+// The message that ends it: what was looked at and what was changed.
+QString optimizeMessage(const OptimizeSummary& s);
 
 }  // namespace qx::sel

@@ -1,5 +1,7 @@
 #include "shell/formposition.h"
 
+#include <algorithm>
+
 #include "shell/ini.h"
 #include "shell/twips.h"
 
@@ -69,6 +71,16 @@ void FormPositionList::record(const QString& name, double left, double top, doub
             p.width = static_cast<float>(width);
             break;
     }
+}
+
+bool FormPositionList::hasEntry(const QString& name) const {
+    return std::any_of(list_.begin(), list_.end(), [&](const Entry& e) { return e.name == name; });
+}
+
+bool FormPositionList::hasPlace(const QString& name) const {
+    for (const Entry& e : list_)
+        if (e.name == name) return e.pos != FormPlacement{};
+    return false;
 }
 
 FormRestore FormPositionList::restore(const QString& name, double areaWidth, double areaHeight) {

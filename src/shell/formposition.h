@@ -48,6 +48,11 @@ class FormPositionList {
     // A window seen for the first time is added and opens at 0,0 in its own size.
     FormRestore restore(const QString& name, double areaWidth, double areaHeight);
 
+    // Whether `name` is listed, and whether it has a placement recorded (not just a bare
+    // entry made when it was first loaded).
+    bool hasEntry(const QString& name) const;
+    bool hasPlace(const QString& name) const;
+
     const QVector<Entry>& list() const { return list_; }
     int FormCount() const { return static_cast<int>(list_.size()); }
     void clear() { list_.clear(); }

@@ -1,6 +1,7 @@
 #pragma once
 // What belongs to the running program rather than to an open site: the display settings,
-// the shell's state (settings file, editing flag, clipboard) and the long-work guard.
+// the shell's state (settings file, editing flag, clipboard), the long-work guard and how
+// running work is shown.
 // Gathered in one object that a ProgramScope sets up and tears down: main() of each
 // program holds one for its lifetime, and every test that touches program state holds its
 // own, so nothing carries over from one test to the next.
@@ -8,6 +9,7 @@
 #include "shell/appstate.h"
 #include "shell/displaysettings.h"
 #include "shell/longwork.h"
+#include "shell/progress.h"
 
 namespace qx {
 
@@ -15,6 +17,8 @@ struct ProgramState {
     DisplaySettings display;
     AppState app;
     LongWork longWork;
+    // Shows running work (EventLoopProgress); the desktop program installs its window.
+    ProgressViewMaker progressViews;
 };
 
 // The state of the innermost ProgramScope; a default one when none is held (a library

@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <QGuiApplication>
 
+#include "shell/program.h"
+
 namespace qx {
 
 void Progress::begin(const QString& label, std::int64_t total) {
@@ -37,7 +39,8 @@ void WaitCursor::restore() {
     on_ = false;
 }
 
-EventLoopProgress::EventLoopProgress(const QString& what) : hold_(what, this) {}
+EventLoopProgress::EventLoopProgress(const QString& what, Shown shown)
+    : hold_(what, this), what_(what), shown_(shown) {}
 
 EventLoopProgress::~EventLoopProgress() {
     end();
@@ -46,10 +49,14 @@ EventLoopProgress::~EventLoopProgress() {
 void EventLoopProgress::begin(const QString& label, std::int64_t total) {
     Progress::begin(label, total);
     if (!cursor_) cursor_.emplace();
+    if (shown_ == Shown::ByView && !view_ && program().progressViews)
+        view_ = program().progressViews(*this, what_);
+    if (view_) view_->stage(label, total);
 }
 
 bool EventLoopProgress::step(std::int64_t done) {
     Progress::step(done);
+    if (view_) view_->advance(done);
     const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
     if (now - lastPumpMs_ >= 50) {
         lastPumpMs_ = now;
@@ -59,6 +66,7 @@ bool EventLoopProgress::step(std::int64_t done) {
 }
 
 void EventLoopProgress::end() {
+    view_.reset();
     cursor_.reset();
 }
 

@@ -339,6 +339,8 @@ TEST_F(FlowsTest, CompactAndOptimizeKeepEveryRow) {
     ASSERT_TRUE(optimize && optimize->isEnabled());
     optimize->trigger();
     ASSERT_TRUE(session->site().isOpen());
+    EXPECT_TRUE(prompts.texts().last().startsWith("Optimizing is finished: "))
+        << prompts.texts().join("|").toStdString();
     EXPECT_EQ(siteFingerprint(site()), fingerprint);
     EXPECT_TRUE(db::IndexExists(site(), "XYZ", "sqidindex"));
     ASSERT_NO_FATAL_FAILURE(plotAllPoints());

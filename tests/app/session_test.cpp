@@ -380,6 +380,13 @@ TEST_F(SessionTest, CheckFromTheMenuOptimizesAfterARepair) {
     db::Database& after = *session->site().MainDB;
     EXPECT_TRUE(after.catalogue().tableExists("Sighter_Poles"));
     EXPECT_TRUE(db::IndexExists(after, "XYZ", "sqidindex"));
+    // It ends saying what it found and did, the optimize step included.
+    ASSERT_FALSE(prompts.texts().isEmpty());
+    const QString end = prompts.texts().last();
+    EXPECT_TRUE(end.startsWith("The database check examined ")) << end.toStdString();
+    EXPECT_TRUE(end.contains("  - Add required Quarrix tables\nAll were repaired."))
+        << end.toStdString();
+    EXPECT_TRUE(end.contains("\n\nOptimizing is finished: ")) << end.toStdString();
 }
 
 // View's reading aids reach the plot window and are remembered for the next start.

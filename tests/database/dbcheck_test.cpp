@@ -293,6 +293,8 @@ TEST_F(DbCheck, AutomaticChangesAndTheUsersColumns) {
 
     DatabaseCheck c(db);
     ASSERT_EQ(c.examine(silentProgress()), CheckOutcome::NeedsRepair);
+    // What the dry run said would be done is what was done.
+    EXPECT_EQ(c.automaticChanges(), dry.automaticChanges());
     EXPECT_EQ(captions(c), QStringList({"Remove fields not used by Sighter from "
                                         "Sighter_Datums: Notes"}));
     EXPECT_EQ(fieldNames(db, "Context"), QStringList({"Unit", "ID"}));
@@ -416,4 +418,30 @@ TEST_F(DbCheck, FullDiskRepairsNothing) {
     EXPECT_EQ(db.catalogue().tables(), tablesBefore);
     EXPECT_EQ(db.catalogue().field("XYZ", "ID")->type, TypeLong);
     EXPECT_EQ(db.scalar("SELECT Count(*) FROM XYZ").toLongLong(), 600);
+}
+
+TEST(DbCheckMessage, SaysWhatWasFoundAndDone) {
+    const struct {
+        CheckReport report;
+        QString text;
+    } cases[] = {
+        {{CheckOutcome::Clean, 1, {}, {}, false},
+         "The database check examined 1 table and found nothing to repair."},
+        {{CheckOutcome::Clean, 12, {"Standard indexes added to Finds"}, {}, false},
+         "The database check examined 12 tables and found nothing to repair.\n"
+         "Changed without asking:\n  - Standard indexes added to Finds"},
+        {{CheckOutcome::NeedsRepair, 3, {}, {"Add required Quarrix tables"}, true},
+         "The database check examined 3 tables and listed 1 change:\n"
+         "  - Add required Quarrix tables\nAll were repaired."},
+        {{CheckOutcome::NeedsRepair, 3, {}, {"A", "B"}, false},
+         "The database check examined 3 tables and listed 2 changes:\n  - A\n  - B\n"
+         "They were not made; the database was closed."},
+        {{CheckOutcome::Clean, 12, QString("a b c d e f g h i j k").split(' '), {}, false},
+         "The database check examined 12 tables and found nothing to repair.\n"
+         "Changed without asking:\n  - a\n  - b\n  - c\n  - d\n  - e\n  - f\n  - g\n  - h\n"
+         "  - i\n  - j\n  and 1 more"},
+        {{CheckOutcome::Stopped, 3, {}, {}, false},
+         "The database check was stopped; the database is used unchecked."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(checkMessage(c.report), c.text);
 }

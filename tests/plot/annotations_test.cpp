@@ -56,6 +56,7 @@ class LabelsTest : public ::testing::Test {
         state.finishSubset(0);
         state.WorkbookName = "Wb7";
         ctl = std::make_unique<PlotController>(state);
+        ctl->edgeMargin = false;  // the cases name exact pixels of the edges' mapping
         ctl->setDataSource(&source);
         ctl->setClientSize(client);
         ctl->showPlot();

@@ -236,6 +236,14 @@ TEST(Renderer, GridDrawsDottedLinesAtTheSpacing) {
     EXPECT_TRUE(f.lit(0, 75, grid) || f.lit(0, 74, grid));  // v = 2.5
     EXPECT_TRUE(f.lit(50, 0, grid) || f.lit(49, 0, grid));  // h = 5
     EXPECT_FALSE(f.lit(33, 33, grid));
+    // With an inset of 10 pixels the world shrinks about the centre (8 pixels a unit): the
+    // lines keep their world places, and those beyond the edges show in the margin.
+    f.rq.viewport.inset = 10;
+    f.draw();
+    EXPECT_TRUE(f.lit(0, 70, grid) || f.lit(0, 69, grid));  // v = 2.5
+    EXPECT_FALSE(f.lit(0, 75, grid) || f.lit(0, 74, grid));
+    EXPECT_TRUE(f.lit(50, 0, grid) || f.lit(49, 0, grid));  // h = 5
+    EXPECT_TRUE(f.lit(10, 0, grid) || f.lit(9, 0, grid));   // h = 0, the left edge
 }
 
 TEST(Renderer, UnusableGridSpacingReturnsAtOnce) {

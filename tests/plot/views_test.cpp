@@ -33,6 +33,7 @@ struct ViewsFixture {
         state.subsets = {{"a", 1, -1, 1, int(rows.size()), true, false, {}}};
         state.finishSubset(0);
         c = std::make_unique<PlotController>(state);
+        c->edgeMargin = false;  // the cases name exact pixels of the edges' mapping
         c->setClientSize(client);
         c->showPlot();
     }

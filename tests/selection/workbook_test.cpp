@@ -216,6 +216,40 @@ TEST_F(PlotDb, RecordOrderRebuildKeepsEveryRow) {
     EXPECT_FALSE(tableExists("$temptable$"));
 }
 
+// "Optimize Performance" says what it changed: the first run puts XYZ in order and adds the
+// indexes it lacks (also to the rebuilt table), the second finds nothing to do.
+TEST_F(PlotDb, OptimizeReportsWhatItChanged) {
+    shot("B", "2", 0, 3, 3);
+    shot("A", "1", 0, 2, 2);
+    ASSERT_TRUE(db.catalogue().deleteIndex("XYZ", "sqidindex"));
+    auto indexCount = [this] {
+        db.catalogue().refresh();
+        int n = 0;
+        for (const QString& t : db.catalogue().tables()) n += int(db.catalogue().indexes(t).size());
+        return n;
+    };
+    const int indexesBefore = indexCount();
+    OptimizeSummary first;
+    ASSERT_TRUE(OptimizePerformance(db, {}, silentProgress(), &first));
+    EXPECT_GE(first.tables, 1);
+    EXPECT_TRUE(first.reordered.contains("XYZ")) << first.reordered.join(",").toStdString();
+    EXPECT_EQ(first.indexesAdded, indexCount() - indexesBefore);
+    EXPECT_TRUE(db::IndexExists(db, "XYZ", "sqidindex"));
+
+    OptimizeSummary second;
+    ASSERT_TRUE(OptimizePerformance(db, {}, silentProgress(), &second));
+    EXPECT_EQ(second.tables, first.tables);
+    EXPECT_EQ(second.indexesAdded, 0);
+    EXPECT_TRUE(second.reordered.isEmpty());
+    EXPECT_EQ(optimizeMessage(second),
+              QStringLiteral("Optimizing is finished: %1 tables checked.\nNo index was missing.\n"
+                             "Every table's records were already in Unit, ID, Suffix order.")
+                  .arg(second.tables));
+    EXPECT_EQ(optimizeMessage({1, 1, {"XYZ", "Finds"}, true}),
+              "Optimizing was stopped after 1 of the tables.\n1 index was added.\n"
+              "Records put back into Unit, ID, Suffix order in: XYZ, Finds.");
+}
+
 TEST_F(PlotDb, DirectPlotReadsByCounterRange) {
     ASSERT_TRUE(db.execute(
         "CREATE TABLE Finds (Unit TEXT(15), ID TEXT(15), Suffix INTEGER, X REAL, Y REAL, Z REAL, "

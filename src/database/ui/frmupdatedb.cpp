@@ -206,7 +206,7 @@ void frmUpdateDB::doRepair() {
 }
 
 bool CheckDatabase(Database& db, QWidget* mainWindow, const QString& programIni,
-                   const std::function<void()>& optimize) {
+                   const std::function<void()>& optimize, CheckReport* report) {
     DatabaseCheck check(db);
     CheckOutcome outcome;
     {
@@ -217,6 +217,10 @@ bool CheckDatabase(Database& db, QWidget* mainWindow, const QString& programIni,
         outcome = check.examine(progress);
         QApplication::restoreOverrideCursor();
     }
+    CheckReport local;
+    CheckReport& rep = report ? *report : local;
+    rep = {outcome, check.tableCount(), check.automaticChanges(), {}, false};
+    for (const CheckItem& it : check.items()) rep.needed << it.caption;
     switch (outcome) {
         case CheckOutcome::Stopped:
             return true;  // opens unchecked; the widths are read from Context
@@ -230,7 +234,10 @@ bool CheckDatabase(Database& db, QWidget* mainWindow, const QString& programIni,
     }
     frmUpdateDB dlg(check, mainWindow);
     dlg.afterRepair = optimize;
-    if (execDialog(dlg) != QDialog::Accepted || !dlg.repaired()) {
+    const bool repaired = execDialog(dlg) == QDialog::Accepted && dlg.repaired();
+    rep.repaired = repaired;
+    rep.automatic = check.automaticChanges();  // the repair's indexes join them
+    if (!repaired) {
         prompter().message(
             QStringLiteral("These changes need to be made to this database in "
                            "order for Quarrix and associated programs to run "

@@ -76,7 +76,8 @@ class frmUpdateDB : public QDialog {
 // false when the database must not be used (refused, fatal finding, not prepared). A check
 // stopped part-way returns true: the database opens unchecked. `optimize`, when set, runs
 // after a repair ("Optimize Performance").
+// `report`, when given, receives what was found and done.
 bool CheckDatabase(Database& db, QWidget* mainWindow, const QString& programIni,
-                   const std::function<void()>& optimize = {});
+                   const std::function<void()>& optimize = {}, CheckReport* report = nullptr);
 
 }  // namespace qx::db

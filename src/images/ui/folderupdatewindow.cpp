@@ -14,7 +14,7 @@ namespace {
 class WindowProgress : public EventLoopProgress {
   public:
     WindowProgress(QLabel* status, QLabel* file, QProgressBar* bar)
-        : EventLoopProgress(QStringLiteral("the image folder update")),
+        : EventLoopProgress(QStringLiteral("the image folder update"), Shown::ByItself),
           status_(status),
           file_(file),
           bar_(bar) {}

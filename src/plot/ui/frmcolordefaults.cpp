@@ -118,6 +118,7 @@ bool applyOptions(const OptionValues& v, DisplaySettings& d, const QString& prog
 
 frmColorDefaults::frmColorDefaults(const QString& programIni, db::Site& site, QWidget* parent)
     : QDialog(parent), programIni_(programIni), site_(site) {
+    setObjectName(QStringLiteral("frmColorDefaults"));
     setWindowTitle(QStringLiteral("Options"));
     auto* swatches = new QGridLayout;
     for (int i = 0; i < 9; ++i) {

@@ -39,6 +39,7 @@ class Swatch : public QPushButton {
 
 frmColors::frmColors(CurrentPlotState& state, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), state_(state) {
+    setObjectName(QStringLiteral("frmColors"));
     setWindowTitle(QStringLiteral("Colors"));
     setAttribute(Qt::WA_DeleteOnClose);
     g_colors = this;

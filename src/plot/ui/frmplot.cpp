@@ -9,6 +9,10 @@
 #include <QPainter>
 #include <QWheelEvent>
 
+#include "shell/formposition.h"
+#include "shell/twips.h"
+#include "shell/ui/formwindow.h"
+
 namespace qx::plot {
 
 frmPlot::frmPlot(CurrentPlotState& state, QWidget* parent)
@@ -48,6 +52,14 @@ frmPlot* frmPlot::open(QMdiArea* area, CurrentPlotState& state) {
         area->addSubWindow(w, Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    // Only the place: the size follows the data when the plot is first drawn.
+    if (formPositions().hasPlace(w->objectName())) {
+        const double dx = sub->logicalDpiX(), dy = sub->logicalDpiY();
+        const QSize room = area->viewport()->size();
+        const FormRestore r = formPositions().restore(
+            w->objectName(), pixelsToTwips(room.width(), dx), pixelsToTwips(room.height(), dy));
+        sub->move(twipsToPixels(r.left, dx), twipsToPixels(r.top, dy));
+    }
     state.CurrentPlot = w;
     w->controller_.maxWindowHeight = std::max(100, area->viewport()->height() - 40);
     return w;
@@ -101,11 +113,21 @@ void frmPlot::buildMenu() {
 }
 
 void frmPlot::paintEvent(QPaintEvent*) {
+    // Moved to a screen of another resolution: draw the points again at its resolution.
+    if (devicePixelRatioF() != controller_.devicePixelRatio) {
+        controller_.devicePixelRatio = devicePixelRatioF();
+        controller_.refresh();
+    }
     QPainter p(this);
     controller_.paint(p);
 }
 
+void frmPlot::hideEvent(QHideEvent*) {
+    if (qobject_cast<QMdiSubWindow*>(parentWidget())) FormPosition(this, 1);
+}
+
 void frmPlot::resizeEvent(QResizeEvent*) {
+    controller_.devicePixelRatio = devicePixelRatioF();
     controller_.setClientSize(size());
 }
 

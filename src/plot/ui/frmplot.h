@@ -19,8 +19,8 @@ class frmPlot : public QWidget {
     explicit frmPlot(CurrentPlotState& state, QWidget* parent = nullptr);
     ~frmPlot() override;
 
-    // Creates the window as a child of area (no minimise button) and makes it the current
-    // plot of state.
+    // Creates the window as a child of area (no minimise button) where the last plot window
+    // was left, and makes it the current plot of state.
     static frmPlot* open(QMdiArea* area, CurrentPlotState& state);
 
     PlotController& controller() { return controller_; }
@@ -42,6 +42,8 @@ class frmPlot : public QWidget {
     void wheelEvent(QWheelEvent*) override;
     void keyPressEvent(QKeyEvent*) override;
     void keyReleaseEvent(QKeyEvent*) override;
+    // Records the window's place in the "[Forms]" list as it closes.
+    void hideEvent(QHideEvent*) override;
 
   private:
     void buildMenu();

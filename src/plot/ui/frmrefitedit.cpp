@@ -18,6 +18,7 @@ namespace qx::plot {
 
 frmRefitEdit::frmRefitEdit(db::Database& db, QWidget* parent)
     : QWidget(parent, Qt::Window), edit_(db) {
+    setObjectName(QStringLiteral("frmRefitEdit"));
     setWindowTitle(QStringLiteral("Refit Table Edit"));
     setAttribute(Qt::WA_DeleteOnClose);
     edit_.ensureTable();

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QSignalBlocker>
 
 #include "shell/prompter.h"
 #include "shell/surface.h"
@@ -15,6 +16,7 @@ namespace qx::plot {
 
 frmRefits::frmRefits(db::Database& db, OverlayScene& scene, QWidget* parent)
     : QWidget(parent, Qt::Tool), db_(db), scene_(scene) {
+    setObjectName(QStringLiteral("frmRefits"));
     setWindowTitle(QStringLiteral("Refits"));
     setAttribute(Qt::WA_DeleteOnClose);
     setToolTip(QStringLiteral("Right-click for more options"));
@@ -61,6 +63,12 @@ void frmRefits::layoutRows() {
 
 void frmRefits::setPlotted(const QString& series, bool on) {
     scene_.refits.setPlotted(db_, series, on);
+    // Also called from outside the window (the legend): its box follows.
+    for (QCheckBox* box : findChildren<QCheckBox*>())
+        if (box->property("series").toString() == series && box->isChecked() != on) {
+            const QSignalBlocker quiet(box);
+            box->setChecked(on);
+        }
     repaintPlot();
 }
 

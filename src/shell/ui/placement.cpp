@@ -1,12 +1,21 @@
 #include "shell/ui/placement.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QEvent>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QInputDialog>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QProgressDialog>
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
+
+#include "shell/formposition.h"
+#include "shell/ui/formwindow.h"
 
 namespace qx {
 
@@ -27,26 +36,89 @@ QRect placeOnScreen(QRect frame, QRect available, QRect keepBelow) {
 
 WindowPlacer::WindowPlacer(QWidget* main, QObject* parent) : QObject(parent), main_(main) {}
 
+namespace {
+
+// The property marking a window the placer has placed once.
+constexpr char kPlaced[] = "qxPlaced";
+
+bool placeable(const QWidget* w) {
+    const Qt::WindowType t = w->windowType();
+    return w->isWindow() && t != Qt::Popup && t != Qt::ToolTip && t != Qt::SplashScreen &&
+           t != Qt::Desktop;
+}
+
+// Before the window manager decorates a window, its frame is its geometry plus a title bar
+// of about the height of a menu bar: the height assumed for it (0 once decorated).
+int assumedTitle(const QWidget* w) {
+    return std::max(0, w->geometry().top() - w->frameGeometry().top()) > 0 ? 0 : 28;
+}
+
+}  // namespace
+
+QString WindowPlacer::rememberedName(const QWidget* w) {
+    if (!w || !w->isWindow() || qobject_cast<const QMessageBox*>(w) ||
+        qobject_cast<const QFileDialog*>(w) || qobject_cast<const QColorDialog*>(w) ||
+        qobject_cast<const QInputDialog*>(w) || qobject_cast<const QProgressDialog*>(w) ||
+        qobject_cast<const QFontDialog*>(w))
+        return {};
+    const QString name = w->objectName();
+    if (name.isEmpty() || name.startsWith(QLatin1String("qt_"))) return {};
+    return name;
+}
+
 bool WindowPlacer::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::Show || type == QEvent::Hide || type == QEvent::Move ||
+         type == QEvent::Resize) &&
+        watched->isWidgetType()) {
         auto* w = static_cast<QWidget*>(watched);
-        if (w->isWindow() && !(w->windowType() == Qt::Popup) && !(w->windowType() == Qt::ToolTip) &&
-            !(w->windowType() == Qt::SplashScreen))
-            place(w);
+        if (placeable(w)) {
+            if (type == QEvent::Show) {
+                if (!w->property(kPlaced).toBool()) {
+                    w->setProperty(kPlaced, true);
+                    placeFirst(w);
+                }
+                place(w);
+            } else if (w->property(kPlaced).toBool() && (type == QEvent::Hide || w->isVisible())) {
+                // Recorded while shown and once more as it goes, so the list holds its last
+                // place when the settings are written.
+                if (const QString name = rememberedName(w); !name.isEmpty()) FormPosition(w, 1);
+            }
+        }
     }
     return QObject::eventFilter(watched, event);
 }
 
-void WindowPlacer::place(QWidget* w) const {
+QRect WindowPlacer::available(const QWidget* w) const {
+    if (area_.isValid()) return area_;
     QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
-    if (!screen) return;
-    const QRect available = screen->availableGeometry();
-    // Before the window manager decorates the window, its frame is its geometry plus a title
-    // bar of about the height of a menu bar.
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+void WindowPlacer::placeFirst(QWidget* w) const {
+    const QString name = rememberedName(w);
+    if (!name.isEmpty() && formPositions().hasPlace(name)) {
+        FormPosition(w, 0);
+        return;
+    }
+    if (w == main_.data() || !main_ || !main_->isVisible()) return;
+    // A window its own code placed keeps that place, unless the place came from a bare
+    // entry of the list (a window seen for the first time opens at 0,0 there).
+    if (w->testAttribute(Qt::WA_Moved) && (name.isEmpty() || !formPositions().hasEntry(name)))
+        return;
+    const int title = assumedTitle(w);
     QRect frame = w->frameGeometry();
-    const int titleBar = std::max(0, w->geometry().top() - frame.top());
-    const int assumedTitle = titleBar > 0 ? 0 : 28;
-    frame.setTop(frame.top() - assumedTitle);
+    frame.setTop(frame.top() - title);
+    frame.moveCenter(main_->frameGeometry().center());
+    w->move(frame.topLeft() + QPoint(0, title));
+}
+
+void WindowPlacer::place(QWidget* w) const {
+    const QRect available = this->available(w);
+    if (!available.isValid()) return;
+    QRect frame = w->frameGeometry();
+    const int title = assumedTitle(w);
+    frame.setTop(frame.top() - title);
     QRect keepBelow;
     if (main_ && (w->windowFlags() & Qt::WindowStaysOnTopHint))
         if (auto* mw = qobject_cast<QMainWindow*>(main_.data()); mw && mw->menuBar())
@@ -58,7 +130,7 @@ void WindowPlacer::place(QWidget* w) const {
     if (inner != w->size()) w->resize(inner.expandedTo(w->minimumSize()));
     // move() places the frame of a decorated window, the client area of one not yet
     // decorated (its title bar then comes above).
-    w->move(placed.topLeft() + QPoint(0, assumedTitle));
+    w->move(placed.topLeft() + QPoint(0, title));
 }
 
 }  // namespace qx

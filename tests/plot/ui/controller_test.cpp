@@ -2,13 +2,17 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <map>
 
 #include "plot/pickindex.h"
 #include "plot/ui/frmplot.h"
+#include "shell/formposition.h"
 #include "shell/prompter.h"
+#include "shell/surface.h"
 
 namespace {
 
@@ -104,6 +108,42 @@ TEST_F(PlotFixture, FitShowsTheDataWithEqualUnits) {
     EXPECT_EQ(w->windowTitle(), "Plan View (WorkBook1)");
 }
 
+// Points on the fitted edges are drawn whole, and a screen of twice the resolution gets an
+// image of twice the pixels with points of the same size on screen.
+TEST_F(PlotFixture, EdgePointsAreWholeAndSizesFollowTheScreensResolution) {
+    c().options.pointSize = 5;
+    c().refresh();
+    const QImage& img = c().image();
+    auto lit = [&](QPointF at, int half) {
+        int n = 0;
+        for (int y = int(at.y()) - half; y <= int(at.y()) + half; ++y)
+            for (int x = int(at.x()) - half; x <= int(at.x()) + half; ++x)
+                n += img.valid(x, y) && img.pixel(x, y) == qx::bgrToPixel(65535);
+        return n;
+    };
+    const int whole = lit(dev(5, 5), 4);  // a point well inside
+    EXPECT_GT(whole, 9);
+    EXPECT_EQ(lit(dev(8, 8), 4), whole);  // on the top edge
+    EXPECT_EQ(lit(dev(2, 2), 4), whole);  // on the bottom edge
+    EXPECT_NEAR(dev(1, 8).x(), c().viewport().ox(), 1e-9);
+    EXPECT_GE(dev(8, 8).y(), edgeInset(5) - 1e-9);
+
+    const auto onScreen = c().counters().pointsOnScreen;
+    c().devicePixelRatio = 2;
+    c().refresh();
+    EXPECT_EQ(c().image().size(), QSize(800, 600));
+    EXPECT_EQ(c().image().devicePixelRatio(), 2.0);
+    EXPECT_EQ(c().counters().pointsOnScreen, onScreen);
+    QImage twice = c().image();
+    twice.setDevicePixelRatio(1);
+    int n = 0;
+    const QPointF at = dev(5, 5) * 2;
+    for (int y = int(at.y()) - 8; y <= int(at.y()) + 8; ++y)
+        for (int x = int(at.x()) - 8; x <= int(at.x()) + 8; ++x)
+            n += twice.pixel(x, y) == qx::bgrToPixel(65535);
+    EXPECT_GT(n, 3 * whole);  // a disc of twice the diameter
+}
+
 TEST_F(PlotFixture, ClickPicksAndMarksTheNearestObject) {
     click(dev(6.005, 5.01));
     EXPECT_EQ(c().picked().record, 3);
@@ -155,17 +195,18 @@ TEST_F(PlotFixture, DragZoomsAndPreviousZoomRestores) {
 TEST_F(PlotFixture, PanMovesTheWorldAndTheVisibleAreaFollows) {
     c().setAction(MouseAction::Pan);
     const QPointF from = dev(5, 5);
+    const double unitsPerPixel = 1 / c().viewport().sx();  // about 1/50 (less the margin)
     mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
     mouse(QEvent::MouseMove, from + QPointF(100, 50), Qt::NoButton, Qt::LeftButton);
     EXPECT_TRUE(c().panning());
     mouse(QEvent::MouseButtonRelease, from + QPointF(100, 50), Qt::LeftButton, Qt::NoButton);
     const ScreenEdges e = c().view().screen;
-    EXPECT_NEAR(e.left, -1, 1e-9);  // 100 px = 2 units to the right
-    EXPECT_NEAR(e.top, 9, 1e-9);    // 50 px = 1 unit down
+    EXPECT_NEAR(e.left, 1 - 100 * unitsPerPixel, 1e-9);  // 100 px to the right
+    EXPECT_NEAR(e.top, 8 + 50 * unitsPerPixel, 1e-9);    // 50 px down
     EXPECT_NEAR(dev(5, 5).x(), from.x() + 100, 1e-9);
     const VisibleArea a = c().visibleArea();
-    EXPECT_EQ(a.h, Range(-1, 7));
-    EXPECT_EQ(a.v, Range(3, 9));
+    EXPECT_EQ(a.h, Range(e.left, e.right));
+    EXPECT_EQ(a.v, Range(e.bottom, e.top));
     EXPECT_EQ(a.hName, "X");
     EXPECT_EQ(a.subsetNumbers, std::vector<std::int16_t>{2});
     EXPECT_FALSE(state.points.onScreen(4));  // (8, 8) is now off the right edge
@@ -192,7 +233,8 @@ TEST_F(PlotFixture, WheelZoomsAboutTheCursorAndMiddleButtonPans) {
     mouse(QEvent::MouseMove, from + QPointF(100, 0), Qt::NoButton, Qt::MiddleButton);
     EXPECT_TRUE(c().panning());
     mouse(QEvent::MouseButtonRelease, from + QPointF(100, 0), Qt::MiddleButton, Qt::NoButton);
-    EXPECT_NEAR(c().view().screen.left, -1, 1e-9);
+    EXPECT_NEAR(c().view().screen.left, 1 - 100 / c().viewport().sx(), 1e-9);
+    EXPECT_NEAR(dev(5, 5).x(), from.x() + 100, 1e-9);
     EXPECT_EQ(c().action(), MouseAction::Zoom);
 }
 
@@ -435,6 +477,25 @@ TEST(PlotPick, PointsOnTheFarEdgesOfThePickGrid) {
     EXPECT_EQ(index.pick(ps, 99.9, 0.1, 1), 1);
     EXPECT_EQ(index.pick(ps, 99.9, 50, 1), 2);
     EXPECT_EQ(index.pick(ps, 50, 0.1, 1), 3);
+}
+
+// A new plot window opens where the last one was left (its size follows the data).
+TEST(PlotWindow, OpensWhereTheLastOneWasLeft) {
+    qx::formPositions().clear();
+    QMdiArea area;
+    area.resize(800, 600);
+    area.show();
+    qx::CurrentPlotState st;
+    auto* sub = qobject_cast<QMdiSubWindow*>(frmPlot::open(&area, st)->parentWidget());
+    ASSERT_TRUE(sub);
+    sub->show();
+    sub->setGeometry(120, 80, 300, 200);
+    sub->close();
+    EXPECT_TRUE(qx::formPositions().hasPlace("frmPlot"));
+    auto* again = qobject_cast<QMdiSubWindow*>(frmPlot::open(&area, st)->parentWidget());
+    EXPECT_NEAR(again->x(), 120, 1);
+    EXPECT_NEAR(again->y(), 80, 1);
+    qx::formPositions().clear();
 }
 
 }  // namespace

@@ -69,6 +69,11 @@ TEST_F(RefitsWindow, CheckBoxesColoursAndRenamesReachBothTables) {
     box(w, "Tom & Jerry")->setChecked(true);
     EXPECT_EQ(stored("Tom & Jerry"), (QStringList{"", "-1", "", "-1"}));
     EXPECT_GT(repaints, 0);
+    // Unticked from outside (the legend), its box follows.
+    w.setPlotted("Tom & Jerry", false);
+    EXPECT_FALSE(box(w, "Tom & Jerry")->isChecked());
+    EXPECT_EQ(stored("Tom & Jerry")[1], "0");
+    w.setPlotted("Tom & Jerry", true);
     // A colour dropped on a name colours that series; dropped elsewhere, nothing.
     w.show();
     w.layout()->activate();
