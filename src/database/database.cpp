@@ -5,8 +5,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
-#include <QThread>
-#include <algorithm>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -435,12 +433,6 @@ static bool configure(Database& db) {
         db.setSqliteError();
         return false;
     }
-    // Index builds and big sorts share their sorting with helper threads, one per spare core
-    // (a hint: an engine built without threads sorts alone).
-    const int helpers = std::clamp(QThread::idealThreadCount() - 1, 0, 4);
-    sqlite3_exec(db.handle(),
-                 QStringLiteral("PRAGMA threads=%1;").arg(helpers).toUtf8().constData(), nullptr,
-                 nullptr, nullptr);
     registerJetFunctions(db.handle());
     registerRowFeed(db.handle());
     sqlite3_set_authorizer(db.handle(), authorize, db.impl());
