@@ -298,11 +298,12 @@ void drawPixels(Canvas& cv, PointSet& ps, std::int32_t first, std::int32_t last,
         zb = depthBuffer.data();
     }
     // Kept between paints: fresh buffers would cost a page fault per 4 KiB on every redraw.
-    thread_local std::vector<std::uint32_t> counts, lastColour;
-    if (density) {
-        counts.assign(std::size_t(w) * std::size_t(h), 0);
-        lastColour.resize(counts.size());
-    }
+    // A pixel's count and colour side by side: one cache miss per point, not two.
+    struct Cell {
+        std::uint32_t count, colour;
+    };
+    thread_local std::vector<Cell> cells;
+    if (density) cells.assign(std::size_t(w) * std::size_t(h), Cell{0, 0});
     for (std::int32_t r = first; r <= last; ++r) {
         std::uint8_t fl = std::uint8_t(flags[r] & ~PointSet::OnScreen);
         flags[r] = fl;
@@ -322,8 +323,8 @@ void drawPixels(Canvas& cv, PointSet& ps, std::int32_t first, std::int32_t last,
             if (in) {
                 const std::size_t k = std::size_t(Canvas::index(py, h)) * std::size_t(w) +
                                       std::size_t(Canvas::index(px, w));
-                ++counts[k];
-                lastColour[k] = c;
+                ++cells[k].count;
+                cells[k].colour = c;
             }
         } else if (zb) {
             cv.dotDepth(px, py, c, float(f.D[r]), zb);
@@ -336,7 +337,8 @@ void drawPixels(Canvas& cv, PointSet& ps, std::int32_t first, std::int32_t last,
         }
     }
     if (!density) return;
-    const std::uint32_t most = *std::max_element(counts.begin(), counts.end());
+    std::uint32_t most = 0;
+    for (const Cell& cell : cells) most = std::max(most, cell.count);
     if (most == 0) return;
     // Brightness from 35 % (one point) to 100 % (the densest pixel) on a log scale, in 1/256
     // steps, looked up per count.
@@ -347,10 +349,10 @@ void drawPixels(Canvas& cv, PointSet& ps, std::int32_t first, std::int32_t last,
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const std::size_t k = std::size_t(y) * std::size_t(w) + std::size_t(x);
-            const std::uint32_t count = counts[k];
+            const std::uint32_t count = cells[k].count;
             if (!count) continue;
             const std::uint32_t b = count < shade.size() ? shade[count] : 256;
-            const std::uint32_t c = lastColour[k];
+            const std::uint32_t c = cells[k].colour;
             const std::uint32_t rgb = ((((c >> 16) & 0xff) * b >> 8) << 16) |
                                       ((((c >> 8) & 0xff) * b >> 8) << 8) | ((c & 0xff) * b >> 8);
             if (o.pointSize <= 1)
