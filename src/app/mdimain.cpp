@@ -337,7 +337,7 @@ void MDImain::buildMenus() {
     // File
     QMenu* file = addMenu(QStringLiteral("&File"));
     addItem(file, QStringLiteral("New Database"));
-    addItem(file, QStringLiteral("Open Database"));
+    addItem(file, QStringLiteral("Open Database"), QKeySequence(QStringLiteral("Ctrl+O")));
     file->addSeparator();
     addItem(file, QStringLiteral("&New WorkBook (Empty)"));
     addItem(file, QStringLiteral("&Open Workbook"));

@@ -219,6 +219,7 @@ TEST_F(MainWindowTest, MenuTreeCaptionsAndShortcuts) {
     };
     keysOf(nullptr, QString());
     const std::pair<const char*, const char*> shortcuts[] = {
+        {"File|Open Database", "Ctrl+O"},  // the usual key, which no item of the menus takes
         {"Edit|Show Edit Form", "Ctrl+E"},
         {"Edit|Find Object", "Ctrl+F"},
         {"Edit|ReDisplay last", "Ctrl+R"},
