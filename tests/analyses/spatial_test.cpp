@@ -177,11 +177,8 @@ TEST(SpatialBinning, TitleAndCaptions) {
 
 namespace {
 
-// A site with Context levels, shots and both analysis tables: an object in both tables takes
-// the values of "lithics"; levels are matched without regard to case and bound as values.
-TEST(SpatialData, LevelsLookupsMissingCodesAndTheScratchTable) {
-    QTemporaryDir dir;
-    qx::db::Database d;
+// An empty site with Context levels and both analysis tables.
+void makeAnalysisSite(const QTemporaryDir& dir, qx::db::Database& d) {
     ASSERT_TRUE(d.create(dir.filePath(QStringLiteral("s.mdb"))));
     ASSERT_TRUE(qx::db::CreateSiteTables(d, qx::db::KeyWidths{}, false));
     ASSERT_TRUE(d.catalogue().addField(QStringLiteral("Context"),
@@ -191,6 +188,14 @@ TEST(SpatialData, LevelsLookupsMissingCodesAndTheScratchTable) {
                                              "Alteration TEXT(12), weight DOUBLE, dataclass "
                                              "TEXT(12))")
                                   .arg(QLatin1String(t))));
+}
+
+// A site with Context levels, shots and both analysis tables: an object in both tables takes
+// the values of "lithics"; levels are matched without regard to case and bound as values.
+TEST(SpatialData, LevelsLookupsMissingCodesAndTheScratchTable) {
+    QTemporaryDir dir;
+    qx::db::Database d;
+    ASSERT_NO_FATAL_FAILURE(makeAnalysisSite(dir, d));
     struct Obj {
         const char* unit;
         const char* id;
@@ -263,15 +268,7 @@ TEST(SpatialData, LevelsLookupsMissingCodesAndTheScratchTable) {
 TEST(SpatialData, ValuesFollowTheirObjectsAcrossLookupBatches) {
     QTemporaryDir dir;
     qx::db::Database d;
-    ASSERT_TRUE(d.create(dir.filePath(QStringLiteral("s.mdb"))));
-    ASSERT_TRUE(qx::db::CreateSiteTables(d, qx::db::KeyWidths{}, false));
-    ASSERT_TRUE(d.catalogue().addField(QStringLiteral("Context"),
-                                       qx::db::FieldDef::text(QStringLiteral("LEVEL"), 10)));
-    for (const char* t : {"lithics", "lithic Inventory"})
-        ASSERT_TRUE(d.execute(QStringLiteral("CREATE TABLE [%1] (Unit TEXT(15), ID TEXT(15), "
-                                             "Alteration TEXT(12), weight DOUBLE, dataclass "
-                                             "TEXT(12))")
-                                  .arg(QLatin1String(t))));
+    ASSERT_NO_FATAL_FAILURE(makeAnalysisSite(dir, d));
     const int objects = 150;
     std::vector<QString> expected;  // per shot, in the order the shots are stored
     qx::db::Transaction tx(d);
