@@ -416,8 +416,8 @@ static Statement prepareUser(Database& db, const QString& sql) {
 static bool configure(Database& db) {
     // DELETE journal (one file beside the database, as users copy .mdb files around);
     // 64 MB cache and in-memory temporary b-trees for big sorts. No memory map: a mapped
-    // page read once stays resident, so one pass over a 10^6-shot site held the whole file
-    // (300 MB and more) in the process; read calls cost a few percent of such a pass.
+    // page read once stays resident, so one plot of a 10^6-shot site kept some 130 MB of the
+    // file in the process; read calls cost a few percent of such a pass.
     static const char* pragmas =
         "PRAGMA journal_mode=DELETE; PRAGMA busy_timeout=5000; PRAGMA foreign_keys=OFF;"
         "PRAGMA secure_delete=OFF; PRAGMA cache_size=-65536; PRAGMA temp_store=MEMORY;"
