@@ -8,6 +8,7 @@
 
 #include "app/demosite.h"
 #include "database/engine.h"
+#include "shell/prompter.h"
 
 namespace qxbench {
 
@@ -26,5 +27,14 @@ inline void openDemoCopy(QTemporaryDir& tmp, qx::db::Database& db) {
     const QString copy = tmp.filePath("site.mdb");
     if (!QFile::copy(source, copy) || !db.open(copy)) qFatal("cannot copy %s", qPrintable(source));
 }
+
+// The copy opened, with every question answered by a scripted prompter.
+struct DemoCopy {
+    QTemporaryDir tmp;
+    qx::db::Database db;
+    qx::ScriptedPrompter prompts;
+    qx::PrompterGuard guard{&prompts};
+    DemoCopy() { openDemoCopy(tmp, db); }
+};
 
 }  // namespace qxbench

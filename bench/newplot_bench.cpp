@@ -22,14 +22,7 @@ namespace {
 
 using namespace qx;
 
-struct Site {
-    QTemporaryDir tmp;
-    db::Database db;
-    ScriptedPrompter prompts;
-    PrompterGuard guard{&prompts};
-
-    Site() { qxbench::openDemoCopy(tmp, db); }
-};
+using Site = qxbench::DemoCopy;
 
 Site& site() {
     static Site s;

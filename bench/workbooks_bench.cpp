@@ -26,15 +26,10 @@ namespace {
 
 using namespace qx;
 
-struct Site {
-    QTemporaryDir tmp;
-    db::Database db;
-    ScriptedPrompter prompts;
-    PrompterGuard guard{&prompts};
+struct Site : qxbench::DemoCopy {
     QString workbook = QStringLiteral("everything");
 
     Site() {
-        qxbench::openDemoCopy(tmp, db);
         // A saved workbook of every shot.
         CurrentPlotState st;
         if (!sel::RunQuickPlot(db, st, sel::QuickPlot::AllPoints).ok ||

@@ -10,43 +10,21 @@
 #include "fieldexchange/fieldconfig.h"
 #include "shell/ini.h"
 #include "shell/prompter.h"
+#include "support/mutation.h"
 
 using namespace qx;
 using namespace qx::field;
 
 namespace {
 
-// One mutation of `text`: a byte changed, inserted, removed, a run repeated, or a token of
-// the formats put in.
-QByteArray mutate(QByteArray text, std::mt19937& rng) {
-    static const char* tokens[] = {
-        "[",      "]",     "=",       ":",       "\r\n",         "\n",    "\r", "FIELD:",
-        "INPUT ", "MENU ", "VARLEN ", "VARLOC ", "[Sighter]",    "Type=", "\t", "\"",
-        "'",      "\x01",  "\xff",    "\xc3",    "999999999999", "-1"};
-    const int kinds = 5;
-    const int n = int(text.size());
-    auto at = [&](int extra) { return n + extra > 0 ? int(rng() % unsigned(n + extra)) : 0; };
-    switch (rng() % kinds) {
-        case 0:
-            if (n) text[at(0)] = char(rng() % 256);
-            break;
-        case 1:
-            text.insert(at(1), char(rng() % 256));
-            break;
-        case 2:
-            if (n) text.remove(at(0), 1 + int(rng() % 8));
-            break;
-        case 3:
-            if (n) {
-                const int from = at(0);
-                text.insert(at(1),
-                            text.mid(from, 1 + int(rng() % 64)).repeated(1 + int(rng() % 4)));
-            }
-            break;
-        default:
-            text.insert(at(1), tokens[rng() % (sizeof tokens / sizeof *tokens)]);
-    }
-    return text;
+// One mutation of `text`, with the tokens of the formats.
+QByteArray mutate(const QByteArray& text, std::mt19937& rng) {
+    return qxtest::mutate(
+        text, rng,
+        {"[",      "]",     "=",       ":",       "\r\n",         "\n",    "\r", "FIELD:",
+         "INPUT ", "MENU ", "VARLEN ", "VARLOC ", "[Sighter]",    "Type=", "\t", "\"",
+         "'",      "\x01",  "\xff",    "\xc3",    "999999999999", "-1"},
+        {64, 4});
 }
 
 TEST(Fuzz, ConfigurationAndSettingsReadersFinishOnMutatedFiles) {

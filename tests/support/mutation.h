@@ -8,8 +8,13 @@
 
 namespace qxtest {
 
+// How long a repeated stretch may be and how often it is repeated.
+struct StretchLimits {
+    int length = 48, repeats = 3;
+};
+
 inline QByteArray mutate(QByteArray text, std::mt19937& rng,
-                         std::initializer_list<const char*> tokens) {
+                         std::initializer_list<const char*> tokens, StretchLimits limits = {}) {
     const int n = int(text.size());
     auto at = [&](int extra) { return n + extra > 0 ? int(rng() % unsigned(n + extra)) : 0; };
     switch (rng() % 5) {
@@ -23,9 +28,11 @@ inline QByteArray mutate(QByteArray text, std::mt19937& rng,
             if (n) text.remove(at(0), 1 + int(rng() % 8));
             break;
         case 3:
-            if (n)
-                text.insert(at(1),
-                            text.mid(at(0), 1 + int(rng() % 48)).repeated(1 + int(rng() % 3)));
+            if (n) {
+                const int from = at(0);
+                const QByteArray stretch = text.mid(from, 1 + int(rng() % unsigned(limits.length)));
+                text.insert(at(1), stretch.repeated(1 + int(rng() % unsigned(limits.repeats))));
+            }
             break;
         default:
             if (tokens.size()) text.insert(at(1), tokens.begin()[rng() % tokens.size()]);
