@@ -172,17 +172,51 @@ ColorBy::Refresh ColorBy::refresh(db::Database& db, const QString& dataTable, co
     // The inner join of the plot's shots with the table on Unit and ID, worked out by two
     // scans in stored order (each object's value by key, then each shot's key looked up)
     // instead of an index probe per shot. An object listed twice gives its shots the last
-    // value that is not Null, as the join's rows (in the table's order) would.
+    // value that is not Null, as the join's rows (in the table's order) would; every value
+    // the join would give a plotted shot is listed, and no other.
     auto byKeys = [&]() -> KeyScan {
+        // The table's distinct stored values; each is listed once a plotted shot takes it.
+        std::unordered_map<std::string, std::int32_t> candidateOf;
+        std::vector<QString> candidateText;
+        std::vector<std::int32_t> listed;  // candidate -> its index in `texts`; -1: not yet
+        auto candidate = [&](const db::Statement& st) {
+            storedKey(st, 2, type, stored);
+            auto found = candidateOf.find(stored);
+            if (found == candidateOf.end()) {
+                found = candidateOf.emplace(stored, std::int32_t(candidateText.size())).first;
+                candidateText.push_back(valueText(st, 2, type));
+                listed.push_back(-1);
+            }
+            return found->second;
+        };
+        auto listedIndex = [&](std::int32_t c) {
+            std::int32_t& k = listed[std::size_t(c)];
+            if (k < 0) {
+                const QString& text = candidateText[std::size_t(c)];
+                auto it = index.find(text);
+                if (it == index.end()) {
+                    it = index.insert(text, std::int32_t(texts.size()));
+                    texts.push_back(text);
+                }
+                k = *it;
+            }
+            return k;
+        };
         db::KeyIndex objects;
         objects.reserve(std::size_t(max));  // mostly no more objects than shots
         db::KeyBatch batch(objects);
         std::vector<std::int32_t> rowValues;  // of the batch's rows; -1: Null
+        // The values an object listed more than once had before its last one: the join
+        // lists them too.
+        std::unordered_map<std::string, std::vector<std::int32_t>> earlier;
         bool added = false;
         auto storeBatch = [&] {
             for (std::size_t i = 0; i < batch.size(); ++i) {
                 std::int64_t* v = objects.findOrInsert(batch.key(i), batch.hash(i), -1, &added);
-                if (rowValues[i] >= 0) *v = rowValues[i];
+                if (rowValues[i] < 0) continue;
+                if (!added && *v >= 0 && *v != rowValues[i])
+                    earlier[std::string(batch.key(i))].push_back(std::int32_t(*v));
+                *v = rowValues[i];
             }
             batch.clear();
             rowValues.clear();
@@ -194,7 +228,7 @@ ColorBy::Refresh ColorBy::refresh(db::Database& db, const QString& dataTable, co
                                     const KeyRow k = addKey(batch, st);
                                     if (k == KeyRow::Unsupported) scan = KeyScan::Unsupported;
                                     if (k != KeyRow::Added) return k == KeyRow::Skipped;
-                                    rowValues.push_back(st.isNull(2) ? -1 : valueIndex(st, 2));
+                                    rowValues.push_back(st.isNull(2) ? -1 : candidate(st));
                                     if (batch.full()) storeBatch();
                                     return true;
                                 });
@@ -207,8 +241,13 @@ ColorBy::Refresh ColorBy::refresh(db::Database& db, const QString& dataTable, co
                 const std::int64_t* v = objects.find(batch.key(i), batch.hash(i));
                 if (!v) continue;
                 anyRow = true;
+                if (!earlier.empty())
+                    if (const auto e = earlier.find(std::string(batch.key(i))); e != earlier.end())
+                        for (const std::int32_t c : e->second) listedIndex(c);
+                if (*v < 0) continue;
+                const std::int32_t k = listedIndex(std::int32_t(*v));
                 const std::int64_t rc = records[i];
-                if (*v >= 0 && rc >= 1 && rc <= max) of[std::size_t(rc)] = std::int32_t(*v);
+                if (rc >= 1 && rc <= max) of[std::size_t(rc)] = k;
             }
             batch.clear();
             records.clear();
@@ -231,9 +270,12 @@ ColorBy::Refresh ColorBy::refresh(db::Database& db, const QString& dataTable, co
     const KeyScan scan = byKeys();
     if (scan == KeyScan::Failed) return Refresh::Error;
     if (scan == KeyScan::Unsupported) {
-        // Keys that are not all text: the engine joins them by its own rules.
+        // Keys that are not all text: the engine joins them by its own rules, and nothing the
+        // scans listed stays.
         std::fill(of.begin(), of.end(), -1);
         anyRow = false;
+        texts.clear();
+        index.clear();
         const QString sql = QStringLiteral("SELECT s.recordCounter, t.") + jetIdent(def->name) +
                             QStringLiteral(" FROM ") + jetIdent(dataTable) +
                             QStringLiteral(" AS s INNER JOIN ") + jetIdent(table) +

@@ -61,13 +61,15 @@ TEST_F(ColorFixture, ValuesListedLowerCaseOnceEachAndColouredOnTheirPoints) {
 }
 
 // Each shot's value is the one the engine's own inner join on Unit and ID gives it (the last
-// row's that is not Null): keys differing in case, an object listed twice or three times, an
-// object listed only with Null, and a table whose ID is a number, whose keys the engine
-// compares by its own rules.
+// row's that is not Null), and the listed values are those of the join's rows: keys differing
+// in case, an object listed twice or three times, an object listed only with Null, an object
+// without shots, and a table whose ID is a number, whose keys the engine compares by its own
+// rules.
 TEST_F(ColorFixture, ShotValuesAreThoseOfTheEnginesJoin) {
     exec("INSERT INTO Context(Unit, ID, CODE) VALUES('a1', ?, 'Core')", {jid(3)});
     exec("INSERT INTO Context(Unit, ID, CODE) VALUES('A1', ?, NULL)", {jid(3)});
     exec("INSERT INTO Context(Unit, ID, CODE) VALUES('b2', ?, NULL)", {jid(5)});
+    exec("INSERT INTO Context(Unit, ID, CODE) VALUES('Z9', ?, 'Ghost')", {jid(1)});
     exec("CREATE TABLE Numbered (Unit TEXT(10), ID LONG, Note TEXT(10))");
     for (const char* row : {"INSERT INTO Numbered VALUES('A1', 2, 'two')",
                             "INSERT INTO Numbered VALUES('a1', 3, 'three')",
@@ -81,15 +83,20 @@ TEST_F(ColorFixture, ShotValuesAreThoseOfTheEnginesJoin) {
                   ColorBy::Refresh::Ok)
             << field;
         std::map<std::int64_t, QString> expected;
+        QStringList listed;
         ASSERT_TRUE(db.forEachRow(QStringLiteral("SELECT s.recordCounter, t.[%1] FROM [%2] AS s "
                                                  "INNER JOIN [%3] AS t ON (s.Unit = t.Unit) AND "
                                                  "(s.ID = t.ID)")
                                       .arg(name, state.WorkbookDataTable, table),
                                   {}, [&](const db::Statement& st) {
-                                      if (!st.isNull(1))
-                                          expected[st.intValue(0)] = valueText(st, 1, db::TypeText);
+                                      if (st.isNull(1)) return true;
+                                      const QString v = valueText(st, 1, db::TypeText);
+                                      expected[st.intValue(0)] = v;
+                                      if (!listed.contains(v)) listed << v;
                                       return true;
                                   }));
+        listed.sort();
+        EXPECT_EQ(texts(), listed) << field;
         for (std::int32_t rc = 1; rc <= state.points.maxRecordCounter(); ++rc) {
             const std::int32_t k = cb.valueOf[std::size_t(rc)];
             const QString got = k >= 0 ? cb.values[std::size_t(k)].text : QString();
