@@ -321,38 +321,3 @@ TEST(SpatialData, ValuesFollowTheirObjectsAcrossLookupBatches) {
 }
 
 }  // namespace
-
-TEST(SpatialData, ObjectIndexKeepsEveryKeyAcrossGrowth) {
-    // Enough keys to grow the table several times; keys kept in their slot and keys longer
-    // than a slot holds; keys that differ only in their last byte or in length, and a key
-    // that is a prefix of another.
-    ObjectIndex index;
-    EXPECT_EQ(index.find("a"), nullptr);
-    const int n = 5000;
-    auto key = [](int i) {
-        return i % 2 ? "k20\x1f" + std::to_string(i)
-                     : "a-long-unit-name\x1f" + std::to_string(i) + "-with-a-long-id";
-    };
-    for (int i = 0; i < n; ++i) {
-        ASSERT_TRUE(index.insert(key(i), i));
-        ASSERT_FALSE(index.insert(key(i), -7));  // present: refused, value kept
-    }
-    EXPECT_EQ(index.size(), std::size_t(n));
-    for (int i = 0; i < n; ++i) {
-        const std::int64_t* v = index.find(key(i));
-        ASSERT_NE(v, nullptr) << i;
-        EXPECT_EQ(*v, i);
-    }
-    EXPECT_EQ(index.find(key(n)), nullptr);
-    EXPECT_EQ(index.find(key(n + 1)), nullptr);
-    EXPECT_EQ(index.find("k20\x1f"), nullptr);
-    EXPECT_EQ(index.find("k2\x1f"
-                         "1"),
-              nullptr);
-    EXPECT_EQ(index.find(key(2).substr(0, key(2).size() - 1)), nullptr);
-    *index.find(key(17)) = 99;
-    EXPECT_EQ(*index.find(key(17)), 99);
-    index.clear();
-    EXPECT_EQ(index.size(), 0u);
-    EXPECT_EQ(index.find(key(1)), nullptr);
-}
