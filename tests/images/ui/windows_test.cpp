@@ -665,6 +665,13 @@ TEST_F(Windows, ImportOptionsMakeANewDestinationTheSlideFolder) {
     ASSERT_TRUE(o.accept_());
     EXPECT_TRUE(prompts.texts().isEmpty());
     EXPECT_EQ(qx::iniValue(fresh, "[images]", "OtherImagePath"), dir.filePath("slides2"));
+    // A settings file that cannot be written is said so, and the window stays open.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.ini"));
+    ImportOptionsDialog unwritable(dir.filePath("folder.ini"));
+    unwritable.destinationBox()->setText(dir.filePath("slides3"));
+    EXPECT_FALSE(unwritable.accept_());
+    ASSERT_EQ(prompts.texts().size(), 1);
+    EXPECT_TRUE(prompts.texts()[0].startsWith("Error: Could not update INI file."));
 }
 
 TEST_F(Windows, SaveAsAsksAgainOnNoAndReplacesOnlyOnYes) {
